@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Names that identify the program in captions, message titles, log lines and the preferences store.
+namespace AppInfo {
+
+// The caption of the main window and of every message box, with its one leading blank.
+inline const QString AppTitle = QStringLiteral(" Tessaly Desktop");
+
+inline const QString LogFileName = QStringLiteral("Tsy License Desktop.log");
+inline const QString LocalConfigFileName = QStringLiteral("config-local.xml");
+
+// Preferences: the main key and its subkey of view choices.
+inline const QString MainKey = QStringLiteral("Software/Velmont/Tessaly/Tessaly Desktop");
+inline const QString RecentOptionsKey = QStringLiteral("Software/Velmont/Tessaly/Tessaly Desktop/Recent Options");
+inline const QString SavedUsernameValue = QStringLiteral("Saved Username");
+
+inline const QString AdministratorName = QStringLiteral("License Administrator");
+
+} // namespace AppInfo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// A failure reported by the database client: the native error number and its description.
+struct DbError {
+    int number = 0;
+    QString description;
+};
+
+// One positional input parameter of a statement. Binding is by position only; the name is kept
+// because statements give their parameters names, but it carries no meaning.
+struct Param {
+    enum class Kind { Integer, Text, DateTime, Null };
+
+    Kind kind = Kind::Null;
+    qint32 integer = 0;
+    QString text;
+    int declaredSize = 1;
+    QDateTime dateTime;
+
+    static Param Int(qint32 value);
+    // Text declared with the number of its characters.
+    static Param Text(const QString& value);
+    // Text of an optional field: an empty value is declared with size 1.
+    static Param OptionalText(const QString& value);
+    static Param DateTime(const QDateTime& value);
+    static Param Null();
+};
+
+// A statement text with its parameters in the order of its "?" marks.
+struct Command {
+    QString text;
+    QList<Param> params;
+
+    Command() = default;
+    explicit Command(QString statement) : text(std::move(statement)) { }
+    Command& operator<<(const Param& param)
+    {
+        params.append(param);
+        return *this;
+    }
+};

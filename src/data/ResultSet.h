@@ -1,0 +1,45 @@
+#pragma once
+
+#include "DbTypes.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+// A forward-only, read-only result of a query, read with block fetch (many rows per call to the
+// driver). Before the first next() it stands before the first row. A result that failed to open
+// is not open and has no rows. NULL stays distinct from the empty text: value() gives an invalid
+// QVariant for NULL.
+class ResultSet {
+public:
+    ResultSet();
+    ~ResultSet();
+    ResultSet(ResultSet&&) noexcept;
+    ResultSet& operator=(ResultSet&&) noexcept;
+
+    bool isOpen() const;
+    // Moves to the next row; false at the end or on an error (see error()).
+    bool next();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    // Position of a column by name, compared without regard to case; -1 when there is none.
+    int columnIndex(const QString& name) const;
+
+    bool isNull(int column) const;
+    // Integers come as qint64, floating numbers as double, dates and times as QDateTime,
+    // everything else (exact decimals included) as QString; NULL as an invalid QVariant.
+    QVariant value(int column) const;
+    QVariant value(const QString& name) const;
+    // The value as text; NULL gives the null QString.
+    QString text(int column) const;
+    QString text(const QString& name) const;
+
+    const DbError& error() const;
+
+    struct Impl;
+    explicit ResultSet(std::unique_ptr<Impl> impl);
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
