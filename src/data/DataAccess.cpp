@@ -1,0 +1,101 @@
+#include "DataAccess.h"
+
+#include "DataSource.h"
+#include "app/AppInfo.h"
+#include "app/LogFile.h"
+#include "app/Messenger.h"
+#include "config/SchemaMap.h"
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+DataAccess::DataAccess(const SchemaMap& schema_, DataSource& dataSource, Messenger& messenger_, const LogFile& log_)
+    : schema(schema_), messenger(messenger_), log(log_), m_dataSource(dataSource)
+{
+}
+
+ResultSet DataAccess::query(const Command& command, DbError* error)
+{
+    if (onStatement)
+        onStatement(command);
+    return m_dataSource.GetConnection().query(command, error);
+}
+
+bool DataAccess::execute(const Command& command, DbError* error, qint64* rowsAffected)
+{
+    if (onStatement)
+        onStatement(command);
+    return m_dataSource.GetConnection().execute(command, error, rowsAffected);
+}
+
+std::optional<qint32> DataAccess::nextId(QChar alias, DbError* error)
+{
+    ResultSet max = query(Command(u"SELECT MAX("_s + bare(alias, u"primary-key"_s) + u") FROM "_s + table(alias)), error);
+    if (!max.isOpen())
+        return std::nullopt;
+    if (!max.next()) {
+        if (max.error().number != 0 || !max.error().description.isEmpty()) {
+            if (error)
+                *error = max.error();
+            return std::nullopt;
+        }
+        return 1;
+    }
+    if (max.isNull(0))
+        return 1;
+    return qint32(max.value(0).toLongLong() + 1);
+}
+
+void DataAccess::reportFailure(const QString& firstLine, const DbError& error)
+{
+    const QString text = firstLine + u'\n' + QString::number(error.number) + u": "_s + error.description;
+    messenger.critical(AppInfo::AppTitle, text);
+    log.LogEntry(text);
+}
+
+QString DataAccess::col(QChar alias, const QString& key) const
+{
+    return QString(alias) + u'.' + schema.column(alias, key);
+}
+
+QString DataAccess::bare(QChar alias, const QString& key) const
+{
+    return schema.column(alias, key);
+}
+
+QString DataAccess::table(QChar alias) const
+{
+    return schema.table(alias);
+}
+
+QString DataAccess::from(QChar alias) const
+{
+    return schema.table(alias) + u' ' + alias;
+}
+
+bool IsEmptyDate(QString& text)
+{
+    text = text.trimmed();
+    return text.isEmpty() || text == u"12:00:00 AM" || text == u"1900-01-01 00:00:00.000";
+}
+
+bool IsEmptyDate(const QDateTime& value)
+{
+    if (!value.isValid())
+        return true;
+    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    static const QDateTime unset(QDate(1900, 1, 1), QTime(0, 0));
+    return value == zero || value == unset;
+}
+
+Param dateOrNull(const QDateTime& value)
+{
+    return IsEmptyDate(value) ? Param::Null() : Param::DateTime(value);
+}
+
+QString likePattern(const QString& filterText)
+{
+    QString pattern = filterText.trimmed();
+    return pattern.replace(u"**"_s, u"*"_s).replace(u'*', u'%');
+}

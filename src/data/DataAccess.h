@@ -1,0 +1,58 @@
+#pragma once
+
+#include "DbTypes.h"
+#include "ResultSet.h"
+
+#include <QDateTime>
+#include <functional>
+#include <optional>
+
+class DataSource;
+class LogFile;
+class Messenger;
+class SchemaMap;
+
+// What every read, write and delete operation shares: the schema names, the connection owner,
+// the way to tell the user and the log. Statements are sent only through run()/query().
+class DataAccess {
+public:
+    DataAccess(const SchemaMap& schema, DataSource& dataSource, Messenger& messenger, const LogFile& log);
+
+    const SchemaMap& schema;
+    Messenger& messenger;
+    const LogFile& log;
+
+    // Tests watch every statement sent, with its parameters.
+    std::function<void(const Command&)> onStatement;
+
+    ResultSet query(const Command& command, DbError* error = nullptr);
+    bool execute(const Command& command, DbError* error = nullptr, qint64* rowsAffected = nullptr);
+
+    // The next identifier of a table: its largest primary key plus 1, or 1 for an empty table.
+    // std::nullopt when the maximum cannot be read.
+    std::optional<qint32> nextId(QChar alias, DbError* error = nullptr);
+
+    // Shows a failure as "<first line>\n<number>: <description>" and writes the same to the log.
+    void reportFailure(const QString& firstLine, const DbError& error);
+
+    // "x.column" and "{x} x", as statements write them.
+    QString col(QChar alias, const QString& key) const;
+    QString bare(QChar alias, const QString& key) const;
+    QString table(QChar alias) const;
+    QString from(QChar alias) const;
+
+private:
+    DataSource& m_dataSource;
+};
+
+// Whether a date's text form counts as no date: empty, blanks, "12:00:00 AM" or the
+// "1900-01-01 00:00:00.000" some databases return for an unset column. The text is trimmed.
+bool IsEmptyDate(QString& text);
+// The same rule for a date-time value: invalid, the zero date (1899-12-30 00:00) or 1900-01-01 00:00.
+bool IsEmptyDate(const QDateTime& value);
+
+// A date-time parameter, or a NULL one for an empty date.
+Param dateOrNull(const QDateTime& value);
+
+// The LIKE pattern of a filter box: trimmed, every "**" made "*", then every "*" made "%".
+QString likePattern(const QString& filterText);

@@ -1,0 +1,59 @@
+#include "DataSource.h"
+
+#include "app/AppInfo.h"
+#include "app/Messenger.h"
+
+using namespace Qt::StringLiterals;
+
+DataSource::DataSource(Messenger& messenger, QString appRoot)
+    : m_messenger(messenger)
+    , m_appRoot(std::move(appRoot))
+{
+}
+
+bool DataSource::Init(const QString& connectionString)
+{
+    m_connectionString = connectionString;
+    m_connection = std::make_unique<OdbcConnection>();
+    DbError error;
+    if (m_connection->open(m_connectionString, &error))
+        return true;
+    m_messenger.critical(AppInfo::AppTitle, connectionFailureText(error, m_appRoot));
+    return false;
+}
+
+OdbcConnection& DataSource::GetConnection()
+{
+    if (m_connection && m_connection->isOpen())
+        return *m_connection;
+    m_connection = std::make_unique<OdbcConnection>();
+    if (m_connection->open(m_connectionString))
+        return *m_connection;
+    // One more attempt on a fresh object; a failure is left for the statement to report.
+    m_connection = std::make_unique<OdbcConnection>();
+    m_connection->open(m_connectionString);
+    return *m_connection;
+}
+
+void DataSource::CloseConnection()
+{
+    if (m_connection)
+        m_connection->close();
+    m_connection.reset();
+}
+
+QString DataSource::connectionFailureText(const DbError& error, const QString& appRoot)
+{
+    return u"Fatal Error: There was a problem in connecting to the database:"_s + u'\n'
+        + QString::number(error.number) + u": "_s + error.description + u'\n' + u"Can not continue to run"_s
+        + AppInfo::AppTitle
+        + u". Make sure that your database is running and a connection can be made to it. "_s
+        + u"If you misconfigured your database connection string, try replacing the configuration file, "
+          u"config.xml with config.xml.bak. "_s
+        + u"This will revert your configuration to previous configuration. If this does not work, try "
+          u"replacing "
+          u"config.xml with config.xml.org. "_s
+        + u"This will make an attempt to connect to your local SQLite database in application folder ("_s
+        + appRoot + u"/database/Tessaly.db ). "_s
+        + u"You can then enter proper connection string, test configuration and save changes."_s;
+}

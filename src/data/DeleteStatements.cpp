@@ -1,0 +1,135 @@
+#include "DeleteStatements.h"
+
+#include "DataAccess.h"
+#include "app/AppInfo.h"
+#include "app/Messenger.h"
+
+using namespace Qt::StringLiterals;
+
+DeleteStatements::DeleteStatements(DataAccess& access) : m_access(access) { }
+
+std::optional<qint64> DeleteStatements::countReferences(QChar alias, const QString& foreignKey, qint32 id)
+{
+    const DataAccess& x = m_access;
+    Command command(u"SELECT count( "_s + x.col(alias, u"primary-key"_s) + u" ) FROM "_s + x.from(alias) + u" WHERE "_s
+        + x.col(alias, foreignKey) + u" =?"_s);
+    command << Param::Int(id);
+    ResultSet count = m_access.query(command);
+    if (!count.isOpen())
+        return std::nullopt;
+    if (!count.next())
+        return count.error().description.isEmpty() ? std::optional<qint64>(0) : std::nullopt;
+    return count.value(0).toLongLong();
+}
+
+int DeleteStatements::deleteById(QChar alias, qint32 id)
+{
+    const DataAccess& x = m_access;
+    Command command(u"DELETE FROM "_s + x.table(alias) + u" WHERE "_s + x.bare(alias, u"primary-key"_s) + u" = ?"_s);
+    command << Param::Int(id);
+    return m_access.execute(command) ? Result::Succeeded : Result::Failed;
+}
+
+int DeleteStatements::DeleteOrderLineItem(const QString& orderId, const QString& productId)
+{
+    const DataAccess& x = m_access;
+    Command command(u"DELETE FROM "_s + x.table(u'd') + u" WHERE "_s + x.bare(u'd', u"order-foreign-key"_s)
+        + u" = ? AND "_s + x.bare(u'd', u"product-foreign-key"_s) + u" = ?"_s);
+    command << Param::Text(orderId) << Param::Text(productId);
+    return m_access.execute(command) ? Result::Succeeded : Result::Failed;
+}
+
+int DeleteStatements::DeleteLicenseKey(qint32 licenseKeyId)
+{
+    const DataAccess& x = m_access;
+    Command lookup(u"SELECT "_s + x.col(u'd', u"license-key-generated"_s) + u", "_s + x.col(u'd', u"order-foreign-key"_s)
+        + u", "_s + x.col(u'd', u"product-foreign-key"_s) + u" FROM "_s + x.from(u'd') + u", "_s + x.from(u'a')
+        + u" WHERE "_s + x.col(u'a', u"primary-key"_s) + u" =? AND "_s + x.col(u'a', u"order-foreign-key"_s) + u" = "_s
+        + x.col(u'd', u"order-foreign-key"_s) + u" AND "_s + x.col(u'a', u"product-foreign-key"_s) + u" = "_s
+        + x.col(u'd', u"product-foreign-key"_s));
+    lookup << Param::Int(licenseKeyId);
+    ResultSet item = m_access.query(lookup);
+    if (!item.isOpen())
+        return Result::Failed;
+    if (item.next() && !item.isNull(0) && !item.isNull(1) && !item.isNull(2)) {
+        const qint64 issued = item.value(0).toLongLong();
+        const QString orderId = item.text(1);
+        const qint64 productId = item.value(2).toLongLong();
+        item = ResultSet(); // the statement is done before the next one runs
+        if (issued >= 1) {
+            Command update(u"UPDATE "_s + x.table(u'd') + u" SET "_s + x.bare(u'd', u"license-key-generated"_s)
+                + u" =? WHERE "_s + x.bare(u'd', u"order-foreign-key"_s) + u" =? AND "_s
+                + x.bare(u'd', u"product-foreign-key"_s) + u" =?"_s);
+            update << Param::Int(qint32(issued - 1)) << Param::Text(orderId) << Param::Int(qint32(productId));
+            if (!m_access.execute(update))
+                return Result::Failed;
+        }
+    } else if (!item.error().description.isEmpty()) {
+        return Result::Failed;
+    }
+    item = ResultSet();
+    return deleteById(u'a', licenseKeyId);
+}
+
+int DeleteStatements::DeleteLicenseFrame(qint32 frameId)
+{
+    const std::optional<qint64> keys = countReferences(u'a', u"license-Frame-foreign-key"_s, frameId);
+    if (!keys)
+        return Result::Failed;
+    if (*keys == 0) {
+        const QString question
+            = u"WARNING: Note that you will NOT be able to create any new License Key requests for this License Frame.\n"_s
+              u"Please make sure that there will be no requirement to create new License Key requests for this License Frame.\n\n"_s
+              u"\t\t           Would you like to delete this License Frame?"_s;
+        if (!m_access.messenger.askYesNo(AppInfo::AppTitle, question, Messenger::Icon::Warning))
+            return Result::NotDeleted;
+        return deleteById(u'c', frameId);
+    }
+    m_access.messenger.warn(AppInfo::AppTitle,
+        u"License Frame can not be deleted. There are "_s + QString::number(*keys)
+            + u" License Keys associated with this License Frame.\n\n"_s
+              u"Also you will NOT be able to create any new License Key requests for this License Frame.\n"_s
+              u"Please delete (or dissociate) all the associated License Keys before deleting this License Frame.\n"_s
+              u"And make sure that there will be no requirement to create new License Key requests for this License Frame."_s);
+    return Result::NotDeleted;
+}
+
+int DeleteStatements::DeleteParameterSet(qint32 parameterSetId)
+{
+    const std::optional<qint64> frames = countReferences(u'c', u"license-parameters-foreign-key"_s, parameterSetId);
+    if (!frames)
+        return Result::Failed;
+    if (*frames > 0) {
+        m_access.messenger.warn(AppInfo::AppTitle,
+            u"License Parameter Set can not be deleted. This License Parameter Set is associated with "_s
+                + QString::number(*frames)
+                + u" License Frames.\n\nPlease dissociate the License Parameter Set with all the License Frames before deleting."_s);
+        return Result::NotDeleted;
+    }
+    return deleteById(u'b', parameterSetId);
+}
+
+int DeleteStatements::DeleteLicensePassword(qint32 passwordId)
+{
+    const std::optional<qint64> frames = countReferences(u'c', u"password-foreign-key"_s, passwordId);
+    if (!frames)
+        return Result::Failed;
+    if (*frames > 0) {
+        m_access.messenger.warn(AppInfo::AppTitle,
+            u"License Password can not be deleted. This License Password is associated with "_s
+                + QString::number(*frames)
+                + u" License Frames.\n\nPlease dissociate the License Password with all the License Frames before deleting."_s);
+        return Result::NotDeleted;
+    }
+    return deleteById(u'h', passwordId);
+}
+
+int DeleteStatements::DeleteUser(qint32 userId)
+{
+    // The user manager counts a delete that removed no row as a failure.
+    const DataAccess& x = m_access;
+    Command command(u"DELETE FROM "_s + x.table(u'l') + u" WHERE "_s + x.bare(u'l', u"primary-key"_s) + u" = ?"_s);
+    command << Param::Int(userId);
+    qint64 deleted = 0;
+    return m_access.execute(command, nullptr, &deleted) && deleted > 0 ? Result::Succeeded : Result::Failed;
+}

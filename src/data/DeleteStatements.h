@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Records.h"
+
+#include <optional>
+
+class DataAccess;
+
+// The delete operations. A database error gives Result::Failed with no message of its own (the
+// calling view reports it); the frame, Parameter Set and password deletes refuse, with a message,
+// while other records refer to the one being deleted, and give Result::NotDeleted.
+class DeleteStatements {
+public:
+    explicit DeleteStatements(DataAccess& access);
+
+    int DeleteOrderLineItem(const QString& orderId, const QString& productId);
+    // Keeps the issued-key count of the record's order line item in step.
+    int DeleteLicenseKey(qint32 licenseKeyId);
+    // Asks the administrator to confirm when no License Key record uses the frame.
+    int DeleteLicenseFrame(qint32 frameId);
+    int DeleteParameterSet(qint32 parameterSetId);
+    int DeleteLicensePassword(qint32 passwordId);
+    int DeleteUser(qint32 userId);
+
+private:
+    // The count of rows of a table whose foreign key holds the id; std::nullopt on failure.
+    std::optional<qint64> countReferences(QChar alias, const QString& foreignKey, qint32 id);
+    int deleteById(QChar alias, qint32 id);
+
+    DataAccess& m_access;
+};

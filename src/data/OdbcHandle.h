@@ -1,0 +1,108 @@
+#pragma once
+
+// Internal to the ODBC layer: handle owners and the helpers shared by OdbcConnection and ResultSet.
+
+#include "DbTypes.h"
+#include "ResultSet.h"
+
+#include <QString>
+#include <memory>
+#include <sql.h>
+#include <sqlext.h>
+#include <utility>
+#include <vector>
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the wide ODBC API must use UTF-16 code units");
+
+// Owns one ODBC handle and frees it.
+template <SQLSMALLINT HandleType> class OdbcHandle {
+public:
+    OdbcHandle() = default;
+    ~OdbcHandle() { reset(); }
+    OdbcHandle(const OdbcHandle&) = delete;
+    OdbcHandle& operator=(const OdbcHandle&) = delete;
+    OdbcHandle(OdbcHandle&& other) noexcept
+        : m_handle(std::exchange(other.m_handle, SQL_NULL_HANDLE))
+    {
+    }
+    OdbcHandle& operator=(OdbcHandle&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_handle = std::exchange(other.m_handle, SQL_NULL_HANDLE);
+        }
+        return *this;
+    }
+
+    SQLHANDLE get() const { return m_handle; }
+    explicit operator bool() const { return m_handle != SQL_NULL_HANDLE; }
+
+    SQLRETURN allocate(SQLHANDLE parent)
+    {
+        reset();
+        SQLHANDLE handle = SQL_NULL_HANDLE;
+        const SQLRETURN rc = SQLAllocHandle(HandleType, parent, &handle);
+        if (SQL_SUCCEEDED(rc))
+            m_handle = handle;
+        return rc;
+    }
+
+    void reset()
+    {
+        if (m_handle == SQL_NULL_HANDLE)
+            return;
+        if constexpr (HandleType == SQL_HANDLE_DBC) {
+            // A connected handle cannot be freed; an open transaction keeps it from disconnecting.
+            if (SQLDisconnect(m_handle) == SQL_ERROR) {
+                SQLEndTran(SQL_HANDLE_DBC, m_handle, SQL_ROLLBACK);
+                SQLDisconnect(m_handle);
+            }
+        }
+        SQLFreeHandle(HandleType, m_handle);
+        m_handle = SQL_NULL_HANDLE;
+    }
+
+private:
+    SQLHANDLE m_handle = SQL_NULL_HANDLE;
+};
+
+using EnvHandle = OdbcHandle<SQL_HANDLE_ENV>;
+using DbcHandle = OdbcHandle<SQL_HANDLE_DBC>;
+using StmtHandle = OdbcHandle<SQL_HANDLE_STMT>;
+
+// An environment with its connected connection handle. Shared by the connection and every result
+// still being read, so that closing the connection never pulls a statement from under a reader.
+struct OdbcSession {
+    EnvHandle env;
+    DbcHandle dbc; // declared last: disconnected and freed before its environment
+    // Whether the database keeps values within their declared column sizes. SQLite does not, so its
+    // results are read through a scrollable cursor, which lets a block be fetched again with larger
+    // buffers.
+    bool enforcesColumnSizes = true;
+};
+
+// The first diagnostic record of a handle as a DbError; fallback describes the failure when the
+// driver left no record.
+DbError odbcDiagnostic(SQLSMALLINT handleType, SQLHANDLE handle, const QString& fallback);
+
+// Storage bound to the input parameters of one statement; it must outlive the execution.
+struct ParamBuffers {
+    std::vector<SQLLEN> indicators;
+    std::vector<SQL_TIMESTAMP_STRUCT> timestamps;
+};
+
+// Binds the parameters in order. The text and integer values are bound in place, so params must
+// also outlive the execution.
+bool bindParameters(SQLHSTMT statement, const QList<Param>& params, ParamBuffers& buffers, DbError* error);
+
+// Prepares (when there are parameters) and executes the statement. SQL_NO_DATA (a searched
+// UPDATE or DELETE that touched no row) counts as success.
+bool executeStatement(SQLHSTMT statement, const Command& command, DbError* error);
+
+// Runs a query on the session and opens its result.
+ResultSet openResultSet(const std::shared_ptr<OdbcSession>& session, const Command& command);
+
+inline SQLWCHAR* sqlText(const QString& text)
+{
+    return reinterpret_cast<SQLWCHAR*>(const_cast<QChar*>(text.constData()));
+}

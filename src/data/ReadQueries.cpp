@@ -1,0 +1,346 @@
+#include "ReadQueries.h"
+
+#include "DataAccess.h"
+#include "app/AppInfo.h"
+#include "app/LogFile.h"
+#include "app/Messenger.h"
+
+using namespace Qt::StringLiterals;
+
+ReadQueries::ReadQueries(DataAccess& access) : m_access(access) { }
+
+ResultSet ReadQueries::run(const Command& command)
+{
+    DbError error;
+    ResultSet result = m_access.query(command, &error);
+    if (!result.isOpen()) {
+        const QString text = u"Fatal Error: Cannot continue\n"_s + QString::number(error.number) + u": "_s
+            + error.description;
+        m_access.messenger.critical(AppInfo::AppTitle, text);
+        m_access.log.LogEntry(text);
+    }
+    return result;
+}
+
+// "x.k1, x.k2, ..." for columns of one table.
+QString ReadQueries::list(QChar alias, const QStringList& keys) const
+{
+    QStringList items;
+    for (const QString& key : keys)
+        items << m_access.col(alias, key);
+    return items.join(u", "_s);
+}
+
+// " ORDER BY x.k1, y.k2" for a sort choice's columns.
+QString ReadQueries::orderBy(std::initializer_list<std::pair<QChar, QString>> columns) const
+{
+    QStringList items;
+    for (const auto& [alias, key] : columns)
+        items << m_access.col(alias, key);
+    return u" ORDER BY "_s + items.join(u", "_s);
+}
+
+ResultSet ReadQueries::GetLicenseKeys(qint32 frameId, qint16 statusId, qint16 sortBy, const QDateTime& from,
+    const QDateTime& to, const QString& lastNamePattern)
+{
+    const DataAccess& x = m_access;
+    Command command(u"SELECT "_s
+        + list(u'a',
+            { u"primary-key"_s, u"disk-serial-number"_s, u"license-key"_s, u"date-dsn-obtained"_s,
+                u"date-key-generated"_s, u"date-key-update"_s, u"start-date"_s, u"end-date"_s,
+                u"license-Frame-foreign-key"_s, u"licenseStatus-foreign-key"_s })
+        + u", "_s + x.col(u'e', u"order-date"_s) + u", "_s
+        + list(u'd', { u"order-foreign-key"_s, u"product-foreign-key"_s, u"license-key-quantity"_s, u"license-key-generated"_s })
+        + u", "_s + list(u'f', { u"primary-key"_s, u"email"_s, u"first-name"_s, u"last-name"_s }) + u", "_s
+        + x.col(u'i', u"order-status"_s) + u", "_s + x.col(u'j', u"payment-status"_s) + u", "_s
+        + x.col(u'g', u"license-status"_s) + u", "_s + x.col(u'c', u"license-frame-name"_s));
+    command.text += u" FROM "_s + x.from(u'a') + u", "_s + x.from(u'd') + u", "_s + x.from(u'f') + u", "_s
+        + x.from(u'e') + u", "_s + x.from(u'i') + u", "_s + x.from(u'j') + u", "_s + x.from(u'g') + u", "_s
+        + x.from(u'c');
+    command.text += u" WHERE "_s + x.col(u'a', u"order-foreign-key"_s) + u"= "_s + x.col(u'd', u"order-foreign-key"_s)
+        + u" AND "_s + x.col(u'e', u"customer-foreign-key"_s) + u"= "_s + x.col(u'f', u"primary-key"_s) + u" AND "_s
+        + x.col(u'a', u"product-foreign-key"_s) + u"= "_s + x.col(u'd', u"product-foreign-key"_s) + u" AND "_s
+        + x.col(u'e', u"primary-key"_s) + u"= "_s + x.col(u'a', u"order-foreign-key"_s) + u" AND "_s
+        + x.col(u'e', u"order-status-foreign-key"_s) + u" = "_s + x.col(u'i', u"primary-key"_s) + u" AND "_s
+        + x.col(u'e', u"payment-status-foreign-key"_s) + u" = "_s + x.col(u'j', u"primary-key"_s) + u" AND "_s
+        + x.col(u'a', u"licenseStatus-foreign-key"_s) + u" = "_s + x.col(u'g', u"primary-key"_s) + u" AND "_s
+        + x.col(u'a', u"license-Frame-foreign-key"_s) + u" = "_s + x.col(u'c', u"primary-key"_s);
+    if (frameId != -1) {
+        command.text += u" AND  "_s + x.col(u'a', u"license-Frame-foreign-key"_s) + u" = ?"_s;
+        command << Param::Int(frameId);
+    }
+    if (statusId != -1) {
+        command.text += u" AND "_s + x.col(u'a', u"licenseStatus-foreign-key"_s) + u" = ?"_s;
+        command << Param::Int(statusId);
+    }
+    if (!IsEmptyDate(from)) {
+        command.text += u" AND "_s + x.col(u'e', u"order-date"_s) + u" >= ? AND "_s + x.col(u'e', u"order-date"_s)
+            + u" <= ?"_s;
+        command << Param::DateTime(from) << Param::DateTime(to);
+    }
+    if (!lastNamePattern.isEmpty()) {
+        command.text += u" AND "_s + x.col(u'f', u"last-name"_s) + u" LIKE ?"_s;
+        command << Param::Text(lastNamePattern);
+    }
+    switch (sortBy) {
+    case 1: command.text += orderBy({ { u'd', u"order-foreign-key"_s } }); break;
+    case 2: command.text += orderBy({ { u'e', u"order-date"_s } }); break;
+    case 3: command.text += orderBy({ { u'f', u"last-name"_s }, { u'f', u"first-name"_s } }); break;
+    case 4: command.text += orderBy({ { u'e', u"order-status-foreign-key"_s } }); break;
+    case 5: command.text += orderBy({ { u'e', u"payment-status-foreign-key"_s } }); break;
+    case 6: command.text += orderBy({ { u'f', u"primary-key"_s } }); break;
+    case 7: command.text += orderBy({ { u'g', u"license-status"_s } }); break;
+    case 8: command.text += orderBy({ { u'c', u"primary-key"_s } }); break;
+    case 9: command.text += orderBy({ { u'c', u"license-frame-name"_s } }); break;
+    default: command.text += orderBy({ { u'a', u"primary-key"_s } }); break;
+    }
+    return run(command);
+}
+
+ResultSet ReadQueries::GetLicenseStatuses(qint16 statusId, const QString& statusText)
+{
+    const DataAccess& x = m_access;
+    Command command(u"SELECT "_s + list(u'g', { u"primary-key"_s, u"license-status"_s }) + u" FROM "_s + x.from(u'g'));
+    if (statusId != -1 && !statusText.isEmpty()) {
+        command.text += u" WHERE "_s + x.col(u'g', u"primary-key"_s) + u" =? AND "_s + x.col(u'g', u"license-status"_s)
+            + u" =?"_s;
+        command << Param::Int(statusId) << Param::Text(statusText);
+    } else if (statusId != -1) {
+        command.text += u" WHERE "_s + x.col(u'g', u"primary-key"_s) + u" =?"_s;
+        command << Param::Int(statusId);
+    } else if (!statusText.isEmpty()) {
+        command.text += u" WHERE "_s + x.col(u'g', u"license-status"_s) + u" =?"_s;
+        command << Param::Text(statusText);
+    } else {
+        command.text += u" ORDER BY "_s + x.col(u'g', u"primary-key"_s);
+    }
+    return run(command);
+}
+
+ResultSet ReadQueries::GetOrderStatuses()
+{
+    const DataAccess& x = m_access;
+    return run(Command(u"SELECT "_s + list(u'i', { u"primary-key"_s, u"order-status"_s }) + u" FROM "_s + x.from(u'i')
+        + u" ORDER BY "_s + x.col(u'i', u"primary-key"_s)));
+}
+
+ResultSet ReadQueries::GetPaymentStatuses()
+{
+    const DataAccess& x = m_access;
+    return run(Command(u"SELECT "_s + list(u'j', { u"primary-key"_s, u"payment-status"_s }) + u" FROM "_s
+        + x.from(u'j') + u" ORDER BY "_s + x.col(u'j', u"primary-key"_s)));
+}
+
+ResultSet ReadQueries::GetLicenseFrames(qint32 frameId)
+{
+    const DataAccess& x = m_access;
+    Command command(u"SELECT "_s
+        + list(u'c',
+            { u"primary-key"_s, u"license-frame-name"_s, u"application-name"_s, u"app-shortname"_s,
+                u"component-name"_s, u"component-shortname"_s, u"version"_s, u"password-foreign-key"_s,
+                u"license-parameters-foreign-key"_s, u"description"_s })
+        + u" FROM "_s + x.from(u'c'));
+    if (frameId == -1) {
+        command.text += u" ORDER BY "_s + x.col(u'c', u"primary-key"_s);
+    } else {
+        command.text += u" WHERE "_s + x.col(u'c', u"primary-key"_s) + u" =?"_s;
+        command << Param::Int(frameId);
+    }
+    return run(command);
+}
+
+ResultSet ReadQueries::GetLicenseFrameDetails(qint32 frameId, qint16 sortBy, const QString& framePattern,
+    const QString& applicationPattern, const QString& componentPattern)
+{
+    const DataAccess& x = m_access;
+    Command command(u"SELECT "_s
+        + list(u'c',
+            { u"primary-key"_s, u"license-frame-name"_s, u"application-name"_s, u"app-shortname"_s,
+                u"component-name"_s, u"component-shortname"_s, u"version"_s })
+        + u", "_s + x.col(u'c', u"description"_s) + u" AS c_Description, "_s
+        + list(u'h', { u"primary-key"_s, u"password"_s, u"password-hint"_s }) + u", "_s
+        + list(u'b',
+            { u"primary-key"_s, u"parameter-set-name"_s, u"use-start-date"_s, u"use-end-date"_s, u"param1"_s,
+                u"param2"_s, u"param3"_s, u"param4"_s, u"param5"_s, u"param6"_s, u"param7"_s, u"param8"_s,
+                u"param9"_s, u"param10"_s })
+        + u", "_s + x.col(u'b', u"description"_s) + u" AS b_Description"_s);
+    command.text += u" FROM "_s + x.from(u'c') + u", "_s + x.from(u'h') + u", "_s + x.from(u'b');
+    command.text += u" WHERE "_s + x.col(u'c', u"license-parameters-foreign-key"_s) + u" = "_s
+        + x.col(u'b', u"primary-key"_s) + u" AND "_s + x.col(u'c', u"password-foreign-key"_s) + u" = "_s
+        + x.col(u'h', u"primary-key"_s);
+    const auto like = [&](const QString& key, const QString& pattern) {
+        if (pattern.isEmpty())
+            return;
+        command.text += u" AND "_s + x.col(u'c', key) + u" LIKE ?"_s;
+        command << Param::Text(pattern);
+    };
+    like(u"license-frame-name"_s, framePattern);
+    like(u"application-name"_s, applicationPattern);
+    like(u"component-name"_s, componentPattern);
+    if (frameId != -1) {
+        command.text += u" AND "_s + x.col(u'c', u"primary-key"_s) + u" = ?"_s;
+        command << Param::Int(frameId);
+    }
+    switch (sortBy) {
+    case 1: command.text += orderBy({ { u'c', u"license-frame-name"_s } }); break;
+    case 2: command.text += orderBy({ { u'c', u"application-name"_s } }); break;
+    case 3: command.text += orderBy({ { u'c', u"component-name"_s } }); break;
+    case 4: command.text += orderBy({ { u'b', u"primary-key"_s } }); break;
+    case 5: command.text += orderBy({ { u'b', u"parameter-set-name"_s } }); break;
+    case 6: command.text += orderBy({ { u'h', u"primary-key"_s } }); break;
+    default: command.text += orderBy({ { u'c', u"primary-key"_s } }); break;
+    }
+    return run(command);
+}
+
+ResultSet ReadQueries::GetOrders(qint16 orderStatusId, qint16 sortBy, const QDateTime& from, const QDateTime& to,
+    const QString& lastNamePattern, qint16 softwareOnly)
+{
+    const DataAccess& x = m_access;
+    Command command(u"SELECT "_s + list(u'e', { u"primary-key"_s, u"customer-foreign-key"_s, u"order-date"_s })
+        + u", "_s + x.col(u'i', u"order-status"_s) + u", "_s + x.col(u'j', u"payment-status"_s) + u", "_s
+        + x.col(u'e', u"payment-comments"_s) + u", "_s
+        + list(u'f', { u"first-name"_s, u"last-name"_s, u"email"_s }) + u", "_s
+        + list(u'e',
+            { u"sub-total"_s, u"tax"_s, u"shipping"_s, u"handling"_s, u"grand-total"_s, u"software-flag"_s }));
+    command.text += u" FROM "_s + x.from(u'e') + u", "_s + x.from(u'f') + u", "_s + x.from(u'i') + u", "_s
+        + x.from(u'j');
+    command.text += u" WHERE "_s + x.col(u'e', u"customer-foreign-key"_s) + u" = "_s + x.col(u'f', u"primary-key"_s)
+        + u" AND "_s + x.col(u'e', u"order-status-foreign-key"_s) + u" = "_s + x.col(u'i', u"primary-key"_s)
+        + u" AND "_s + x.col(u'e', u"payment-status-foreign-key"_s) + u" = "_s + x.col(u'j', u"primary-key"_s);
+    if (softwareOnly == 1)
+        command.text += u" AND "_s + x.col(u'e', u"software-flag"_s) + u"=1"_s;
+    if (orderStatusId != -1) {
+        command.text += u" AND "_s + x.col(u'e', u"order-status-foreign-key"_s) + u" = ?"_s;
+        command << Param::Int(orderStatusId);
+    }
+    if (!IsEmptyDate(from)) {
+        command.text += u" AND "_s + x.col(u'e', u"order-date"_s) + u" >= ? AND "_s + x.col(u'e', u"order-date"_s)
+            + u" <= ?"_s;
+        command << Param::DateTime(from) << Param::DateTime(to);
+    }
+    if (!lastNamePattern.isEmpty()) {
+        command.text += u" AND "_s + x.col(u'f', u"last-name"_s) + u" LIKE ?"_s;
+        command << Param::Text(lastNamePattern);
+    }
+    switch (sortBy) {
+    case 1: command.text += orderBy({ { u'e', u"order-date"_s } }); break;
+    case 2: command.text += orderBy({ { u'f', u"last-name"_s }, { u'f', u"first-name"_s } }); break;
+    case 3: command.text += orderBy({ { u'e', u"order-status-foreign-key"_s } }); break;
+    case 4: command.text += orderBy({ { u'e', u"payment-status-foreign-key"_s } }); break;
+    default: command.text += orderBy({ { u'e', u"primary-key"_s } }); break;
+    }
+    return run(command);
+}
+
+ResultSet ReadQueries::GetOrderLineItems(const QString& orderId)
+{
+    const DataAccess& x = m_access;
+    Command command(u"SELECT "_s + x.col(u'd', u"product-foreign-key"_s) + u", "_s + x.col(u'k', u"product-name"_s)
+        + u", "_s
+        + list(u'd',
+            { u"unit-price"_s, u"quantity"_s, u"sub-total"_s, u"grand-total"_s, u"tax"_s, u"shipping"_s,
+                u"handling"_s, u"software-flag"_s, u"license-key-quantity"_s, u"license-key-generated"_s })
+        + u" FROM "_s + x.from(u'd') + u", "_s + x.from(u'k') + u" WHERE "_s + x.col(u'd', u"product-foreign-key"_s)
+        + u" = "_s + x.col(u'k', u"primary-key"_s) + u" AND "_s + x.col(u'd', u"order-foreign-key"_s) + u" = ?"_s);
+    command << Param::Text(orderId);
+    return run(command);
+}
+
+ResultSet ReadQueries::GetParameterSets(qint32 parameterSetId)
+{
+    const DataAccess& x = m_access;
+    if (parameterSetId == -1)
+        return run(Command(u"SELECT "_s + list(u'b', { u"primary-key"_s, u"parameter-set-name"_s }) + u" FROM "_s
+            + x.from(u'b') + u" ORDER BY "_s + x.col(u'b', u"primary-key"_s)));
+    Command command(u"SELECT "_s
+        + list(u'b',
+            { u"primary-key"_s, u"parameter-set-name"_s, u"use-start-date"_s, u"use-end-date"_s, u"param1"_s,
+                u"param2"_s, u"param3"_s, u"param4"_s, u"param5"_s, u"param6"_s, u"param7"_s, u"param8"_s,
+                u"param9"_s, u"param10"_s, u"description"_s })
+        + u" FROM "_s + x.from(u'b') + u" WHERE "_s + x.col(u'b', u"primary-key"_s) + u" =?"_s);
+    command << Param::Int(parameterSetId);
+    return run(command);
+}
+
+ResultSet ReadQueries::GetLicensePasswords(qint32 passwordId)
+{
+    const DataAccess& x = m_access;
+    Command command(u"SELECT "_s + list(u'h', { u"primary-key"_s, u"password"_s, u"password-hint"_s }) + u" FROM "_s
+        + x.from(u'h'));
+    if (passwordId == -1) {
+        command.text += u" ORDER BY "_s + x.col(u'h', u"primary-key"_s);
+    } else {
+        command.text += u" WHERE "_s + x.col(u'h', u"primary-key"_s) + u" =?"_s;
+        command << Param::Int(passwordId);
+    }
+    return run(command);
+}
+
+ResultSet ReadQueries::GetProductsForAssociation(qint32 frameId, qint16 listingMode, qint16 softwareOnly,
+    qint16 searchBy, const QString& productId, qint16 nameMatch, const QString& productName,
+    qint16 descriptionMatch, const QString& description)
+{
+    const DataAccess& x = m_access;
+    Command command(u"SELECT distinct "_s
+        + list(u'k', { u"primary-key"_s, u"product-name"_s, u"description"_s, u"software-flag"_s }));
+    if (listingMode == 0)
+        command.text += u", "_s + x.col(u'c', u"license-frame-name"_s) + u" FROM "_s + x.from(u'k') + u", "_s
+            + x.from(u'c');
+    else
+        command.text += u" FROM "_s + x.from(u'k');
+    if (frameId == -1) {
+        // Without a frame no condition applies; in mode 0 every product pairs with every frame.
+        command.text += u" ORDER BY "_s + x.col(u'k', u"primary-key"_s);
+        return run(command);
+    }
+    const QString frameKey = x.col(u'k', u"license-frame-foreign-key"_s);
+    if (listingMode == 0) {
+        command.text += u" WHERE (NOT ("_s + frameKey + u"=?) AND "_s + x.col(u'c', u"primary-key"_s) + u" = "_s
+            + frameKey + u")"_s;
+        command << Param::Int(frameId);
+    } else {
+        command.text += u" WHERE ("_s + frameKey + u" NOT IN (SELECT "_s + x.col(u'c', u"primary-key"_s) + u" FROM "_s
+            + x.from(u'c') + u") Or "_s + frameKey + u" IS NULL)"_s;
+    }
+    if (softwareOnly == 1)
+        command.text += u" AND "_s + x.col(u'k', u"software-flag"_s) + u"=1"_s;
+    const auto match = [&](const QString& key, qint16 flag, const QString& value) {
+        command.text += u" AND "_s + x.col(u'k', key) + (flag == 0 ? u" = ?"_s : u" LIKE ?"_s);
+        command << Param::Text(value);
+    };
+    switch (searchBy) {
+    case ByProductId: match(u"primary-key"_s, 0, productId); break;
+    case ByProductName: match(u"product-name"_s, nameMatch, productName); break;
+    case ByDescription: match(u"description"_s, descriptionMatch, description); break;
+    default: break;
+    }
+    return run(command);
+}
+
+ResultSet ReadQueries::GetFrameProducts(qint32 frameId)
+{
+    const DataAccess& x = m_access;
+    Command command(u"SELECT distinct "_s + list(u'k', { u"primary-key"_s, u"product-name"_s, u"description"_s })
+        + u", "_s + x.col(u'c', u"license-frame-name"_s) + u", "_s + x.col(u'k', u"software-flag"_s) + u" FROM "_s
+        + x.from(u'k') + u", "_s + x.from(u'c') + u" WHERE "_s + x.col(u'c', u"primary-key"_s) + u" =? AND "_s
+        + x.col(u'c', u"primary-key"_s) + u" = "_s + x.col(u'k', u"license-frame-foreign-key"_s));
+    command << Param::Int(frameId);
+    return run(command);
+}
+
+ResultSet ReadQueries::GetUsers()
+{
+    const DataAccess& x = m_access;
+    return run(Command(u"SELECT "_s + list(u'l', { u"primary-key"_s, u"username"_s, u"first-name"_s, u"last-name"_s })
+        + u" FROM "_s + x.from(u'l') + u" order by "_s + x.col(u'l', u"username"_s)));
+}
+
+ResultSet ReadQueries::GetUserByName(const QString& userName)
+{
+    const DataAccess& x = m_access;
+    Command command(u"SELECT "_s + list(u'l', { u"primary-key"_s, u"username"_s, u"password"_s }) + u" FROM "_s
+        + x.from(u'l') + u" WHERE "_s + x.col(u'l', u"username"_s) + u"=?"_s);
+    command << Param::OptionalText(userName);
+    return run(command);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ResultSet.h"
+
+#include <QDateTime>
+#include <initializer_list>
+#include <utility>
+
+class DataAccess;
+struct Command;
+
+// The read queries. Each assembles one SELECT from the schema names and returns a forward-only
+// result; a query that fails is shown as "Fatal Error: Cannot continue", logged, and returned
+// unopened. Sort choices and "-1 means any" follow the callers' list positions and combo data.
+class ReadQueries {
+public:
+    explicit ReadQueries(DataAccess& access);
+
+    ResultSet GetLicenseKeys(qint32 frameId, qint16 statusId, qint16 sortBy, const QDateTime& from,
+        const QDateTime& to, const QString& lastNamePattern);
+    ResultSet GetLicenseStatuses(qint16 statusId, const QString& statusText);
+    ResultSet GetOrderStatuses();
+    ResultSet GetPaymentStatuses();
+    ResultSet GetLicenseFrames(qint32 frameId);
+    ResultSet GetLicenseFrameDetails(qint32 frameId, qint16 sortBy, const QString& framePattern,
+        const QString& applicationPattern, const QString& componentPattern);
+    ResultSet GetOrders(qint16 orderStatusId, qint16 sortBy, const QDateTime& from, const QDateTime& to,
+        const QString& lastNamePattern, qint16 softwareOnly);
+    ResultSet GetOrderLineItems(const QString& orderId);
+    ResultSet GetParameterSets(qint32 parameterSetId);
+    ResultSet GetLicensePasswords(qint32 passwordId);
+
+    // Search choices of the products dialog.
+    enum ProductSearch : qint16 { ByProductId = 1, ByProductName = 2, ByDescription = 3 };
+    // Listing mode 0: products of other frames, with their frame name; 1: products of no frame.
+    ResultSet GetProductsForAssociation(qint32 frameId, qint16 listingMode, qint16 softwareOnly, qint16 searchBy,
+        const QString& productId, qint16 nameMatch, const QString& productName, qint16 descriptionMatch,
+        const QString& description);
+    ResultSet GetFrameProducts(qint32 frameId);
+    ResultSet GetUsers();
+    ResultSet GetUserByName(const QString& userName);
+
+private:
+    ResultSet run(const Command& command);
+    QString list(QChar alias, const QStringList& keys) const;
+    QString orderBy(std::initializer_list<std::pair<QChar, QString>> columns) const;
+
+    DataAccess& m_access;
+};

@@ -1,0 +1,655 @@
+#include "ResultSet.h"
+
+#include "OdbcHandle.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Memory for one block of rows, and the most rows fetched at once.
+constexpr SQLLEN BlockBytes = 4 * 1024 * 1024;
+constexpr SQLULEN MaxBlockRows = 512;
+// A text column described longer than this (or without a size) is read cell by cell, because a
+// block of buffers that large would be wasted on the usual short values.
+constexpr SQLULEN LargeColumnSize = 4000;
+
+enum class CellKind { Integer, Double, Timestamp, Date, Time, Text };
+
+struct Column {
+    QString name;
+    CellKind kind = CellKind::Text;
+    SQLSMALLINT cType = SQL_C_WCHAR;
+    SQLLEN elementBytes = 0; // bytes of one row's buffer in block mode
+    std::vector<char> data;
+    std::vector<SQLLEN> indicators;
+
+    // The last date converted and its raw value: a local QDateTime asks the C library for the time
+    // zone every time it is built, and dates often repeat down a column.
+    mutable SQL_TIMESTAMP_STRUCT lastRaw {};
+    mutable QVariant lastDate;
+
+    QVariant dateValue(const char* raw) const;
+};
+
+bool isCharacterType(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isBinaryType(SQLSMALLINT type)
+{
+    return type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
+}
+
+// UTF-16 code units (terminator included) that hold any value of a column read as text; 0 when the
+// column has no usable bound.
+SQLULEN textUnits(SQLSMALLINT type, SQLULEN size)
+{
+    if (size == 0 || size > LargeColumnSize)
+        return 0;
+    // A character outside the BMP takes two units; a byte becomes two hex digits.
+    if (isCharacterType(type) || isBinaryType(type))
+        return 2 * size + 1;
+    // Decimals add sign, point and a leading zero to their digits; room for GUIDs, intervals and the like.
+    return qMax<SQLULEN>(2 * size + 8, 64);
+}
+
+QVariant fromTimestamp(const SQL_TIMESTAMP_STRUCT& s)
+{
+    return QDateTime(
+        QDate(s.year, s.month, s.day), QTime(s.hour, s.minute, s.second, int(s.fraction / 1000000u)));
+}
+
+QVariant fromDate(const SQL_DATE_STRUCT& s)
+{
+    return QDateTime(QDate(s.year, s.month, s.day), QTime(0, 0));
+}
+
+QVariant fromTime(const SQL_TIME_STRUCT& s)
+{
+    // A time of day alone sits on the zero date, as in the Windows date type.
+    return QDateTime(QDate(1899, 12, 30), QTime(s.hour, s.minute, s.second));
+}
+
+template <typename T> T load(const char* cell)
+{
+    T value;
+    std::memcpy(&value, cell, sizeof(T));
+    return value;
+}
+
+QVariant Column::dateValue(const char* raw) const
+{
+    static_assert(sizeof(SQL_DATE_STRUCT) <= sizeof(SQL_TIMESTAMP_STRUCT)
+        && sizeof(SQL_TIME_STRUCT) <= sizeof(SQL_TIMESTAMP_STRUCT));
+    if (lastDate.isValid() && std::memcmp(raw, &lastRaw, size_t(elementBytes)) == 0)
+        return lastDate;
+    std::memcpy(&lastRaw, raw, size_t(elementBytes));
+    if (kind == CellKind::Timestamp)
+        lastDate = fromTimestamp(load<SQL_TIMESTAMP_STRUCT>(raw));
+    else if (kind == CellKind::Date)
+        lastDate = fromDate(load<SQL_DATE_STRUCT>(raw));
+    else
+        lastDate = fromTime(load<SQL_TIME_STRUCT>(raw));
+    return lastDate;
+}
+
+QString columnTypeName(SQLHSTMT statement, SQLUSMALLINT number)
+{
+    SQLWCHAR name[64] = {};
+    SQLSMALLINT bytes = 0;
+    if (!SQL_SUCCEEDED(
+            SQLColAttributeW(statement, number, SQL_DESC_TYPE_NAME, name, sizeof(name), &bytes, nullptr)))
+        return {};
+    const qsizetype units = std::clamp<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 0, 63);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(name), units);
+}
+
+} // namespace
+
+struct ResultSet::Impl {
+    std::shared_ptr<OdbcSession> session; // keeps the connection while the statement lives
+    StmtHandle statement;
+    DbError error;
+    bool open = false;
+    bool blockMode = true;
+    bool scrollable = false;
+    bool onRow = false;
+    std::vector<Column> columns;
+
+    // Block mode: the rows of the current block and the absolute number of its first row.
+    SQLULEN blockRows = 1;
+    SQLULEN rowsFetched = 0;
+    SQLULEN rowInBlock = 0;
+    SQLLEN blockStart = 1;
+
+    // Cell mode: the values of the current row.
+    std::vector<QVariant> rowValues;
+    std::vector<SQLWCHAR> textBuffer;
+
+    void start(const std::shared_ptr<OdbcSession>& owner, const Command& command);
+    bool describe();
+    bool layOutBlock();
+    bool fetchBlock();
+    int growTruncatedColumns();
+    bool fetchRow();
+    bool readCell(int column);
+    void finish();
+    void fail(const QString& fallback);
+    QVariant blockValue(int column) const;
+};
+
+void ResultSet::Impl::start(const std::shared_ptr<OdbcSession>& owner, const Command& command)
+{
+    if (!owner) {
+        error = DbError { 0, u"The database connection is not open"_s };
+        return;
+    }
+    if (!SQL_SUCCEEDED(statement.allocate(owner->dbc.get()))) {
+        error = odbcDiagnostic(SQL_HANDLE_DBC, owner->dbc.get(), u"Cannot allocate a statement handle"_s);
+        return;
+    }
+    if (!owner->enforcesColumnSizes) {
+        // Lets a block whose values outgrew their declared size be fetched again with larger buffers.
+        SQLSetStmtAttr(statement.get(), SQL_ATTR_CURSOR_TYPE,
+            reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_CURSOR_STATIC)), 0);
+    }
+
+    {
+        ParamBuffers buffers;
+        if (!bindParameters(statement.get(), command.params, buffers, &error)
+            || !executeStatement(statement.get(), command, &error)) {
+            statement.reset();
+            return;
+        }
+        // The buffers end here; no pointer into them may stay with the statement.
+        SQLFreeStmt(statement.get(), SQL_RESET_PARAMS);
+    }
+
+    SQLULEN cursorType = SQL_CURSOR_FORWARD_ONLY;
+    SQLGetStmtAttr(statement.get(), SQL_ATTR_CURSOR_TYPE, &cursorType, 0, nullptr);
+    scrollable = cursorType != SQL_CURSOR_FORWARD_ONLY;
+
+    session = owner;
+    if (!describe()) {
+        error = odbcDiagnostic(SQL_HANDLE_STMT, statement.get(), u"Cannot describe the result columns"_s);
+        statement.reset();
+        session.reset();
+        return;
+    }
+    open = true;
+    if (columns.empty()) {
+        finish();
+        return;
+    }
+    if (blockMode) {
+        if (!layOutBlock()) {
+            fail(u"Cannot bind the result columns"_s);
+            open = false;
+        }
+    } else {
+        rowValues.resize(columns.size());
+        textBuffer.resize(4096);
+    }
+}
+
+bool ResultSet::Impl::describe()
+{
+    SQLSMALLINT count = 0;
+    if (!SQL_SUCCEEDED(SQLNumResultCols(statement.get(), &count)))
+        return false;
+    columns.resize(size_t(qMax<SQLSMALLINT>(count, 0)));
+    blockMode = true;
+
+    std::vector<SQLWCHAR> name(256);
+    for (SQLSMALLINT i = 0; i < count; ++i) {
+        const auto number = SQLUSMALLINT(i + 1);
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLRETURN rc = SQLDescribeColW(statement.get(), number, name.data(), SQLSMALLINT(name.size()),
+            &nameLength, &type, &size, &digits, &nullable);
+        if (SQL_SUCCEEDED(rc) && nameLength >= SQLSMALLINT(name.size())) {
+            name.resize(size_t(nameLength) + 1);
+            rc = SQLDescribeColW(statement.get(), number, name.data(), SQLSMALLINT(name.size()), &nameLength,
+                &type, &size, &digits, &nullable);
+        }
+        if (!SQL_SUCCEEDED(rc))
+            return false;
+
+        Column& column = columns[size_t(i)];
+        column.name = QString::fromUtf16(reinterpret_cast<const char16_t*>(name.data()),
+            std::clamp<qsizetype>(nameLength, 0, qsizetype(name.size()) - 1));
+
+        switch (type) {
+        case SQL_INTEGER:
+        case SQL_SMALLINT:
+        case SQL_TINYINT:
+        case SQL_BIGINT:
+        case SQL_BIT:
+            column.kind = CellKind::Integer;
+            column.cType = SQL_C_SBIGINT;
+            column.elementBytes = sizeof(qint64);
+            break;
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE: {
+            // SQLite's driver describes NUMERIC and DECIMAL columns as DOUBLE; they stay exact text, as
+            // they do on every other database.
+            const QString typeName = columnTypeName(statement.get(), number);
+            if (typeName.startsWith(u"NUMERIC"_s, Qt::CaseInsensitive)
+                || typeName.startsWith(u"DECIMAL"_s, Qt::CaseInsensitive)) {
+                column.kind = CellKind::Text;
+                column.cType = SQL_C_WCHAR;
+                column.elementBytes
+                    = SQLLEN(textUnits(SQL_DECIMAL, qMax<SQLULEN>(size, 1)) * sizeof(SQLWCHAR));
+            } else {
+                column.kind = CellKind::Double;
+                column.cType = SQL_C_DOUBLE;
+                column.elementBytes = sizeof(double);
+            }
+            break;
+        }
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_TIMESTAMP:
+            column.kind = CellKind::Timestamp;
+            column.cType = SQL_C_TYPE_TIMESTAMP;
+            column.elementBytes = sizeof(SQL_TIMESTAMP_STRUCT);
+            break;
+        case SQL_TYPE_DATE:
+        case SQL_DATE:
+            column.kind = CellKind::Date;
+            column.cType = SQL_C_TYPE_DATE;
+            column.elementBytes = sizeof(SQL_DATE_STRUCT);
+            break;
+        case SQL_TYPE_TIME:
+        case SQL_TIME:
+            column.kind = CellKind::Time;
+            column.cType = SQL_C_TYPE_TIME;
+            column.elementBytes = sizeof(SQL_TIME_STRUCT);
+            break;
+        default: {
+            column.kind = CellKind::Text;
+            column.cType = SQL_C_WCHAR;
+            const SQLULEN units = textUnits(type, size);
+            column.elementBytes = SQLLEN(units * sizeof(SQLWCHAR));
+            if (units == 0)
+                blockMode = false;
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+bool ResultSet::Impl::layOutBlock()
+{
+    SQLLEN rowBytes = 0;
+    for (const Column& column : columns)
+        rowBytes += column.elementBytes + SQLLEN(sizeof(SQLLEN));
+    const SQLULEN wanted
+        = std::clamp<SQLULEN>(SQLULEN(BlockBytes / qMax<SQLLEN>(rowBytes, 1)), 1, MaxBlockRows);
+
+    SQLHSTMT h = statement.get();
+    if (!SQL_SUCCEEDED(SQLSetStmtAttr(
+            h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_BIND_BY_COLUMN)), 0))
+        || !SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(wanted), 0))
+        || !SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &rowsFetched, 0)))
+        return false;
+    // The driver may have lowered the size; the buffers follow what it will use.
+    SQLULEN actual = wanted;
+    if (SQL_SUCCEEDED(SQLGetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, &actual, 0, nullptr)) && actual > 0
+        && actual < wanted)
+        blockRows = actual;
+    else
+        blockRows = wanted;
+
+    for (size_t i = 0; i < columns.size(); ++i) {
+        Column& column = columns[i];
+        column.data.assign(size_t(column.elementBytes) * blockRows, 0);
+        column.indicators.assign(blockRows, SQL_NULL_DATA);
+        if (!SQL_SUCCEEDED(SQLBindCol(h, SQLUSMALLINT(i + 1), column.cType, column.data.data(),
+                column.elementBytes, column.indicators.data())))
+            return false;
+    }
+    return true;
+}
+
+// Makes room for every truncated text value of the current block. Returns how many columns grew.
+int ResultSet::Impl::growTruncatedColumns()
+{
+    int grown = 0;
+    for (Column& column : columns) {
+        if (column.kind != CellKind::Text)
+            continue;
+        const SQLLEN room = column.elementBytes - SQLLEN(sizeof(SQLWCHAR));
+        SQLLEN needed = 0;
+        bool truncated = false;
+        for (SQLULEN row = 0; row < rowsFetched; ++row) {
+            const SQLLEN indicator = column.indicators[row];
+            if (indicator == SQL_NO_TOTAL) {
+                truncated = true;
+                needed = qMax(needed, 2 * column.elementBytes);
+            } else if (indicator > room) {
+                truncated = true;
+                needed = qMax(needed, indicator + SQLLEN(sizeof(SQLWCHAR)));
+            }
+        }
+        if (truncated) {
+            // Half again as much, so that a column of growing values does not refetch every block.
+            column.elementBytes
+                = (qMax(needed, column.elementBytes + column.elementBytes / 2) + 1) & ~SQLLEN(1);
+            ++grown;
+        }
+    }
+    return grown;
+}
+
+bool ResultSet::Impl::fetchBlock()
+{
+    blockStart += SQLLEN(rowsFetched);
+    rowsFetched = 0;
+    SQLRETURN rc = SQLFetchScroll(statement.get(), SQL_FETCH_NEXT, 0);
+    for (int attempt = 0;; ++attempt) {
+        if (rc == SQL_NO_DATA) {
+            finish();
+            return false;
+        }
+        if (!SQL_SUCCEEDED(rc)) {
+            fail(u"Cannot fetch the next rows (return code %1)"_s.arg(rc));
+            return false;
+        }
+        if (rowsFetched == 0) {
+            finish();
+            return false;
+        }
+        if (growTruncatedColumns() == 0)
+            break;
+        // A value outgrew the size its column was described with. Without a scrollable cursor the
+        // block cannot be read again, and a cut value must never pass for the whole one.
+        if (!scrollable || attempt >= 16) {
+            error.number = 0;
+            error.description = u"A value is longer than the column size the driver reported; "
+                                u"it cannot be read whole"_s;
+            finish();
+            return false;
+        }
+        if (!layOutBlock()) {
+            fail(u"Cannot bind the result columns"_s);
+            return false;
+        }
+        rowsFetched = 0;
+        rc = SQLFetchScroll(statement.get(), SQL_FETCH_ABSOLUTE, blockStart);
+    }
+    rowInBlock = 0;
+    onRow = true;
+    return true;
+}
+
+bool ResultSet::Impl::fetchRow()
+{
+    const SQLRETURN rc = SQLFetch(statement.get());
+    if (rc == SQL_NO_DATA) {
+        finish();
+        return false;
+    }
+    if (!SQL_SUCCEEDED(rc)) {
+        fail(u"Cannot fetch the next row (return code %1)"_s.arg(rc));
+        return false;
+    }
+    for (int column = 0; column < int(columns.size()); ++column) {
+        if (!readCell(column)) {
+            fail(u"Cannot read column %1"_s.arg(column + 1));
+            return false;
+        }
+    }
+    onRow = true;
+    return true;
+}
+
+bool ResultSet::Impl::readCell(int column)
+{
+    const Column& info = columns[size_t(column)];
+    QVariant& cell = rowValues[size_t(column)];
+    SQLHSTMT h = statement.get();
+    const auto number = SQLUSMALLINT(column + 1);
+    SQLLEN indicator = 0;
+
+    auto readFixed = [&](auto& target) {
+        const SQLRETURN rc = SQLGetData(h, number, info.cType, &target, sizeof(target), &indicator);
+        return SQL_SUCCEEDED(rc);
+    };
+
+    switch (info.kind) {
+    case CellKind::Integer: {
+        qint64 value = 0;
+        if (!readFixed(value))
+            return false;
+        cell = indicator == SQL_NULL_DATA ? QVariant() : QVariant(qlonglong(value));
+        return true;
+    }
+    case CellKind::Double: {
+        double value = 0;
+        if (!readFixed(value))
+            return false;
+        cell = indicator == SQL_NULL_DATA ? QVariant() : QVariant(value);
+        return true;
+    }
+    case CellKind::Timestamp: {
+        SQL_TIMESTAMP_STRUCT value {};
+        if (!readFixed(value))
+            return false;
+        cell
+            = indicator == SQL_NULL_DATA ? QVariant() : info.dateValue(reinterpret_cast<const char*>(&value));
+        return true;
+    }
+    case CellKind::Date: {
+        SQL_DATE_STRUCT value {};
+        if (!readFixed(value))
+            return false;
+        cell
+            = indicator == SQL_NULL_DATA ? QVariant() : info.dateValue(reinterpret_cast<const char*>(&value));
+        return true;
+    }
+    case CellKind::Time: {
+        SQL_TIME_STRUCT value {};
+        if (!readFixed(value))
+            return false;
+        cell
+            = indicator == SQL_NULL_DATA ? QVariant() : info.dateValue(reinterpret_cast<const char*>(&value));
+        return true;
+    }
+    case CellKind::Text:
+        break;
+    }
+
+    // Text comes in parts as long as it does not fit the buffer; each part but the last fills it.
+    QString text(u""_s);
+    const auto bufferBytes = SQLLEN(textBuffer.size() * sizeof(SQLWCHAR));
+    const auto* buffer = reinterpret_cast<const QChar*>(textBuffer.data());
+    for (bool first = true;; first = false) {
+        const SQLRETURN rc = SQLGetData(h, number, SQL_C_WCHAR, textBuffer.data(), bufferBytes, &indicator);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(rc))
+            return false;
+        if (indicator == SQL_NULL_DATA) {
+            cell = QVariant();
+            return true;
+        }
+        const bool part = indicator == SQL_NO_TOTAL || indicator > bufferBytes - SQLLEN(sizeof(SQLWCHAR));
+        if (!part) {
+            if (first)
+                text = QString(buffer, indicator / SQLLEN(sizeof(SQLWCHAR)));
+            else
+                text.append(buffer, indicator / SQLLEN(sizeof(SQLWCHAR)));
+            break;
+        }
+        if (first && indicator != SQL_NO_TOTAL)
+            text.reserve(indicator / SQLLEN(sizeof(SQLWCHAR)));
+        text.append(buffer, qsizetype(textBuffer.size()) - 1);
+    }
+    cell = std::move(text);
+    return true;
+}
+
+void ResultSet::Impl::finish()
+{
+    // Statement and connection go as soon as the last row is read, not when the result is dropped.
+    statement.reset();
+    session.reset();
+    onRow = false;
+    rowsFetched = 0;
+    for (Column& column : columns) {
+        column.data = {};
+        column.indicators = {};
+    }
+    rowValues = {};
+    textBuffer = {};
+}
+
+void ResultSet::Impl::fail(const QString& fallback)
+{
+    error = odbcDiagnostic(SQL_HANDLE_STMT, statement.get(), fallback);
+    finish();
+}
+
+QVariant ResultSet::Impl::blockValue(int column) const
+{
+    const Column& info = columns[size_t(column)];
+    const SQLLEN indicator = info.indicators[rowInBlock];
+    if (indicator == SQL_NULL_DATA)
+        return {};
+    const char* cell = info.data.data() + SQLLEN(rowInBlock) * info.elementBytes;
+    switch (info.kind) {
+    case CellKind::Integer:
+        return QVariant(qlonglong(load<qint64>(cell)));
+    case CellKind::Double:
+        return QVariant(load<double>(cell));
+    case CellKind::Timestamp:
+    case CellKind::Date:
+    case CellKind::Time:
+        return info.dateValue(cell);
+    case CellKind::Text:
+        break;
+    }
+    return QString(reinterpret_cast<const QChar*>(cell), indicator / SQLLEN(sizeof(SQLWCHAR)));
+}
+
+ResultSet openResultSet(const std::shared_ptr<OdbcSession>& session, const Command& command)
+{
+    auto impl = std::make_unique<ResultSet::Impl>();
+    impl->start(session, command);
+    return ResultSet(std::move(impl));
+}
+
+ResultSet::ResultSet() = default;
+ResultSet::ResultSet(std::unique_ptr<Impl> impl)
+    : m_impl(std::move(impl))
+{
+}
+ResultSet::~ResultSet() = default;
+ResultSet::ResultSet(ResultSet&&) noexcept = default;
+ResultSet& ResultSet::operator=(ResultSet&&) noexcept = default;
+
+bool ResultSet::isOpen() const
+{
+    return m_impl && m_impl->open;
+}
+
+bool ResultSet::next()
+{
+    if (!m_impl || !m_impl->statement)
+        return false;
+    Impl& d = *m_impl;
+    if (!d.blockMode)
+        return d.fetchRow();
+    if (d.onRow && d.rowInBlock + 1 < d.rowsFetched) {
+        ++d.rowInBlock;
+        return true;
+    }
+    return d.fetchBlock();
+}
+
+int ResultSet::columnCount() const
+{
+    return m_impl ? int(m_impl->columns.size()) : 0;
+}
+
+QString ResultSet::columnName(int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return {};
+    return m_impl->columns[size_t(column)].name;
+}
+
+int ResultSet::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < columnCount(); ++i) {
+        if (m_impl->columns[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool ResultSet::isNull(int column) const
+{
+    if (!m_impl || !m_impl->onRow || column < 0 || column >= columnCount())
+        return true;
+    if (m_impl->blockMode)
+        return m_impl->columns[size_t(column)].indicators[m_impl->rowInBlock] == SQL_NULL_DATA;
+    return !m_impl->rowValues[size_t(column)].isValid();
+}
+
+QVariant ResultSet::value(int column) const
+{
+    if (!m_impl || !m_impl->onRow || column < 0 || column >= columnCount())
+        return {};
+    if (m_impl->blockMode)
+        return m_impl->blockValue(column);
+    return m_impl->rowValues[size_t(column)];
+}
+
+QVariant ResultSet::value(const QString& name) const
+{
+    return value(columnIndex(name));
+}
+
+QString ResultSet::text(int column) const
+{
+    if (!m_impl || !m_impl->onRow || column < 0 || column >= columnCount())
+        return {};
+    if (m_impl->blockMode && m_impl->columns[size_t(column)].kind == CellKind::Text) {
+        const Column& info = m_impl->columns[size_t(column)];
+        const SQLLEN indicator = info.indicators[m_impl->rowInBlock];
+        if (indicator == SQL_NULL_DATA)
+            return {};
+        return QString(
+            reinterpret_cast<const QChar*>(info.data.data() + SQLLEN(m_impl->rowInBlock) * info.elementBytes),
+            indicator / SQLLEN(sizeof(SQLWCHAR)));
+    }
+    return value(column).toString();
+}
+
+QString ResultSet::text(const QString& name) const
+{
+    return text(columnIndex(name));
+}
+
+const DbError& ResultSet::error() const
+{
+    static const DbError none;
+    return m_impl ? m_impl->error : none;
+}

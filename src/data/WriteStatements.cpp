@@ -1,0 +1,386 @@
+#include "WriteStatements.h"
+
+#include "DataAccess.h"
+#include "app/AppInfo.h"
+#include "app/Messenger.h"
+#include "config/Cool.h"
+
+using namespace Qt::StringLiterals;
+
+WriteStatements::WriteStatements(DataAccess& access) : m_access(access) { }
+
+int WriteStatements::failed(const QString& firstLine, const DbError& error)
+{
+    m_access.reportFailure(firstLine, error);
+    return Result::Failed;
+}
+
+std::optional<bool> WriteStatements::isDuplicate(const Command& check, SaveMode mode, qint32 ownId, DbError& error)
+{
+    ResultSet rows = m_access.query(check, &error);
+    if (!rows.isOpen())
+        return std::nullopt;
+    while (rows.next()) {
+        if (mode == SaveMode::NewRecord || rows.value(0).toLongLong() != ownId)
+            return true;
+    }
+    if (!rows.error().description.isEmpty()) {
+        error = rows.error();
+        return std::nullopt;
+    }
+    return false;
+}
+
+// ---- status updates: silent, the calling dialog reports ----
+
+int WriteStatements::UpdateOrderStatus(qint16 statusId, const QString& orderId)
+{
+    const DataAccess& x = m_access;
+    const QString status = QString::number(statusId);
+    Command order(u"UPDATE "_s + x.table(u'e') + u" SET "_s + x.bare(u'e', u"order-status-foreign-key"_s) + u" = "_s
+        + status + u" WHERE "_s + x.bare(u'e', u"primary-key"_s) + u" = ?"_s);
+    order << Param::Text(orderId);
+    if (!m_access.execute(order))
+        return Result::Failed;
+    // Every line item of the order gets the same status.
+    Command items(u"UPDATE "_s + x.table(u'd') + u" SET "_s + x.bare(u'd', u"order-status-foreign-key"_s) + u" = "_s
+        + status + u" WHERE "_s + x.bare(u'd', u"order-foreign-key"_s) + u" = ?"_s);
+    items << Param::Text(orderId);
+    return m_access.execute(items) ? Result::Succeeded : Result::Failed;
+}
+
+int WriteStatements::UpdatePaymentStatus(qint16 statusId, const QString& orderId)
+{
+    const DataAccess& x = m_access;
+    Command command(u"UPDATE "_s + x.table(u'e') + u" SET "_s + x.bare(u'e', u"payment-status-foreign-key"_s)
+        + u" = "_s + QString::number(statusId) + u" WHERE "_s + x.bare(u'e', u"primary-key"_s) + u" = ?"_s);
+    command << Param::Text(orderId);
+    return m_access.execute(command) ? Result::Succeeded : Result::Failed;
+}
+
+int WriteStatements::UpdateLicenseStatus(qint16 statusId, qint32 licenseKeyId)
+{
+    const DataAccess& x = m_access;
+    Command command(u"UPDATE "_s + x.table(u'a') + u" SET "_s + x.bare(u'a', u"licenseStatus-foreign-key"_s)
+        + u" = "_s + QString::number(statusId) + u" WHERE "_s + x.bare(u'a', u"primary-key"_s) + u" = ?"_s);
+    command << Param::Int(licenseKeyId);
+    return m_access.execute(command) ? Result::Succeeded : Result::Failed;
+}
+
+int WriteStatements::UpdateProductFrame(qint16 dissociate, qint32 frameId, const QString& productId)
+{
+    const DataAccess& x = m_access;
+    const QString firstLine = u"There was a problem in updating the products associated with License Frame."_s;
+    bool numeric = false;
+    const qint32 product = productId.trimmed().toInt(&numeric);
+    if (!numeric)
+        return failed(firstLine, DbError { 13, u"Type mismatch: the product id \"%1\" is not a number."_s.arg(productId) });
+
+    Command command(u"UPDATE "_s + x.table(u'k') + u" SET "_s + x.bare(u'k', u"license-frame-foreign-key"_s)
+        + u"=? WHERE "_s + x.bare(u'k', u"primary-key"_s) + u" =?"_s);
+    command << (dissociate != 0 ? Param::Null() : Param::Int(frameId)) << Param::Int(product);
+    DbError error;
+    if (!m_access.execute(command, &error))
+        return failed(firstLine, error);
+    return Result::Succeeded;
+}
+
+// ---- named records ----
+
+int WriteStatements::SaveLicenseFrame(SaveMode mode, LicenseFrameRecord& frame, LicenseFrameSaved* saved)
+{
+    const DataAccess& x = m_access;
+    const QString firstLine = u"There was a problem in saving this License Frame."_s;
+    for (QString* text : { &frame.name, &frame.applicationName, &frame.applicationShortName, &frame.componentName,
+             &frame.componentShortName, &frame.version, &frame.description, &frame.newPassword,
+             &frame.newPasswordHint })
+        *text = text->trimmed();
+
+    bool passwordSaved = false;
+    if (frame.passwordId == -1) {
+        qint32 passwordId = 0;
+        if (SaveLicensePassword(SaveMode::NewRecord, passwordId, frame.newPassword, frame.newPasswordHint, 0)
+            != Result::Succeeded)
+            return Result::Failed;
+        frame.passwordId = passwordId;
+        passwordSaved = true;
+        if (saved)
+            saved->newPasswordSaved = true;
+    }
+
+    DbError error;
+    Command check(u"SELECT "_s + x.bare(u'c', u"primary-key"_s) + u" FROM "_s + x.table(u'c') + u" WHERE "_s
+        + x.bare(u'c', u"license-frame-name"_s) + u" =?"_s);
+    check << Param::Text(frame.name);
+    const std::optional<bool> duplicate = isDuplicate(check, mode, frame.id, error);
+    if (!duplicate)
+        return failed(firstLine, error);
+    if (*duplicate) {
+        m_access.messenger.critical(AppInfo::AppTitle,
+            (mode == SaveMode::NewRecord ? u"A License Frame with the name you entered already exists."_s
+                                         : u"Another License Frame with the name you entered already exists."_s)
+                + u"\nPlease enter a different License Frame Name to save."_s);
+        return Result::Failed;
+    }
+
+    if (mode == SaveMode::NewRecord) {
+        const std::optional<qint32> id = m_access.nextId(u'c', &error);
+        if (!id)
+            return failed(firstLine, error);
+        frame.id = *id;
+    }
+
+    const QStringList columns { x.bare(u'c', u"primary-key"_s), x.bare(u'c', u"license-frame-name"_s),
+        x.bare(u'c', u"application-name"_s), x.bare(u'c', u"app-shortname"_s), x.bare(u'c', u"component-name"_s),
+        x.bare(u'c', u"component-shortname"_s), x.bare(u'c', u"version"_s), x.bare(u'c', u"description"_s),
+        x.bare(u'c', u"license-parameters-foreign-key"_s), x.bare(u'c', u"password-foreign-key"_s) };
+    Command command;
+    if (mode == SaveMode::NewRecord)
+        command.text = u"INSERT INTO "_s + x.table(u'c') + u"("_s + columns.join(u", "_s)
+            + u") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
+    else
+        command.text = u"UPDATE "_s + x.table(u'c') + u" SET "_s + columns.join(u"=?, "_s) + u"=? WHERE "_s
+            + x.bare(u'c', u"primary-key"_s) + u"=?"_s;
+    command << Param::Int(frame.id) << Param::Text(frame.name) << Param::OptionalText(frame.applicationName)
+            << Param::OptionalText(frame.applicationShortName) << Param::OptionalText(frame.componentName)
+            << Param::OptionalText(frame.componentShortName) << Param::OptionalText(frame.version)
+            << Param::OptionalText(frame.description) << Param::Int(frame.parameterSetId)
+            << Param::Int(frame.passwordId);
+    if (mode == SaveMode::ExistingRecord)
+        command << Param::Int(frame.id);
+    if (!m_access.execute(command, &error))
+        return failed(firstLine, error);
+
+    if (saved) {
+        saved->parameterSetId = frame.parameterSetId;
+        saved->passwordId = frame.passwordId;
+    }
+    QString message;
+    if (mode == SaveMode::NewRecord)
+        message = passwordSaved ? u"The new License Frame and the new License Password were saved successfully."_s
+                                : u"The new License Frame was saved successfully."_s;
+    else
+        message = passwordSaved
+            ? u"The License Frame and the new License Password were modified and saved respectively successfully."_s
+            : u"The License Frame was modified successfully."_s;
+    m_access.messenger.inform(AppInfo::AppTitle, message);
+    return Result::Succeeded;
+}
+
+int WriteStatements::SaveParameterSet(SaveMode mode, ParameterSetRecord& set)
+{
+    const DataAccess& x = m_access;
+    const QString firstLine = u"There was a problem in saving this License Parameter."_s;
+    set.name = set.name.trimmed();
+    for (QString& param : set.params)
+        param = param.trimmed();
+    set.description = set.description.trimmed();
+
+    DbError error;
+    Command check(u"SELECT "_s + x.bare(u'b', u"primary-key"_s) + u" FROM "_s + x.table(u'b') + u" WHERE "_s
+        + x.bare(u'b', u"parameter-set-name"_s) + u" =?"_s);
+    check << Param::Text(set.name);
+    const std::optional<bool> duplicate = isDuplicate(check, mode, set.id, error);
+    if (!duplicate)
+        return failed(firstLine, error);
+    if (*duplicate) {
+        m_access.messenger.critical(AppInfo::AppTitle,
+            (mode == SaveMode::NewRecord ? u"A License Parameter with the name you entered already exists."_s
+                                         : u"Another License Parameter with the name you entered already exists."_s)
+                + u"\nPlease enter a different License Parameter Name to save."_s);
+        return Result::Failed;
+    }
+
+    if (mode == SaveMode::NewRecord) {
+        const std::optional<qint32> id = m_access.nextId(u'b', &error);
+        if (!id)
+            return failed(firstLine, error);
+        set.id = *id;
+    }
+
+    QStringList columns { x.bare(u'b', u"primary-key"_s), x.bare(u'b', u"parameter-set-name"_s),
+        x.bare(u'b', u"use-start-date"_s), x.bare(u'b', u"use-end-date"_s) };
+    for (int i = 1; i <= 10; ++i)
+        columns << x.bare(u'b', u"param"_s + QString::number(i));
+    columns << x.bare(u'b', u"description"_s);
+    Command command;
+    if (mode == SaveMode::NewRecord)
+        command.text = u"INSERT INTO "_s + x.table(u'b') + u"("_s + columns.join(u", "_s)
+            + u") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
+    else
+        command.text = u"UPDATE "_s + x.table(u'b') + u" SET "_s + columns.join(u"=?, "_s) + u"=? WHERE "_s
+            + x.bare(u'b', u"primary-key"_s) + u"=?"_s;
+    command << Param::Int(set.id) << Param::Text(set.name) << Param::Int(set.useStartDate)
+            << Param::Int(set.useEndDate);
+    for (const QString& param : set.params)
+        command << Param::OptionalText(param);
+    command << Param::OptionalText(set.description);
+    if (mode == SaveMode::ExistingRecord)
+        command << Param::Int(set.id);
+    if (!m_access.execute(command, &error))
+        return failed(firstLine, error);
+
+    m_access.messenger.inform(AppInfo::AppTitle,
+        mode == SaveMode::ExistingRecord ? u"The License Parameter was modified successfully."_s
+                                         : u"The new License Parameter was saved successfully."_s);
+    return Result::Succeeded;
+}
+
+int WriteStatements::SaveLicensePassword(SaveMode mode, qint32& id, const QString& password, const QString& hint,
+    qint16 callerIsPasswordEditor, qint32* newId)
+{
+    const DataAccess& x = m_access;
+    const QString firstLine = u"There was a problem in saving this License Password."_s;
+    DbError error;
+    const auto check = [&](const QString& key, const QString& value) {
+        Command command(u"SELECT "_s + x.bare(u'h', u"primary-key"_s) + u" FROM "_s + x.from(u'h') + u" WHERE "_s
+            + x.col(u'h', key) + u" =?"_s);
+        command << Param::Text(value);
+        return isDuplicate(command, mode, id, error);
+    };
+    const std::optional<bool> passwordTaken = check(u"password"_s, password);
+    if (!passwordTaken)
+        return failed(firstLine, error);
+    const std::optional<bool> hintTaken = check(u"password-hint"_s, hint);
+    if (!hintTaken)
+        return failed(firstLine, error);
+
+    if (*passwordTaken || *hintTaken) {
+        const bool editor = callerIsPasswordEditor != 0;
+        QString text;
+        if (*passwordTaken && *hintTaken)
+            text = u"The new password and the password hint you entered already exists.\n"_s
+                + (editor ? u"Please enter a unique set."_s
+                          : u"Please select this password set from the dropdown or enter a new unique set."_s);
+        else if (*passwordTaken)
+            text = u"The new password you entered already exists.\n"_s
+                + (editor ? u"Please enter a unique password."_s
+                          : u"Please select this password from the dropdown or enter a new one."_s);
+        else
+            text = u"The new password hint you entered already exists.\n"_s
+                + (editor ? u"Please enter a unique password hint."_s : u"Please enter a different pasword hint."_s);
+        m_access.messenger.critical(AppInfo::AppTitle, text);
+        return Result::Failed;
+    }
+
+    if (mode == SaveMode::NewRecord) {
+        const std::optional<qint32> next = m_access.nextId(u'h', &error);
+        if (!next)
+            return failed(firstLine, error);
+        id = *next;
+    }
+    const QString key = x.bare(u'h', u"primary-key"_s);
+    Command command;
+    if (mode == SaveMode::NewRecord)
+        command.text = u"INSERT INTO "_s + x.table(u'h') + u"("_s + key + u", "_s + x.bare(u'h', u"password"_s)
+            + u", "_s + x.bare(u'h', u"password-hint"_s) + u") VALUES (?, ?, ?)"_s;
+    else
+        command.text = u"UPDATE "_s + x.table(u'h') + u" SET "_s + key + u"=?, "_s + x.bare(u'h', u"password"_s)
+            + u"=?, "_s + x.bare(u'h', u"password-hint"_s) + u"=? WHERE "_s + key + u"= ?"_s;
+    command << Param::Int(id) << Param::Text(password) << Param::Text(hint);
+    if (mode == SaveMode::ExistingRecord)
+        command << Param::Int(id);
+    if (!m_access.execute(command, &error))
+        return failed(firstLine, error);
+    if (newId)
+        *newId = id;
+    return Result::Succeeded;
+}
+
+int WriteStatements::SaveLicenseKey(const LicenseKeyUpdate& key)
+{
+    const DataAccess& x = m_access;
+    Command command(u"UPDATE "_s + x.table(u'a') + u" SET "_s + x.bare(u'a', u"primary-key"_s) + u" =?, "_s
+        + x.bare(u'a', u"license-key"_s) + u"=? "_s);
+    command << Param::Int(key.id) << Param::Text(key.licenseKey);
+    const auto set = [&](const QString& columnKey, const Param& param) {
+        command.text += u", "_s + x.bare(u'a', columnKey) + u" =?"_s;
+        command << param;
+    };
+    if (key.frameId != -1)
+        set(u"license-Frame-foreign-key"_s, Param::Int(key.frameId));
+    if (!key.orderId.isEmpty())
+        set(u"order-foreign-key"_s, Param::Text(key.orderId));
+    if (!key.productId.isEmpty())
+        set(u"product-foreign-key"_s, Param::Text(key.productId));
+    if (!key.diskSerialNumber.isEmpty())
+        set(u"disk-serial-number"_s, Param::Text(key.diskSerialNumber));
+    set(u"date-dsn-obtained"_s, dateOrNull(key.dsnObtained));
+    set(u"start-date"_s, dateOrNull(key.startDate));
+    set(u"end-date"_s, dateOrNull(key.endDate));
+    set(u"date-key-generated"_s, dateOrNull(key.keyGenerated));
+    set(u"date-key-update"_s, dateOrNull(key.keyUpdated));
+    if (key.statusId != -1)
+        set(u"licenseStatus-foreign-key"_s, Param::Int(key.statusId));
+    command.text += u" WHERE "_s + x.bare(u'a', u"primary-key"_s) + u" =?"_s;
+    command << Param::Int(key.id);
+
+    DbError error;
+    if (!m_access.execute(command, &error))
+        return failed(u"There was a problem in updating the License Key with License Key Id:"_s + QString::number(key.id),
+            error);
+    return Result::Succeeded;
+}
+
+int WriteStatements::SaveUser(SaveMode mode, qint32& id, const QString& userName, const QString& firstName,
+    const QString& lastName, QString& password)
+{
+    const DataAccess& x = m_access;
+    const QString firstLine = u"There was a problem in saving this user."_s;
+    DbError error;
+    Command check(u"SELECT "_s + x.bare(u'l', u"primary-key"_s) + u", "_s + x.bare(u'l', u"password"_s) + u" FROM "_s
+        + x.from(u'l') + u" WHERE "_s + x.col(u'l', u"username"_s) + u" =?"_s);
+    check << Param::OptionalText(userName);
+    ResultSet rows = m_access.query(check, &error);
+    if (!rows.isOpen())
+        return failed(firstLine, error);
+    bool duplicate = false;
+    while (rows.next()) {
+        if (mode == SaveMode::NewRecord || rows.value(0).toLongLong() != id) {
+            duplicate = true;
+            break;
+        }
+        if (rows.text(1).isEmpty() && password.isEmpty()) {
+            m_access.messenger.critical(AppInfo::AppTitle, u"Please enter new password for the user to save."_s);
+            return Result::Failed;
+        }
+    }
+    if (!rows.error().description.isEmpty())
+        return failed(firstLine, rows.error());
+    if (duplicate) {
+        m_access.messenger.critical(AppInfo::AppTitle,
+            u"User could not be saved:\nThe username you entered already exists.\nPlease enter a unique username."_s);
+        return Result::Failed;
+    }
+
+    if (mode == SaveMode::NewRecord) {
+        const std::optional<qint32> next = m_access.nextId(u'l', &error);
+        if (!next)
+            return failed(firstLine, error);
+        id = *next;
+    }
+    const bool writePassword = mode == SaveMode::NewRecord || !password.isEmpty();
+    const QString key = x.bare(u'l', u"primary-key"_s);
+    Command command;
+    if (mode == SaveMode::NewRecord) {
+        command.text = u"INSERT INTO "_s + x.table(u'l') + u"("_s + key + u", "_s + x.bare(u'l', u"username"_s)
+            + u", "_s + x.bare(u'l', u"first-name"_s) + u", "_s + x.bare(u'l', u"last-name"_s) + u", "_s
+            + x.bare(u'l', u"password"_s) + u") VALUES (?, ?, ?, ?, ?)"_s;
+    } else {
+        command.text = u"UPDATE "_s + x.table(u'l') + u" SET "_s + key + u"=?, "_s + x.bare(u'l', u"username"_s)
+            + u"=?, "_s + x.bare(u'l', u"first-name"_s) + u"=?, "_s + x.bare(u'l', u"last-name"_s) + u"=?"_s
+            + (writePassword ? u", "_s + x.bare(u'l', u"password"_s) + u"=?"_s : QString()) + u" WHERE "_s + key
+            + u" =?"_s;
+    }
+    command << Param::Int(id) << Param::Text(userName) << Param::OptionalText(firstName)
+            << Param::OptionalText(lastName);
+    if (writePassword) {
+        password = Cool::EncipherDecimal(password, password);
+        command << Param::Text(password);
+    }
+    if (mode == SaveMode::ExistingRecord)
+        command << Param::Int(id);
+    if (!m_access.execute(command, &error))
+        return failed(firstLine, error);
+    return Result::Succeeded;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Records.h"
+
+#include <optional>
+
+class DataAccess;
+struct Command;
+struct DbError;
+
+// The insert and update operations. Each returns Succeeded or Failed. The saves of named records
+// refuse duplicates with a message, allocate new identifiers as the largest plus 1, and report
+// database failures themselves; the status updates leave all messages to the calling dialog.
+class WriteStatements {
+public:
+    explicit WriteStatements(DataAccess& access);
+
+    int UpdateOrderStatus(qint16 statusId, const QString& orderId);
+    int UpdatePaymentStatus(qint16 statusId, const QString& orderId);
+    int UpdateLicenseStatus(qint16 statusId, qint32 licenseKeyId);
+    int UpdateProductFrame(qint16 dissociate, qint32 frameId, const QString& productId);
+
+    // The record's texts are trimmed and its new identifiers written back into it.
+    int SaveLicenseFrame(SaveMode mode, LicenseFrameRecord& frame, LicenseFrameSaved* saved = nullptr);
+    int SaveParameterSet(SaveMode mode, ParameterSetRecord& set);
+    // callerIsPasswordEditor: 0 when the License Frame editor saves a new password with its frame.
+    int SaveLicensePassword(SaveMode mode, qint32& id, const QString& password, const QString& hint,
+        qint16 callerIsPasswordEditor, qint32* newId = nullptr);
+    int SaveLicenseKey(const LicenseKeyUpdate& key);
+    // password: plain in, enciphered out; empty on an update keeps the stored password.
+    int SaveUser(SaveMode mode, qint32& id, const QString& userName, const QString& firstName,
+        const QString& lastName, QString& password);
+
+private:
+    // Whether another record bears the name: in a new record any row, in an existing one a row
+    // whose identifier is not its own. std::nullopt when the check itself failed.
+    std::optional<bool> isDuplicate(const Command& check, SaveMode mode, qint32 ownId, DbError& error);
+    int failed(const QString& firstLine, const DbError& error);
+
+    DataAccess& m_access;
+};
