@@ -2,9 +2,10 @@
 
 using namespace Qt::StringLiterals;
 
+// "table-name" followed by the attribute of every column key.
 static QStringList columns(std::initializer_list<QString> keys)
 {
-    QStringList attributes;
+    QStringList attributes { u"table-name"_s };
     for (const QString& key : keys)
         attributes << SchemaMap::attributeForKey(key);
     return attributes;
@@ -14,48 +15,42 @@ const QList<SchemaMap::TableElement>& SchemaMap::tableElements()
 {
     static const QList<TableElement> elements {
         { u"tessaly-desktop-user-table"_s, u'l',
-            u"table-name"_s + columns({ u"primary-key"_s, u"username"_s, u"password"_s, u"first-name"_s, u"last-name"_s }) },
+            columns({ u"primary-key"_s, u"username"_s, u"password"_s, u"first-name"_s, u"last-name"_s }) },
         { u"customer-table"_s, u'f',
-            u"table-name"_s + columns({ u"primary-key"_s, u"email"_s, u"first-name"_s, u"last-name"_s }) },
+            columns({ u"primary-key"_s, u"email"_s, u"first-name"_s, u"last-name"_s }) },
         { u"product-table"_s, u'k',
-            u"table-name"_s
-                + columns({ u"primary-key"_s, u"product-name"_s, u"description"_s, u"license-frame-foreign-key"_s,
+            columns({ u"primary-key"_s, u"product-name"_s, u"description"_s, u"license-frame-foreign-key"_s,
                     u"software-flag"_s }) },
         { u"license-Frame-table"_s, u'c',
-            u"table-name"_s
-                + columns({ u"primary-key"_s, u"license-frame-name"_s, u"application-name"_s, u"component-name"_s,
+            columns({ u"primary-key"_s, u"license-frame-name"_s, u"application-name"_s, u"component-name"_s,
                     u"component-shortname"_s, u"app-shortname"_s, u"version"_s, u"password-foreign-key"_s,
                     u"license-parameters-foreign-key"_s, u"description"_s }) },
         { u"license-key-table"_s, u'a',
-            u"table-name"_s
-                + columns({ u"primary-key"_s, u"order-foreign-key"_s, u"product-foreign-key"_s, u"disk-serial-number"_s,
+            columns({ u"primary-key"_s, u"order-foreign-key"_s, u"product-foreign-key"_s, u"disk-serial-number"_s,
                     u"license-key"_s, u"date-dsn-obtained"_s, u"date-key-generated"_s, u"date-key-update"_s,
                     u"start-date"_s, u"end-date"_s, u"license-Frame-foreign-key"_s,
                     u"licenseStatus-foreign-key"_s }) },
         { u"license-parameters-table"_s, u'b',
-            u"table-name"_s
-                + columns({ u"primary-key"_s, u"parameter-set-name"_s, u"use-start-date"_s, u"use-end-date"_s,
+            columns({ u"primary-key"_s, u"parameter-set-name"_s, u"use-start-date"_s, u"use-end-date"_s,
                     u"param1"_s, u"param2"_s, u"param3"_s, u"param4"_s, u"param5"_s, u"param6"_s, u"param7"_s,
                     u"param8"_s, u"param9"_s, u"param10"_s, u"description"_s }) },
         { u"password-table"_s, u'h',
-            u"table-name"_s + columns({ u"primary-key"_s, u"password"_s, u"password-hint"_s }) },
+            columns({ u"primary-key"_s, u"password"_s, u"password-hint"_s }) },
         { u"license-status-table"_s, u'g',
-            u"table-name"_s + columns({ u"primary-key"_s, u"license-status"_s }) },
+            columns({ u"primary-key"_s, u"license-status"_s }) },
         { u"orderlineitems-table"_s, u'd',
-            u"table-name"_s
-                + columns({ u"order-foreign-key"_s, u"customer-foreign-key"_s, u"product-foreign-key"_s,
+            columns({ u"order-foreign-key"_s, u"customer-foreign-key"_s, u"product-foreign-key"_s,
                     u"unit-price"_s, u"quantity"_s, u"sub-total"_s, u"tax"_s, u"shipping"_s, u"handling"_s,
                     u"grand-total"_s, u"software-flag"_s, u"license-key-quantity"_s, u"license-key-generated"_s,
                     u"order-status-foreign-key"_s }) },
         { u"order-table"_s, u'e',
-            u"table-name"_s
-                + columns({ u"primary-key"_s, u"customer-foreign-key"_s, u"order-date"_s, u"sub-total"_s, u"tax"_s,
+            columns({ u"primary-key"_s, u"customer-foreign-key"_s, u"order-date"_s, u"sub-total"_s, u"tax"_s,
                     u"shipping"_s, u"handling"_s, u"grand-total"_s, u"software-flag"_s,
                     u"order-status-foreign-key"_s, u"payment-status-foreign-key"_s, u"payment-comments"_s }) },
         { u"payment-status-table"_s, u'j',
-            u"table-name"_s + columns({ u"primary-key"_s, u"payment-status"_s }) },
+            columns({ u"primary-key"_s, u"payment-status"_s }) },
         { u"order-status-table"_s, u'i',
-            u"table-name"_s + columns({ u"primary-key"_s, u"order-status"_s }) },
+            columns({ u"primary-key"_s, u"order-status"_s }) },
     };
     return elements;
 }

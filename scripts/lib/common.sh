@@ -1,0 +1,25 @@
+# Shared by scripts/run and scripts/test: installs what is missing and builds.
+
+TESSALY_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+TESSALY_BUILD=${TESSALY_BUILD:-$TESSALY_ROOT/build}
+
+TESSALY_PACKAGES=(g++ cmake make qt6-base-dev unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
+    postgresql sqlite3 xvfb xauth)
+
+install_packages() {
+    local missing=() package
+    for package in "${TESSALY_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}" >&2
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+}
+
+build_all() {
+    cmake -S "$TESSALY_ROOT" -B "$TESSALY_BUILD" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$TESSALY_BUILD" -j "$(nproc)"
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "LogFile.h"
+#include "config/Preferences.h"
+#include "config/SchemaMap.h"
+
+#include <QDate>
+#include <memory>
+
+class Clock;
+class DataAccess;
+class DataSource;
+class Messenger;
+
+// The process-wide state: paths, the configuration records, the connection owner and the sign-in
+// state. One instance lives from start-up until the process ends.
+class AppContext {
+public:
+    AppContext(QString appRoot, Messenger& messenger, const Clock& clock);
+    ~AppContext();
+
+    // The executable's folder, or TESSALY_APP_ROOT when it is set.
+    static QString applicationRoot();
+
+    const QString appRoot;
+    Messenger& messenger;
+    const Clock& clock;
+    LogFile log;
+    Preferences preferences;
+
+    LocalConfig local;
+    SchemaMap schema;
+    CompanyInfo company;
+    AppOptions options;
+    std::unique_ptr<DataSource> dataSource;
+    std::unique_ptr<DataAccess> data; // the operations' shared runner, once connected
+
+    QDate defaultStartDate;
+    QDate defaultEndDate;
+    QString savedUserName;
+    QString currentUserName;
+    bool restricted = true;
+};

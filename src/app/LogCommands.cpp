@@ -1,0 +1,42 @@
+#include "LogCommands.h"
+
+#include "AppContext.h"
+#include "AppInfo.h"
+#include "Messenger.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+LogCommands::LogCommands(AppContext& context, FileOpener opener)
+    : m_context(context), m_opener(std::move(opener))
+{
+}
+
+void LogCommands::ViewLog()
+{
+    const LogFile& log = m_context.log;
+    if (!log.exists()) {
+        m_context.messenger.critical(AppInfo::AppTitle + u": Fatal Error: cannot continue"_s,
+            u"The log file "_s + log.path() + u" can not be found.\n"_s
+                + u"Please make sure that the log file exists in the 'logs' folder under the application folder("_s
+                + m_context.appRoot + u"/logs/)."_s);
+        return;
+    }
+    m_opener(log.path());
+}
+
+void LogCommands::DeleteLog()
+{
+    const LogFile& log = m_context.log;
+    if (log.exists()) {
+        if (!m_context.messenger.askYesNo(AppInfo::AppTitle,
+                u"Are you sure you want to delete the existing log file and create a new one?"_s))
+            return;
+        QFile::remove(log.path());
+    } else {
+        QDir().mkpath(m_context.appRoot + u"/logs"_s);
+    }
+    log.LogEntry(u"Creating new log file..."_s);
+}

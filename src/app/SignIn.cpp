@@ -1,0 +1,79 @@
+#include "SignIn.h"
+
+#include "AppContext.h"
+#include "AppInfo.h"
+#include "config/Cool.h"
+#include "data/DataAccess.h"
+#include "data/ReadQueries.h"
+
+using namespace Qt::StringLiterals;
+
+SignIn::SignIn(AppContext& context) : m_context(context) { }
+
+bool SignIn::isAdministrator(const QString& userName)
+{
+    return userName == AppInfo::AdministratorName;
+}
+
+bool SignIn::needsAdministratorCheck(const QString& savedUserName)
+{
+    return savedUserName.isEmpty() || isAdministrator(savedUserName);
+}
+
+bool SignIn::CheckLogin(const QString& userName, const QString& password)
+{
+    ResultSet user = ReadQueries(*m_context.data).GetUserByName(userName);
+    if (!user.next())
+        return false;
+    const SchemaMap& schema = m_context.schema;
+    const QString stored = user.text(schema.column(u'l', u"password"_s));
+    const QString storedName = user.text(schema.column(u'l', u"username"_s));
+    if (stored.isEmpty())
+        return false;
+    return Cool::DecipherDecimal(stored, password) == password && storedName == userName;
+}
+
+SignIn::AdministratorState SignIn::administratorState()
+{
+    ResultSet user = ReadQueries(*m_context.data).GetUserByName(AppInfo::AdministratorName);
+    if (!user.next())
+        return { AdministratorState::Missing, 0 };
+    const SchemaMap& schema = m_context.schema;
+    if (!user.text(schema.column(u'l', u"password"_s)).isEmpty())
+        return { AdministratorState::Ready, 0 };
+    AdministratorState state { AdministratorState::WithoutPassword,
+        qint32(user.value(schema.column(u'l', u"primary-key"_s)).toLongLong()), {}, {} };
+    user = ResultSet();
+    // The update form keeps the names the record already has.
+    ResultSet users = ReadQueries(*m_context.data).GetUsers();
+    while (users.next()) {
+        if (users.value(schema.column(u'l', u"primary-key"_s)).toLongLong() == state.key) {
+            state.firstName = users.text(schema.column(u'l', u"first-name"_s));
+            state.lastName = users.text(schema.column(u'l', u"last-name"_s));
+            break;
+        }
+    }
+    return state;
+}
+
+void SignIn::recordLogin(const QString& userName, bool saveUserName)
+{
+    m_context.preferences.SetValue(AppInfo::MainKey, AppInfo::SavedUsernameValue, saveUserName ? userName : QString());
+    m_context.restricted = !isAdministrator(userName);
+    m_context.currentUserName = userName;
+}
+
+QString checkPasswordRules(bool addingUser, const QString& password, const QString& verification)
+{
+    if (password.isEmpty())
+        return addingUser ? u"Enter new password for the user to save."_s : QString();
+    if (password.size() < 8)
+        return u"Password should be at least 8 characters."_s;
+    if (password.size() > 16)
+        return u"Password should not be more than 16 characters."_s;
+    if (verification.isEmpty())
+        return u"Verify new password to save."_s;
+    if (verification != password)
+        return u"The new password could not be verified."_s;
+    return {};
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+class AppContext;
+
+// Signing in against the desktop users table: the login check, the first-administrator check and
+// what a successful login records. Passwords are stored enciphered with themselves as the key.
+class SignIn {
+public:
+    explicit SignIn(AppContext& context);
+
+    // True exactly when the user exists under this name (case-sensitive) and its stored password
+    // deciphers, under the typed password, to the typed password. An empty stored password never matches.
+    bool CheckLogin(const QString& userName, const QString& password);
+
+    // What the first-administrator check must offer.
+    struct AdministratorState {
+        enum Kind { Ready, Missing, WithoutPassword } kind = Ready;
+        qint32 key = 0; // the record's key and names when it exists without a password
+        QString firstName;
+        QString lastName;
+    };
+    AdministratorState administratorState();
+
+    // Whether the start-up runs the first-administrator check for the saved user name.
+    static bool needsAdministratorCheck(const QString& savedUserName);
+
+    // After a successful normal login: remember the name (or forget it), set the restricted flag
+    // and the current user.
+    void recordLogin(const QString& userName, bool saveUserName);
+
+    static bool isAdministrator(const QString& userName);
+
+private:
+    AppContext& m_context;
+};
+
+// The password rules of the user editor, checked in order on trimmed texts. Returns the message
+// of the first rule that fails, or an empty text. An update with an empty password keeps the old one.
+QString checkPasswordRules(bool addingUser, const QString& password, const QString& verification);

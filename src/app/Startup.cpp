@@ -1,0 +1,62 @@
+#include "Startup.h"
+
+#include "AppContext.h"
+#include "AppInfo.h"
+#include "Clock.h"
+#include "Messenger.h"
+#include "config/ConfigLoader.h"
+#include "data/DataAccess.h"
+#include "data/DataSource.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+Startup::Startup(AppContext& context) : m_context(context) { }
+
+int Startup::run()
+{
+    AppContext& c = m_context;
+    c.defaultEndDate = c.clock.today();
+    c.defaultStartDate = c.defaultEndDate.addDays(-30);
+    c.savedUserName = c.preferences.GetValue(AppInfo::MainKey, AppInfo::SavedUsernameValue, QString());
+    // The main key must exist for the saved user name to be written after a login.
+    c.preferences.CreateKey(AppInfo::MainKey);
+
+    QDir().mkpath(c.appRoot + u"/logs"_s);
+    c.log.LogEntry(u"Starting"_s + AppInfo::AppTitle + u"..."_s);
+
+    if (!configurationFilesExist(true))
+        return FatalExit;
+    ConfigLoader loader(c.messenger, c.log);
+    if (!loader.LoadLocalConfig(c.local))
+        return FatalExit;
+    if (!configurationFilesExist(false))
+        return FatalExit;
+    if (!loader.LoadConfig(c.local, c.schema, c.company, c.options))
+        return FatalExit;
+    c.options.startLastWindow = c.local.startLastWindow;
+    c.options.startWindowId = c.local.startWindowId;
+
+    c.dataSource = std::make_unique<DataSource>(c.messenger, c.appRoot);
+    if (!c.dataSource->Init(c.schema.connectionString()))
+        return FatalExit;
+    c.data = std::make_unique<DataAccess>(c.schema, *c.dataSource, c.messenger, c.log);
+    return Continue;
+}
+
+bool Startup::configurationFilesExist(bool local)
+{
+    AppContext& c = m_context;
+    const QString path = local ? c.local.localConfigPath : c.local.configPath;
+    if (QFile::exists(path))
+        return true;
+    const QString advice = local
+        ? u"Please make sure that the local configuration file exists in the root path("_s + c.appRoot
+            + u") of the application."_s
+        : u"Please make sure that the configuration file exists in appropriate path and can be accessed."_s;
+    c.messenger.critical(u"Fatal Error: cannot continue"_s, path + u" file can not be found.\n"_s + advice);
+    c.log.LogEntry(u"Fatal Error: "_s + path + u" file can not be found. "_s + advice);
+    return false;
+}

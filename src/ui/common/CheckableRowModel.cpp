@@ -1,0 +1,116 @@
+#include "CheckableRowModel.h"
+
+CheckableRowModel::CheckableRowModel(QStringList headers, QObject* parent)
+    : QAbstractTableModel(parent), m_headers(std::move(headers))
+{
+}
+
+void CheckableRowModel::setHeader(int column, const QString& text)
+{
+    if (column < 0 || column >= m_headers.size() || m_headers.at(column) == text)
+        return;
+    m_headers[column] = text;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void CheckableRowModel::setRows(std::vector<Row> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void CheckableRowModel::clear()
+{
+    setRows({});
+}
+
+void CheckableRowModel::setRowTexts(int row, const QStringList& texts)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    m_rows[size_t(row)].texts = texts;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1), { Qt::DisplayRole });
+}
+
+void CheckableRowModel::setChecked(int row, bool checked)
+{
+    if (row < 0 || row >= rowCount() || m_rows[size_t(row)].checked == checked)
+        return;
+    m_rows[size_t(row)].checked = checked;
+    emit dataChanged(index(row, 0), index(row, 0), { Qt::CheckStateRole });
+}
+
+void CheckableRowModel::setAllChecked(bool checked)
+{
+    if (m_rows.empty())
+        return;
+    for (Row& row : m_rows)
+        row.checked = checked;
+    emit dataChanged(index(0, 0), index(rowCount() - 1, 0), { Qt::CheckStateRole });
+}
+
+QList<int> CheckableRowModel::checkedRows() const
+{
+    QList<int> rows;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].checked)
+            rows << int(i);
+    }
+    return rows;
+}
+
+int CheckableRowModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int CheckableRowModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_headers.size());
+}
+
+QVariant CheckableRowModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Row& row = m_rows[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return index.column() < row.texts.size() ? row.texts.at(index.column()) : QString();
+    case Qt::CheckStateRole:
+        if (index.column() == 0)
+            return row.checked ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case TagRole:
+        return row.tag;
+    default:
+        return {};
+    }
+}
+
+bool CheckableRowModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole)
+        return false;
+    setChecked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags CheckableRowModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == 0)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+QVariant CheckableRowModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
+        return m_headers.at(section);
+    return {};
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+// The rows of a list view: texts per column, a check box on every row and a per-row tag (the
+// record's key). Filled in one pass per search; the checked rows are what a command acts on.
+class CheckableRowModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    struct Row {
+        QStringList texts;
+        QVariant tag;
+        bool checked = false;
+    };
+
+    explicit CheckableRowModel(QStringList headers, QObject* parent = nullptr);
+
+    void setHeader(int column, const QString& text);
+
+    // Replaces every row at once.
+    void setRows(std::vector<Row> rows);
+    void clear();
+    // Rewrites one row's texts in place, keeping its check state and tag.
+    void setRowTexts(int row, const QStringList& texts);
+
+    const Row& row(int index) const { return m_rows.at(size_t(index)); }
+    bool isChecked(int index) const { return m_rows.at(size_t(index)).checked; }
+    void setChecked(int index, bool checked);
+    void setAllChecked(bool checked);
+    // Indexes of the checked rows, first to last.
+    QList<int> checkedRows() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The role that holds each row's tag.
+    static constexpr int TagRole = Qt::UserRole + 1;
+
+private:
+    QStringList m_headers;
+    std::vector<Row> m_rows;
+};

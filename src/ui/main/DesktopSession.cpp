@@ -1,0 +1,54 @@
+#include "DesktopSession.h"
+
+#include "LoginDialog.h"
+#include "UserEditor.h"
+#include "app/AppContext.h"
+#include "app/AppInfo.h"
+#include "app/SignIn.h"
+
+#include <QMainWindow>
+
+DesktopSession::DesktopSession(AppContext& context, MainWindowFactory factory)
+    : m_context(context), m_factory(std::move(factory))
+{
+}
+
+DesktopSession::~DesktopSession()
+{
+    delete m_login;
+    delete m_mainWindow;
+}
+
+void DesktopSession::FirstAdministratorCheck()
+{
+    const SignIn::AdministratorState state = SignIn(m_context).administratorState();
+    if (state.kind == SignIn::AdministratorState::Ready)
+        return;
+    const bool missing = state.kind == SignIn::AdministratorState::Missing;
+    UserEditor editor(m_context, missing ? UserEditor::Form::AddAdministrator : UserEditor::Form::UpdateAdministrator);
+    if (!missing)
+        editor.setUser(state.key, AppInfo::AdministratorName, state.firstName, state.lastName);
+    editor.exec();
+}
+
+void DesktopSession::start()
+{
+    if (SignIn::needsAdministratorCheck(m_context.savedUserName))
+        FirstAdministratorCheck();
+
+    delete m_login;
+    m_login = new LoginDialog(m_context, LoginDialog::Mode::Normal);
+    m_login->offerSavedUserName(m_context.savedUserName);
+    connect(m_login, &QDialog::accepted, this, &DesktopSession::loggedIn);
+    connect(m_login, &QDialog::rejected, this, &DesktopSession::finished);
+    m_login->show();
+}
+
+void DesktopSession::loggedIn()
+{
+    m_login->deleteLater();
+    m_login = nullptr;
+    if (!m_mainWindow)
+        m_mainWindow = m_factory(m_context);
+    m_mainWindow->show();
+}

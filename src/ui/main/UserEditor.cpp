@@ -1,0 +1,137 @@
+#include "UserEditor.h"
+
+#include "app/AppContext.h"
+#include "app/AppInfo.h"
+#include "app/Messenger.h"
+#include "app/SignIn.h"
+#include "data/WriteStatements.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+static QLineEdit* addBox(QWidget* parent, const QString& name, bool masked = false)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    if (masked)
+        box->setEchoMode(QLineEdit::Password);
+    return box;
+}
+
+UserEditor::UserEditor(AppContext& context, Form form, QWidget* parent)
+    : QDialog(parent), m_context(context), m_form(form)
+{
+    setObjectName(u"frmTessalyUser"_s);
+    QString caption = u" Add/Edit Tessaly Desktop User"_s;
+    QString title;
+    switch (form) {
+    case Form::Add: title = u"Add Tessaly Desktop User"_s; break;
+    case Form::Edit: title = u"Edit Tessaly Desktop User"_s; break;
+    case Form::AddAdministrator:
+        title = u"Add Tessaly Desktop License Administrator"_s;
+        caption = u" "_s + title;
+        break;
+    case Form::UpdateAdministrator:
+        title = u"Update Tessaly Desktop License Administrator"_s;
+        caption = u" "_s + title;
+        break;
+    }
+    setWindowTitle(caption);
+
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(u"lblPasswordTitle"_s);
+    QFont font = m_title->font();
+    font.setBold(true);
+    m_title->setFont(font);
+    m_userName = addBox(this, u"txtUserName"_s);
+    m_firstName = addBox(this, u"txtFirstName"_s);
+    m_lastName = addBox(this, u"txtLastName"_s);
+    m_password = addBox(this, u"txtPassword"_s, true);
+    m_verify = addBox(this, u"txtPasswordVerify"_s, true);
+    auto* instructions = new QLabel(u"(Passwords should be between 8 and 16 characters.)"_s, this);
+    instructions->setObjectName(u"lblPasswordInst"_s);
+    m_passwordBlank = new QLabel(u"Note: Leave Password fields blank if you do not want to change."_s, this);
+    m_passwordBlank->setObjectName(u"lblPasswordBlank"_s);
+    m_save = new QPushButton(adding() ? u"Add User"_s : u"Save User"_s, this);
+    m_save->setObjectName(u"cmdSave"_s);
+    m_save->setDefault(true);
+    const bool administrator = form == Form::AddAdministrator || form == Form::UpdateAdministrator;
+    m_close = new QPushButton(administrator ? u"Skip >>"_s : u"Close"_s, this);
+    m_close->setObjectName(u"cmdClose"_s);
+
+    auto* form_ = new QFormLayout;
+    const auto row = [&](const QString& caption_, QLineEdit* box) {
+        auto* label = new QLabel(caption_, this);
+        label->setBuddy(box);
+        form_->addRow(label, box);
+    };
+    row(u"&Username:"_s, m_userName);
+    row(u"&First Name:"_s, m_firstName);
+    row(u"&Last Name:"_s, m_lastName);
+    row(u"&Password:"_s, m_password);
+    row(u"&Verify Password:"_s, m_verify);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_title);
+    layout->addLayout(form_);
+    layout->addWidget(instructions);
+    layout->addWidget(m_passwordBlank);
+    layout->addLayout(buttons);
+
+    m_passwordBlank->setVisible(form == Form::Edit);
+    if (administrator) {
+        m_userName->setText(AppInfo::AdministratorName);
+        m_userName->setEnabled(false);
+    }
+    connect(m_save, &QPushButton::clicked, this, &UserEditor::save);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void UserEditor::setUser(qint32 key, const QString& userName, const QString& firstName, const QString& lastName)
+{
+    m_key = key;
+    m_userName->setText(userName);
+    // The License Administrator keeps its name.
+    m_userName->setEnabled(!SignIn::isAdministrator(userName));
+    m_firstName->setText(firstName);
+    m_lastName->setText(lastName);
+}
+
+void UserEditor::save()
+{
+    for (QLineEdit* box : { m_userName, m_firstName, m_lastName, m_password, m_verify })
+        box->setText(box->text().trimmed());
+    Messenger& messenger = m_context.messenger;
+    if (m_userName->text().isEmpty()) {
+        messenger.critical(AppInfo::AppTitle, u"Please enter a username for the user to save."_s);
+        m_userName->setFocus();
+        return;
+    }
+    const QString rule = checkPasswordRules(adding(), m_password->text(), m_verify->text());
+    if (!rule.isEmpty()) {
+        messenger.critical(AppInfo::AppTitle, rule);
+        return;
+    }
+
+    QString password = m_password->text();
+    qint32 key = m_key;
+    const SaveMode mode = adding() ? SaveMode::NewRecord : SaveMode::ExistingRecord;
+    if (WriteStatements(*m_context.data)
+            .SaveUser(mode, key, m_userName->text(), m_firstName->text(), m_lastName->text(), password)
+        != Result::Succeeded)
+        return;
+    m_key = key;
+    messenger.inform(AppInfo::AppTitle,
+        adding() ? u"User was successfully added as Tessaly Desktop user."_s
+                 : u"User was successfully modified and saved."_s);
+    accept();
+}
