@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ScriptedMessenger.h"
+#include "TestDatabase.h"
+#include "app/AppContext.h"
+#include "app/Clock.h"
+#include "data/DataAccess.h"
+#include "data/DataSource.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <QTimer>
+#include <functional>
+
+// The process-wide state of the program on a fresh copy of the sample database, with a scripted
+// messenger, for tests that drive the real windows.
+class TestApp {
+public:
+    TestDatabase database;
+    ScriptedMessenger messenger;
+    FixedClock clock { QDateTime(QDate::currentDate(), QTime(10, 0)) };
+    std::unique_ptr<AppContext> context;
+
+    bool start(QString* error)
+    {
+        context.reset();
+        if (!database.reload(error))
+            return false;
+        messenger.clear();
+        context = std::make_unique<AppContext>(database.folder(), messenger, clock);
+        QFile::remove(context->preferences.path());
+        context->preferences.CreateKey(QStringLiteral("Software/Velmont/Tessaly/Tessaly Desktop"));
+        context->schema = TestDatabase::schema();
+        context->schema.setConnectionString(database.connectionString());
+        context->dataSource = std::make_unique<DataSource>(messenger, database.folder());
+        if (!context->dataSource->Init(database.connectionString())) {
+            *error = messenger.texts().join(QLatin1Char('\n'));
+            return false;
+        }
+        context->data = std::make_unique<DataAccess>(context->schema, *context->dataSource, messenger, context->log);
+        return true;
+    }
+};
+
+// Runs an action on the next modal dialog once it is showing; the dialog must be closed by the
+// action. Used for dialogs opened with exec().
+inline void whenModal(std::function<void(QWidget*)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(modal);
+    });
+    timer->start();
+}

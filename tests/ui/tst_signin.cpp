@@ -1,0 +1,385 @@
+// Sign-in, the first-administrator check and the user manager, driven through the real dialogs.
+#include "TestApp.h"
+#include "app/AppInfo.h"
+#include "app/SignIn.h"
+#include "config/Cool.h"
+#include "ui/common/CheckableRowModel.h"
+#include "ui/main/DesktopSession.h"
+#include "ui/main/LoginDialog.h"
+#include "ui/main/UserEditor.h"
+#include "ui/main/UserManager.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestSignIn : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void passwordOfAnotherImplementationIsAccepted();
+    void loginAttempts_data();
+    void loginAttempts();
+    void loginDialogChecksItsBoxes();
+    void loginRecordsTheSession_data();
+    void loginRecordsTheSession();
+    void administratorCheckMode();
+    void firstAdministratorCheck_data();
+    void firstAdministratorCheck();
+    void passwordRules_data();
+    void passwordRules();
+    void editingWithoutPasswordKeepsIt();
+    void administratorCannotBeDeleted();
+    void usersAreDeletedAfterConfirmation();
+
+private:
+    void addUser(const QString& name, const QString& storedPassword, bool nullPassword = false);
+    QString sqlText(const QString& text) const { return text.isNull() ? u"NULL"_s : u"'"_s + text + u"'"_s; }
+    template <typename T> T* child(QWidget* parent, const QString& name)
+    {
+        T* widget = parent->findChild<T*>(name);
+        if (!widget)
+            qWarning("no control %s", qPrintable(name));
+        return widget;
+    }
+    void typeInto(QWidget* parent, const QString& name, const QString& text)
+    {
+        QLineEdit* box = child<QLineEdit>(parent, name);
+        box->clear();
+        QTest::keyClicks(box, text);
+    }
+
+    TestApp m_app;
+    int m_nextId = 1;
+};
+
+void TestSignIn::init()
+{
+    QString error;
+    QVERIFY2(m_app.start(&error), qPrintable(error));
+    m_nextId = 1;
+}
+
+void TestSignIn::addUser(const QString& name, const QString& storedPassword, bool nullPassword)
+{
+    const QString password = nullPassword ? u"NULL"_s : sqlText(storedPassword);
+    m_app.database.sql(u"INSERT INTO desktop_users (user_id, username, user_password, first_name, last_name) "
+                       "VALUES (%1, %2, %3, 'First', 'Last')"_s.arg(m_nextId++).arg(sqlText(name), password));
+}
+
+void TestSignIn::passwordOfAnotherImplementationIsAccepted()
+{
+    // Written by an independent implementation of the cipher: EncipherDecimal("Admin#2026", "Admin#2026").
+    addUser(u"License Administrator"_s,
+        u"102102102112108111112104104110103108110112109112103109097103"_s);
+    SignIn signIn(*m_app.context);
+    QVERIFY(signIn.CheckLogin(u"License Administrator"_s, u"Admin#2026"_s));
+    QVERIFY(!signIn.CheckLogin(u"License Administrator"_s, u"Admin#2027"_s));
+}
+
+void TestSignIn::loginAttempts_data()
+{
+    QTest::addColumn<QString>("typedName");
+    QTest::addColumn<QString>("typedPassword");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("right") << u"jdoe"_s << u"Secret#123"_s << true;
+    QTest::newRow("name in other case") << u"JDoe"_s << u"Secret#123"_s << false;
+    QTest::newRow("password in other case") << u"jdoe"_s << u"secret#123"_s << false;
+    QTest::newRow("empty password") << u"jdoe"_s << QString() << false;
+    QTest::newRow("unknown user") << u"nobody"_s << u"Secret#123"_s << false;
+    QTest::newRow("empty stored password") << u"empty"_s << QString() << false;
+    QTest::newRow("empty stored, typed") << u"empty"_s << u"anything1"_s << false;
+    QTest::newRow("null stored password") << u"null"_s << u"anything1"_s << false;
+    QTest::newRow("quote in name") << u"o'neil"_s << u"Secret#123"_s << true;
+}
+
+void TestSignIn::loginAttempts()
+{
+    QFETCH(QString, typedName);
+    QFETCH(QString, typedPassword);
+    QFETCH(bool, accepted);
+
+    const QString stored = Cool::EncipherDecimal(u"Secret#123"_s, u"Secret#123"_s);
+    addUser(u"jdoe"_s, stored);
+    addUser(u"o''neil"_s, stored);
+    addUser(u"empty"_s, QString(u""_s));
+    addUser(u"null"_s, QString(), true);
+    QCOMPARE(SignIn(*m_app.context).CheckLogin(typedName, typedPassword), accepted);
+}
+
+void TestSignIn::loginDialogChecksItsBoxes()
+{
+    addUser(u"jdoe"_s, Cool::EncipherDecimal(u"Secret#123"_s, u"Secret#123"_s));
+    LoginDialog dialog(*m_app.context, LoginDialog::Mode::Normal);
+    QCOMPARE(dialog.windowTitle(), u" Tessaly Desktop Login"_s);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QPushButton* ok = child<QPushButton>(&dialog, u"cmdOK"_s);
+    QCOMPARE(ok->text(), u"Login"_s);
+
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(m_app.messenger.texts(), QStringList { u"Please enter a correct username to verify."_s });
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&dialog, u"txtUserName"_s));
+
+    typeInto(&dialog, u"txtUserName"_s, u"jdoe"_s);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(m_app.messenger.last().text, u"Please enter the correct password for the user to verify."_s);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&dialog, u"txtPassword"_s));
+
+    typeInto(&dialog, u"txtPassword"_s, u"wrong-one"_s);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(m_app.messenger.last().text,
+        u"Username/password could not be verified. Please enter the correct username and password."_s);
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
+    QCOMPARE(child<QLineEdit>(&dialog, u"txtPassword"_s)->text(), QString());
+    QCOMPARE(child<QLineEdit>(&dialog, u"txtUserName"_s)->text(), u"jdoe"_s);
+    QVERIFY(dialog.isVisible());
+
+    // The access keys of the labels reach their boxes.
+    QLabel* userLabel = nullptr;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text() == u"&Username:")
+            userLabel = label;
+    }
+    QVERIFY(userLabel);
+    QCOMPARE(userLabel->buddy(), child<QLineEdit>(&dialog, u"txtUserName"_s));
+}
+
+void TestSignIn::loginRecordsTheSession_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("saveName");
+    QTest::addColumn<bool>("restricted");
+    QTest::newRow("administrator, name saved") << u"License Administrator"_s << true << false;
+    QTest::newRow("other user") << u"jdoe"_s << true << true;
+    QTest::newRow("lower-case administrator") << u"license administrator"_s << false << true;
+}
+
+void TestSignIn::loginRecordsTheSession()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, saveName);
+    QFETCH(bool, restricted);
+    addUser(user, Cool::EncipherDecimal(u"Secret#123"_s, u"Secret#123"_s));
+    m_app.context->preferences.SetValue(AppInfo::MainKey, AppInfo::SavedUsernameValue, u"someone"_s);
+
+    LoginDialog dialog(*m_app.context, LoginDialog::Mode::Normal);
+    dialog.offerSavedUserName(u"someone"_s);
+    QVERIFY(child<QCheckBox>(&dialog, u"chkLoginSaveUserName"_s)->isChecked());
+    dialog.show();
+    typeInto(&dialog, u"txtUserName"_s, user);
+    typeInto(&dialog, u"txtPassword"_s, u"Secret#123"_s);
+    child<QCheckBox>(&dialog, u"chkLoginSaveUserName"_s)->setChecked(saveName);
+    QTest::mouseClick(child<QPushButton>(&dialog, u"cmdOK"_s), Qt::LeftButton);
+
+    QVERIFY(m_app.messenger.shown.isEmpty());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(m_app.context->restricted, restricted);
+    QCOMPARE(m_app.context->currentUserName, user);
+    QCOMPARE(m_app.context->preferences.GetValue(AppInfo::MainKey, AppInfo::SavedUsernameValue, u"x"_s),
+        saveName ? user : QString());
+}
+
+void TestSignIn::administratorCheckMode()
+{
+    addUser(u"License Administrator"_s, Cool::EncipherDecimal(u"Admin#2026"_s, u"Admin#2026"_s));
+    m_app.context->preferences.SetValue(AppInfo::MainKey, AppInfo::SavedUsernameValue, u"jdoe"_s);
+    m_app.context->restricted = false;
+    LoginDialog dialog(*m_app.context, LoginDialog::Mode::AdministratorCheck);
+    QLineEdit* name = child<QLineEdit>(&dialog, u"txtUserName"_s);
+    QCOMPARE(name->text(), u"License Administrator"_s);
+    QVERIFY(!name->isEnabled());
+    QVERIFY(!child<QCheckBox>(&dialog, u"chkLoginSaveUserName"_s)->isEnabled());
+    dialog.show();
+
+    typeInto(&dialog, u"txtPassword"_s, u"Admin#2025"_s);
+    QTest::mouseClick(child<QPushButton>(&dialog, u"cmdOK"_s), Qt::LeftButton);
+    QCOMPARE(m_app.messenger.last().text,
+        u"Login information could not be verified for License Adminstrator. Please enter the correct login information."_s);
+    typeInto(&dialog, u"txtPassword"_s, u"Admin#2026"_s);
+    QTest::mouseClick(child<QPushButton>(&dialog, u"cmdOK"_s), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    // The saved user name and the session stay as they were.
+    QCOMPARE(m_app.context->preferences.GetValue(AppInfo::MainKey, AppInfo::SavedUsernameValue, {}), u"jdoe"_s);
+    QVERIFY(!m_app.context->restricted);
+}
+
+void TestSignIn::firstAdministratorCheck_data()
+{
+    QTest::addColumn<QString>("stored");     // the administrator's password column; "-" no row
+    QTest::addColumn<QString>("caption");    // the editor offered; empty: none
+    QTest::newRow("missing") << u"-"_s << u" Add Tessaly Desktop License Administrator"_s;
+    QTest::newRow("empty password") << QString(u""_s) << u" Update Tessaly Desktop License Administrator"_s;
+    QTest::newRow("null password") << QString() << u" Update Tessaly Desktop License Administrator"_s;
+    QTest::newRow("ready") << Cool::EncipherDecimal(u"Admin#2026"_s, u"Admin#2026"_s) << QString();
+}
+
+void TestSignIn::firstAdministratorCheck()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, caption);
+    if (stored != u"-")
+        addUser(u"License Administrator"_s, stored, stored.isNull());
+
+    QString shownCaption;
+    QStringList state;
+    if (!caption.isEmpty()) {
+        whenModal([&](QWidget* modal) {
+            shownCaption = modal->windowTitle();
+            state << child<QLabel>(modal, u"lblPasswordTitle"_s)->text()
+                  << child<QLineEdit>(modal, u"txtUserName"_s)->text()
+                  << QString::number(child<QLineEdit>(modal, u"txtUserName"_s)->isEnabled())
+                  << child<QPushButton>(modal, u"cmdSave"_s)->text() << child<QPushButton>(modal, u"cmdClose"_s)->text()
+                  << QString::number(child<QLabel>(modal, u"lblPasswordBlank"_s)->isVisible());
+            if (stored == u"-") {
+                // Add the administrator; the next start then offers the login.
+                typeInto(modal, u"txtPassword"_s, u"Admin#2026"_s);
+                typeInto(modal, u"txtPasswordVerify"_s, u"Admin#2026"_s);
+                QTest::mouseClick(child<QPushButton>(modal, u"cmdSave"_s), Qt::LeftButton);
+            } else {
+                QTest::mouseClick(child<QPushButton>(modal, u"cmdClose"_s), Qt::LeftButton);
+            }
+        });
+    }
+    DesktopSession session(*m_app.context, [](AppContext&) { return new QMainWindow; });
+    session.start();
+
+    QCOMPARE(shownCaption, caption);
+    QVERIFY(session.loginDialog() && session.loginDialog()->isVisible());
+    if (caption.isEmpty())
+        return;
+    const bool adding = stored == u"-";
+    QCOMPARE(state,
+        (QStringList { caption.mid(1), u"License Administrator"_s, u"0"_s, adding ? u"Add User"_s : u"Save User"_s,
+            u"Skip >>"_s, u"0"_s }));
+    if (adding) {
+        QCOMPARE(m_app.messenger.last().text, u"User was successfully added as Tessaly Desktop user."_s);
+        QCOMPARE(m_app.database.sql(u"SELECT user_password FROM desktop_users WHERE username = 'License Administrator'"_s),
+            Cool::EncipherDecimal(u"Admin#2026"_s, u"Admin#2026"_s));
+        QVERIFY(SignIn(*m_app.context).CheckLogin(u"License Administrator"_s, u"Admin#2026"_s));
+        QCOMPARE(SignIn(*m_app.context).administratorState().kind, SignIn::AdministratorState::Ready);
+    }
+}
+
+void TestSignIn::passwordRules_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("verification");
+    QTest::addColumn<QString>("message"); // empty: saved
+
+    QTest::newRow("empty") << u"   "_s << QString() << u"Enter new password for the user to save."_s;
+    QTest::newRow("7 with spaces around") << u"  abcdefg  "_s << u"abcdefg"_s << u"Password should be at least 8 characters."_s;
+    QTest::newRow("8") << u" abcdefgh "_s << u"abcdefgh"_s << QString();
+    QTest::newRow("16") << u"abcdefghijklmnop"_s << u" abcdefghijklmnop"_s << QString();
+    QTest::newRow("17") << u"abcdefghijklmnopq"_s << u"abcdefghijklmnopq"_s
+                        << u"Password should not be more than 16 characters."_s;
+    QTest::newRow("no verification") << u"abcdefgh"_s << u"  "_s << u"Verify new password to save."_s;
+    QTest::newRow("verification differs in case") << u"abcdefgh"_s << u"ABCDEFGH"_s
+                                                  << u"The new password could not be verified."_s;
+}
+
+void TestSignIn::passwordRules()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, verification);
+    QFETCH(QString, message);
+
+    UserEditor editor(*m_app.context, UserEditor::Form::Add);
+    QCOMPARE(editor.windowTitle(), u" Add/Edit Tessaly Desktop User"_s);
+    editor.show();
+    typeInto(&editor, u"txtUserName"_s, u" newbie "_s);
+    typeInto(&editor, u"txtPassword"_s, password);
+    typeInto(&editor, u"txtPasswordVerify"_s, verification);
+    QTest::mouseClick(child<QPushButton>(&editor, u"cmdSave"_s), Qt::LeftButton);
+
+    if (message.isEmpty()) {
+        QCOMPARE(m_app.messenger.texts(), QStringList { u"User was successfully added as Tessaly Desktop user."_s });
+        QCOMPARE(editor.result(), int(QDialog::Accepted));
+        const QString plain = password.trimmed();
+        QVERIFY(SignIn(*m_app.context).CheckLogin(u"newbie"_s, plain));
+    } else {
+        QCOMPARE(m_app.messenger.texts(), QStringList { message });
+        QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
+        QVERIFY(editor.isVisible());
+        QCOMPARE(m_app.database.sql(u"SELECT count(*) FROM desktop_users"_s), u"0"_s);
+    }
+}
+
+void TestSignIn::editingWithoutPasswordKeepsIt()
+{
+    addUser(u"License Administrator"_s, Cool::EncipherDecimal(u"Admin#2026"_s, u"Admin#2026"_s));
+    addUser(u"jdoe"_s, Cool::EncipherDecimal(u"Secret#123"_s, u"Secret#123"_s));
+    UserManager manager(*m_app.context);
+    CheckableRowModel* model = manager.model();
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->row(0).texts, (QStringList { u"License Administrator"_s, u"First"_s, u"Last"_s }));
+    manager.show();
+
+    QTest::mouseClick(child<QPushButton>(&manager, u"cmdEditUser"_s), Qt::LeftButton);
+    QCOMPARE(m_app.messenger.last().text, u"Please select one user to edit."_s);
+    model->setAllChecked(true);
+    QTest::mouseClick(child<QPushButton>(&manager, u"cmdEditUser"_s), Qt::LeftButton);
+    QCOMPARE(m_app.messenger.last().text, u"Please select only one user to edit."_s);
+    model->setAllChecked(false);
+    model->setChecked(0, true);
+
+    bool nameLocked = false;
+    whenModal([&](QWidget* editor) {
+        nameLocked = !child<QLineEdit>(editor, u"txtUserName"_s)->isEnabled();
+        QVERIFY(child<QLabel>(editor, u"lblPasswordBlank"_s)->isVisible());
+        typeInto(editor, u"txtLastName"_s, u"Lovelace"_s);
+        QTest::mouseClick(child<QPushButton>(editor, u"cmdSave"_s), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(&manager, u"cmdEditUser"_s), Qt::LeftButton);
+    QVERIFY(nameLocked);
+    QCOMPARE(m_app.messenger.last().text, u"User was successfully modified and saved."_s);
+    QCOMPARE(model->row(0).texts.value(2), u"Lovelace"_s);
+    QVERIFY(SignIn(*m_app.context).CheckLogin(u"License Administrator"_s, u"Admin#2026"_s));
+}
+
+void TestSignIn::administratorCannotBeDeleted()
+{
+    addUser(u"License Administrator"_s, Cool::EncipherDecimal(u"Admin#2026"_s, u"Admin#2026"_s));
+    addUser(u"jdoe"_s, Cool::EncipherDecimal(u"Secret#123"_s, u"Secret#123"_s));
+    UserManager manager(*m_app.context);
+    manager.show();
+    QTest::mouseClick(child<QPushButton>(&manager, u"cmdDeleteUser"_s), Qt::LeftButton);
+    QCOMPARE(m_app.messenger.last().text, u"Please select one or more users to delete."_s);
+    manager.model()->setAllChecked(true);
+    QTest::mouseClick(child<QPushButton>(&manager, u"cmdDeleteUser"_s), Qt::LeftButton);
+    QCOMPARE(m_app.messenger.last().text,
+        u"You can not delete License Administrator. Please uncheck License Administrator before continuing this operation."_s);
+    QCOMPARE(m_app.database.sql(u"SELECT count(*) FROM desktop_users"_s), u"2"_s);
+}
+
+void TestSignIn::usersAreDeletedAfterConfirmation()
+{
+    addUser(u"License Administrator"_s, Cool::EncipherDecimal(u"Admin#2026"_s, u"Admin#2026"_s));
+    addUser(u"jdoe"_s, Cool::EncipherDecimal(u"Secret#123"_s, u"Secret#123"_s));
+    addUser(u"zed"_s, Cool::EncipherDecimal(u"Secret#123"_s, u"Secret#123"_s));
+    UserManager manager(*m_app.context);
+    manager.show();
+    manager.model()->setChecked(1, true);
+    manager.model()->setChecked(2, true);
+
+    m_app.messenger.answers.enqueue(Messenger::Answer::No);
+    QTest::mouseClick(child<QPushButton>(&manager, u"cmdDeleteUser"_s), Qt::LeftButton);
+    QCOMPARE(m_app.messenger.last().text, u"This action will delete all the selected users. Would you like to continue?"_s);
+    QCOMPARE(m_app.database.sql(u"SELECT count(*) FROM desktop_users"_s), u"3"_s);
+
+    m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
+    QTest::mouseClick(child<QPushButton>(&manager, u"cmdDeleteUser"_s), Qt::LeftButton);
+    QCOMPARE(m_app.messenger.last().text, u"Selected users were deleted successfully."_s);
+    QCOMPARE(manager.model()->rowCount(), 1);
+    QCOMPARE(m_app.database.sql(u"SELECT username FROM desktop_users"_s), u"License Administrator"_s);
+}
+
+QTEST_MAIN(TestSignIn)
+#include "tst_signin.moc"
