@@ -27,7 +27,11 @@ int main(int argc, char* argv[])
     if (status != Startup::Continue)
         return status;
 
-    DesktopSession session(context, [](AppContext& c) -> QMainWindow* { return new MainWindow(c); });
+    DesktopSession session(context, [](AppContext& c) -> QMainWindow* {
+        auto* window = new MainWindow(c);
+        QObject::connect(window, &MainWindow::finished, qApp, &QApplication::quit, Qt::QueuedConnection);
+        return window;
+    });
     QObject::connect(&session, &DesktopSession::finished, &app, [] { QApplication::exit(0); });
     session.start();
     return QApplication::exec();

@@ -28,6 +28,7 @@ public:
             return false;
         messenger.clear();
         context = std::make_unique<AppContext>(database.folder(), messenger, clock);
+        QDir(database.folder()).mkpath(QStringLiteral("logs"));
         QFile::remove(context->preferences.path());
         context->preferences.CreateKey(QStringLiteral("Software/Velmont/Tessaly/Tessaly Desktop"));
         context->schema = TestDatabase::schema();

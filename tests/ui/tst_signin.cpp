@@ -319,7 +319,7 @@ void TestSignIn::editingWithoutPasswordKeepsIt()
     UserManager manager(*m_app.context);
     CheckableRowModel* model = manager.model();
     QCOMPARE(model->rowCount(), 2);
-    QCOMPARE(model->row(0).texts, (QStringList { u"License Administrator"_s, u"First"_s, u"Last"_s }));
+    QCOMPARE(model->row(0).texts(), (QStringList { u"License Administrator"_s, u"First"_s, u"Last"_s }));
     manager.show();
 
     QTest::mouseClick(child<QPushButton>(&manager, u"cmdEditUser"_s), Qt::LeftButton);
@@ -340,7 +340,7 @@ void TestSignIn::editingWithoutPasswordKeepsIt()
     QTest::mouseClick(child<QPushButton>(&manager, u"cmdEditUser"_s), Qt::LeftButton);
     QVERIFY(nameLocked);
     QCOMPARE(m_app.messenger.last().text, u"User was successfully modified and saved."_s);
-    QCOMPARE(model->row(0).texts.value(2), u"Lovelace"_s);
+    QCOMPARE(model->row(0).text(2), u"Lovelace"_s);
     QVERIFY(SignIn(*m_app.context).CheckLogin(u"License Administrator"_s, u"Admin#2026"_s));
 }
 

@@ -1,5 +1,34 @@
 #include "CheckableRowModel.h"
 
+static constexpr QChar Separator = QChar(0x1F);
+
+CheckableRowModel::Row CheckableRowModel::Row::make(const QStringList& texts, const QVariant& tag)
+{
+    // Texts come from the database and may in principle hold the separator; it is dropped so that
+    // the columns stay in place.
+    QString packed;
+    for (int i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            packed += Separator;
+        if (texts.at(i).contains(Separator))
+            packed += QString(texts.at(i)).remove(Separator);
+        else
+            packed += texts.at(i);
+    }
+    packed.squeeze();
+    return { packed, tag, false };
+}
+
+QString CheckableRowModel::Row::text(int column) const
+{
+    return packed.section(Separator, column, column);
+}
+
+QStringList CheckableRowModel::Row::texts() const
+{
+    return packed.split(Separator);
+}
+
 CheckableRowModel::CheckableRowModel(QStringList headers, QObject* parent)
     : QAbstractTableModel(parent), m_headers(std::move(headers))
 {
@@ -29,7 +58,8 @@ void CheckableRowModel::setRowTexts(int row, const QStringList& texts)
 {
     if (row < 0 || row >= rowCount())
         return;
-    m_rows[size_t(row)].texts = texts;
+    Row& changed = m_rows[size_t(row)];
+    changed.packed = Row::make(texts, changed.tag).packed;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1), { Qt::DisplayRole });
 }
 
@@ -78,7 +108,7 @@ QVariant CheckableRowModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return index.column() < row.texts.size() ? row.texts.at(index.column()) : QString();
+        return row.text(index.column());
     case Qt::CheckStateRole:
         if (index.column() == 0)
             return row.checked ? Qt::Checked : Qt::Unchecked;

@@ -11,10 +11,16 @@ class CheckableRowModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
+    // One row. Its texts are kept in one string, separated by the unit separator, so that a list
+    // of a hundred thousand rows stays small.
     struct Row {
-        QStringList texts;
+        QString packed;
         QVariant tag;
         bool checked = false;
+
+        static Row make(const QStringList& texts, const QVariant& tag);
+        QString text(int column) const;
+        QStringList texts() const;
     };
 
     explicit CheckableRowModel(QStringList headers, QObject* parent = nullptr);

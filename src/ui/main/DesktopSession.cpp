@@ -1,6 +1,7 @@
 #include "DesktopSession.h"
 
 #include "LoginDialog.h"
+#include "MainWindow.h"
 #include "UserEditor.h"
 #include "app/AppContext.h"
 #include "app/AppInfo.h"
@@ -51,4 +52,6 @@ void DesktopSession::loggedIn()
     if (!m_mainWindow)
         m_mainWindow = m_factory(m_context);
     m_mainWindow->show();
+    if (auto* window = qobject_cast<MainWindow*>(m_mainWindow))
+        window->FocusCurrentView();
 }

@@ -1,67 +1,296 @@
 #include "MainWindow.h"
 
 #include "LoginDialog.h"
+#include "NavigationPanel.h"
 #include "UserManager.h"
 #include "app/AppContext.h"
 #include "app/AppInfo.h"
 #include "app/LogCommands.h"
 #include "app/Messenger.h"
 #include "data/DataSource.h"
+#include "ui/licenseframes/LicenseFramesView.h"
+#include "ui/licensekeys/LicenseKeysView.h"
+#include "ui/orders/OrdersView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStatusBar>
 #include <QUrl>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
     : QMainWindow(parent)
     , m_context(context)
-    , m_logCommands(std::make_unique<LogCommands>(
-          context, [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }))
+    , m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
 {
     setObjectName(u"frmMain"_s);
     setWindowTitle(AppInfo::AppTitle);
+    m_logCommands = std::make_unique<LogCommands>(
+        context, [this](const QString& path) { return m_openUrl(QUrl::fromLocalFile(path)); });
+    buildPanels();
     createMenus();
     applyRestrictions();
-    resize(900, 600);
+
+    m_loading = true;
+    for (RecordListPanel* view : std::initializer_list<RecordListPanel*> { m_licenseKeys, m_orders, m_licenseFrames })
+        view->setLoading(true);
+    InitialiseMainWindow();
+    m_loading = false;
+    for (RecordListPanel* view : std::initializer_list<RecordListPanel*> { m_licenseKeys, m_orders, m_licenseFrames })
+        view->setLoading(false);
 }
 
 MainWindow::~MainWindow() = default;
 
-static QAction* addEntry(QMenu* menu, const QString& name, const QString& caption)
+void MainWindow::buildPanels()
+{
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(4, 0, 4, 0);
+    auto* line = new QFrame(central);
+    line->setObjectName(u"LineTop"_s);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    outer->addWidget(line);
+
+    m_navigation = new NavigationPanel(central);
+    m_panels = new QStackedWidget(central);
+    m_licenseKeys = new LicenseKeysView(m_context, m_panels);
+    m_orders = new OrdersView(m_context, m_panels);
+    m_licenseFrames = new LicenseFramesView(m_context, m_panels);
+    m_dataConfiguration = new QWidget(m_panels);
+    m_dataConfiguration->setObjectName(u"PicDataConfig"_s);
+    auto* configTitle = new QLabel(u" Database Configuration Console"_s, m_dataConfiguration);
+    configTitle->setObjectName(u"lblDataConfig"_s);
+    auto* configLayout = new QVBoxLayout(m_dataConfiguration);
+    configLayout->addWidget(configTitle);
+    configLayout->addStretch();
+    // The panels' order is the window code.
+    m_panels->addWidget(m_licenseKeys);
+    m_panels->addWidget(m_orders);
+    m_panels->addWidget(m_licenseFrames);
+    m_panels->addWidget(m_dataConfiguration);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_navigation);
+    row->addWidget(m_panels, 1);
+    outer->addLayout(row, 1);
+    setCentralWidget(central);
+
+    statusBar()->setObjectName(u"StatusBarMain"_s);
+    m_statusPanel = new QLabel(statusBar());
+    m_statusPanel->setObjectName(u"StatusBarMainPanel1"_s);
+    statusBar()->addWidget(m_statusPanel, 1);
+    const auto statusLine = [this](const QString& text) { m_statusPanel->setText(text); };
+    for (RecordListPanel* view : std::initializer_list<RecordListPanel*> { m_licenseKeys, m_orders, m_licenseFrames })
+        view->setStatusLine(statusLine);
+
+    connect(m_navigation->button(NavigationPanel::LicenseKeys), &QPushButton::clicked, this,
+        &MainWindow::showLicenseKeys);
+    connect(m_navigation->button(NavigationPanel::Orders), &QPushButton::clicked, this, &MainWindow::showOrders);
+    connect(m_navigation->button(NavigationPanel::LicenseFrames), &QPushButton::clicked, this,
+        &MainWindow::showLicenseFrames);
+    connect(m_navigation->button(NavigationPanel::DataConfiguration), &QPushButton::clicked, this,
+        &MainWindow::showDataConfiguration);
+    connect(m_navigation->exitButton(), &QPushButton::clicked, this, &MainWindow::exitApplication);
+    // The options dialog does not exist yet; its entries stay visible but cannot be used.
+    m_navigation->button(NavigationPanel::Options)->setEnabled(false);
+}
+
+static QAction* entry(QMenu* menu, const QString& name, const QString& caption)
 {
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
     return action;
 }
 
+static QMenu* menu(QMenuBar* bar, const QString& name, const QString& caption)
+{
+    QMenu* m = bar->addMenu(caption);
+    m->setObjectName(name);
+    return m;
+}
+
 void MainWindow::createMenus()
 {
-    QMenu* file = menuBar()->addMenu(u"&File"_s);
-    file->setObjectName(u"mnuFile"_s);
-    connect(addEntry(file, u"mnuUserManager"_s, u"&User Manager"_s), &QAction::triggered, this,
+    QMenu* file = menu(menuBar(), u"mnuFile"_s, u"&File"_s);
+    connect(entry(file, u"mnuUserManager"_s, u"&User Manager"_s), &QAction::triggered, this,
         &MainWindow::openUserManager);
     file->addSeparator()->setObjectName(u"mnuFileLine1"_s);
-    connect(addEntry(file, u"mnuViewLog"_s, u"View Log File"_s), &QAction::triggered, this,
-        [this] { m_logCommands->ViewLog(); });
-    connect(addEntry(file, u"mnuDeleteLog"_s, u"Delete Log File"_s), &QAction::triggered, this,
-        [this] { m_logCommands->DeleteLog(); });
+    // Relocating and reloading the configuration come with the data configuration editor.
+    entry(file, u"mnuLocateConfigXML"_s, u"Specify &Configuration File"_s)->setEnabled(false);
+    entry(file, u"mnuReloadConfig"_s, u"Reload Configuration"_s)->setEnabled(false);
     file->addSeparator()->setObjectName(u"mnuFileLine2"_s);
-    connect(addEntry(file, u"mnuExit"_s, u"E&xit"_s), &QAction::triggered, this, &MainWindow::exitApplication);
+    connect(entry(file, u"mnuViewLog"_s, u"View Log File"_s), &QAction::triggered, this,
+        [this] { m_logCommands->ViewLog(); });
+    connect(entry(file, u"mnuDeleteLog"_s, u"Delete Log File"_s), &QAction::triggered, this,
+        [this] { m_logCommands->DeleteLog(); });
+    file->addSeparator()->setObjectName(u"mnuFileLine3"_s);
+    connect(entry(file, u"mnuExit"_s, u"E&xit"_s), &QAction::triggered, this, &MainWindow::exitApplication);
+
+    QMenu* view = menu(menuBar(), u"munView"_s, u"&View"_s);
+    connect(entry(view, u"mnuVLicense"_s, u"License Keys"_s), &QAction::triggered, this, &MainWindow::showLicenseKeys);
+    connect(entry(view, u"mnuVOrders"_s, u"Orders"_s), &QAction::triggered, this, &MainWindow::showOrders);
+    connect(entry(view, u"mnuVLicFrame"_s, u"License Frames"_s), &QAction::triggered, this,
+        &MainWindow::showLicenseFrames);
+    connect(entry(view, u"mnuVDataConfig"_s, u"Database Configuration"_s), &QAction::triggered, this,
+        &MainWindow::showDataConfiguration);
+    entry(view, u"mnuVOptions"_s, u"Options"_s)->setEnabled(false);
+
+    QMenu* options = menu(menuBar(), u"mnuOptionsTop"_s, u"&Options"_s);
+    entry(options, u"mnuOptions"_s, u"&Options/Settings"_s)->setEnabled(false);
+    connect(entry(options, u"mnuDataConfig"_s, u"&Database Configuration"_s), &QAction::triggered, this, [this] {
+        if (m_windowCode != DataConfigurationCode)
+            showDataConfiguration();
+    });
+
+    QMenu* license = menu(menuBar(), u"mnuLicense"_s, u"&License"_s);
+    connect(entry(license, u"mnuLicenseAgreement"_s, u"Read License Agreement"_s), &QAction::triggered, this, [this] {
+        openDocument(m_context.appRoot + u"/License.txt"_s,
+            u"The text file containing license agreement could not be located."_s);
+    });
+
+    QMenu* help = menu(menuBar(), u"mnuHelp"_s, u"&Help"_s);
+    connect(entry(help, u"mnuHelpContents"_s, u"&Contents and Index"_s), &QAction::triggered, this,
+        [this] { openWebPage(m_context.company.appUrl); });
+    connect(entry(help, u"mnuHTsyTessalyGuide"_s, u"Tessaly Guide"_s), &QAction::triggered, this, [this] {
+        const QString guide = m_context.appRoot + u"/Documentation/Tessaly Guide.pdf"_s;
+        openDocument(guide,
+            u"Tessaly Guide could not be opened successfully. Either the guide is not found in expected path ("_s + guide
+                + u") or Acrobat Reader is not installed or can not be found in path on your computer."_s);
+    });
+    help->addSeparator()->setObjectName(u"mnuHLine1"_s);
+    connect(entry(help, u"mnuSysInfo"_s, u"&System Information"_s), &QAction::triggered, this,
+        &MainWindow::startSystemInformation);
+    help->addSeparator()->setObjectName(u"mnuHLine2"_s);
+    connect(entry(help, u"mnuSupport"_s, u"&Product Support"_s), &QAction::triggered, this,
+        [this] { openWebPage(m_context.company.appSupportUrl); });
+    connect(entry(help, u"mnuTsyLOnWeb"_s, u"&Tessaly on the Web"_s), &QAction::triggered, this,
+        [this] { openWebPage(m_context.company.appUrl); });
+    connect(entry(help, u"mnuWeb"_s, u"Velmont on the &Web"_s), &QAction::triggered, this,
+        [this] { openWebPage(m_context.company.homeUrl); });
+    help->addSeparator()->setObjectName(u"mnuHLine3"_s);
+    connect(entry(help, u"mnuAbout"_s, u"About Tessaly Desktop..."_s), &QAction::triggered, this, &MainWindow::about);
 }
 
 void MainWindow::applyRestrictions()
 {
-    if (QAction* userManager = findChild<QAction*>(u"mnuUserManager"_s))
-        userManager->setEnabled(!m_context.restricted);
+    const bool restricted = m_context.restricted;
+    for (const QString& name : { u"mnuUserManager"_s, u"mnuVDataConfig"_s, u"mnuDataConfig"_s }) {
+        if (QAction* action = findChild<QAction*>(name))
+            action->setEnabled(!restricted);
+    }
+    m_navigation->button(NavigationPanel::DataConfiguration)->setEnabled(!restricted);
+    m_licenseFrames->applyRestrictions(restricted);
+}
+
+void MainWindow::InitialiseMainWindow()
+{
+    m_recent = RecentOptions::read(m_context.preferences, m_context.defaultStartDate, m_context.defaultEndDate);
+    // The filter lists come from the database first, so that the remembered positions select in them.
+    m_licenseKeys->fillCombos();
+    m_orders->fillCombos();
+    m_searchedLicenseKeys = m_licenseKeys->applyPreferences(m_recent);
+    m_searchedOrders = m_orders->applyPreferences(m_recent);
+    m_licenseFrames->applyPreferences(m_recent);
+    m_searchedLicenseFrames = false;
+
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        resize(available.width() * 95 / 100, available.height() * 85 / 100);
+    }
+
+    const int code = m_context.local.startLastWindow == 1 ? m_recent.lastWindow : m_context.local.startWindowId;
+    switch (code) {
+    case OrdersCode: showOrders(); break;
+    case LicenseFramesCode: showLicenseFrames(); break;
+    case DataConfigurationCode:
+        if (m_context.restricted)
+            showLicenseKeys();
+        else
+            showDataConfiguration();
+        break;
+    default: showLicenseKeys(); break;
+    }
+}
+
+void MainWindow::ShowView(int code)
+{
+    if (code < LicenseKeysCode || code > DataConfigurationCode)
+        code = LicenseKeysCode;
+    m_statusPanel->clear();
+    m_panels->setCurrentIndex(code);
+    m_windowCode = code;
+    m_navigation->highlight(NavigationPanel::Entry(code));
+    FocusCurrentView();
+}
+
+void MainWindow::FocusCurrentView()
+{
+    switch (m_windowCode) {
+    case OrdersCode: m_orders->firstControl()->setFocus(); break;
+    case LicenseFramesCode: m_licenseFrames->firstControl()->setFocus(); break;
+    case DataConfigurationCode: break;
+    default: m_licenseKeys->firstControl()->setFocus(); break;
+    }
+}
+
+void MainWindow::showLicenseKeys()
+{
+    ShowView(LicenseKeysCode);
+    if (!m_searchedLicenseKeys) {
+        m_licenseKeys->Search();
+        m_searchedLicenseKeys = true;
+    }
+}
+
+void MainWindow::showOrders()
+{
+    ShowView(OrdersCode);
+    if (!m_searchedOrders) {
+        m_orders->Search();
+        m_searchedOrders = true;
+    }
+}
+
+void MainWindow::showLicenseFrames()
+{
+    ShowView(LicenseFramesCode);
+    if (!m_searchedLicenseFrames) {
+        m_licenseFrames->Search();
+        m_searchedLicenseFrames = true;
+    }
+}
+
+void MainWindow::showDataConfiguration()
+{
+    if (m_context.restricted)
+        return;
+    ShowView(DataConfigurationCode);
+}
+
+QString MainWindow::statusText() const
+{
+    return m_statusPanel->text();
 }
 
 void MainWindow::openUserManager()
 {
+    if (m_context.restricted)
+        return;
     LoginDialog check(m_context, LoginDialog::Mode::AdministratorCheck, this);
     if (check.exec() != QDialog::Accepted)
         return;
@@ -69,8 +298,42 @@ void MainWindow::openUserManager()
     manager.exec();
 }
 
+void MainWindow::openDocument(const QString& path, const QString& missingMessage)
+{
+    if (!QFile::exists(path) || !m_openUrl(QUrl::fromLocalFile(path)))
+        m_context.messenger.critical(AppInfo::AppTitle, missingMessage);
+}
+
+void MainWindow::openWebPage(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (address.trimmed().isEmpty() || !url.isValid() || !m_openUrl(url))
+        m_context.messenger.critical(AppInfo::AppTitle, u"The web page "_s + address + u" could not be opened."_s);
+}
+
+void MainWindow::startSystemInformation()
+{
+    // Whichever system information program the desktop has.
+    for (const QString& program : { u"hardinfo"_s, u"gnome-system-monitor"_s, u"ksysguard"_s, u"xfce4-taskmanager"_s }) {
+        if (QProcess::startDetached(program, {}))
+            return;
+    }
+    m_context.messenger.critical(AppInfo::AppTitle, u"The system information program could not be started."_s);
+}
+
+void MainWindow::about()
+{
+    m_context.messenger.inform(u"About Tessaly Desktop"_s,
+        u"Tessaly Desktop\nVersion "_s + QStringLiteral(TESSALY_VERSION));
+}
+
 void MainWindow::SavePreferences()
 {
+    m_licenseKeys->storePreferences(m_recent);
+    m_orders->storePreferences(m_recent);
+    m_licenseFrames->storePreferences(m_recent);
+    m_recent.lastWindow = qint16(m_windowCode);
+    m_recent.write(m_context.preferences);
     if (m_context.dataSource)
         m_context.dataSource->CloseConnection();
 }
@@ -81,17 +344,19 @@ bool MainWindow::exitApplication()
         return false;
     SavePreferences();
     m_context.log.LogEntry(u"Exiting"_s + AppInfo::AppTitle + u"..."_s);
-    m_exiting = true;
+    m_finished = true;
     close();
-    QApplication::exit(0);
+    emit finished();
     return true;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Closing through the window frame asks nothing: it saves and closes the connection.
-    if (!m_exiting)
-        SavePreferences();
     event->accept();
-    QApplication::exit(0);
+    if (m_finished)
+        return;
+    // Closing through the window frame asks nothing and writes no exit line.
+    SavePreferences();
+    m_finished = true;
+    emit finished();
 }

@@ -1,32 +1,87 @@
 #pragma once
 
+#include "config/RecentOptions.h"
+
 #include <QMainWindow>
+#include <functional>
+#include <memory>
 
 class AppContext;
+class LicenseFramesView;
+class LicenseKeysView;
 class LogCommands;
+class NavigationPanel;
+class OrdersView;
+class QLabel;
+class QStackedWidget;
+class QUrl;
 
-// frmMain: the program's main window, shown after sign-in, with its menus and the exit sequence.
+// frmMain: the navigation panel, the four view panels, the menus and the status bar. It chooses
+// the first view, switches views, remembers the views' choices between starts and runs the exit
+// sequence; each view does its own work.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
+    enum WindowCode { LicenseKeysCode = 0, OrdersCode = 1, LicenseFramesCode = 2, DataConfigurationCode = 3 };
+    using UrlOpener = std::function<bool(const QUrl&)>;
+
     explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // Opens files and web pages; the desktop's default application unless a test replaces it.
+    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+
+    void InitialiseMainWindow();
+    void ShowView(int code);
+    void FocusCurrentView();
     // Writes the remembered view choices and closes the database connection.
     void SavePreferences();
-    // Asks, saves the preferences, logs and ends the program; false when the user stays.
+    // Asks, saves, logs and ends the program; false when the user stays.
     bool exitApplication();
+
+    int currentWindowCode() const { return m_windowCode; }
+    QString statusText() const;
+    LicenseKeysView* licenseKeysView() const { return m_licenseKeys; }
+    OrdersView* ordersView() const { return m_orders; }
+    LicenseFramesView* licenseFramesView() const { return m_licenseFrames; }
+
+signals:
+    // The program is to end: the window was closed or the exit sequence ran.
+    void finished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildPanels();
     void createMenus();
-    void openUserManager();
     void applyRestrictions();
+    void showLicenseKeys();
+    void showOrders();
+    void showLicenseFrames();
+    void showDataConfiguration();
+    void openUserManager();
+    void openDocument(const QString& path, const QString& missingMessage);
+    void openWebPage(const QString& address);
+    void startSystemInformation();
+    void about();
 
     AppContext& m_context;
     std::unique_ptr<LogCommands> m_logCommands;
-    bool m_exiting = false;
+    UrlOpener m_openUrl;
+    NavigationPanel* m_navigation = nullptr;
+    QStackedWidget* m_panels = nullptr;
+    LicenseKeysView* m_licenseKeys = nullptr;
+    OrdersView* m_orders = nullptr;
+    LicenseFramesView* m_licenseFrames = nullptr;
+    QWidget* m_dataConfiguration = nullptr;
+    QLabel* m_statusPanel = nullptr;
+    RecentOptions m_recent;
+    int m_windowCode = LicenseKeysCode;
+    bool m_loading = false;
+    bool m_searchedLicenseKeys = false;
+    bool m_searchedOrders = false;
+    bool m_searchedLicenseFrames = false;
+    bool m_finished = false;
 };

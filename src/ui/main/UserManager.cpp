@@ -77,7 +77,7 @@ void UserManager::RefreshUserList()
         const QVariant id = users.value(key);
         if (!id.isValid() || users.text(key).isEmpty())
             continue;
-        rows.push_back({ { users.text(name), users.text(first), users.text(last) }, id, false });
+        rows.push_back(CheckableRowModel::Row::make({ users.text(name), users.text(first), users.text(last) }, id));
     }
     m_model->setRows(std::move(rows));
     if (m_model->rowCount() > 0)
@@ -101,7 +101,7 @@ void UserManager::editUser()
     }
     const CheckableRowModel::Row& row = m_model->row(checked.first());
     UserEditor editor(m_context, UserEditor::Form::Edit, this);
-    editor.setUser(qint32(row.tag.toLongLong()), row.texts.value(0), row.texts.value(1), row.texts.value(2));
+    editor.setUser(qint32(row.tag.toLongLong()), row.text(0), row.text(1), row.text(2));
     if (editor.exec() == QDialog::Accepted)
         RefreshUserList();
 }
@@ -111,7 +111,7 @@ void UserManager::deleteUsers()
     Messenger& messenger = m_context.messenger;
     const QList<int> checked = m_model->checkedRows();
     for (int row : checked) {
-        if (SignIn::isAdministrator(m_model->row(row).texts.value(0))) {
+        if (SignIn::isAdministrator(m_model->row(row).text(0))) {
             messenger.inform(AppInfo::AppTitle,
                 u"You can not delete License Administrator. Please uncheck License Administrator before continuing this operation."_s);
             return;

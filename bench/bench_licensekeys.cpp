@@ -1,0 +1,472 @@
+// Fills the License Keys list of the real main window from a generated SQLite database of N keys
+// and compares the time and the peak memory with the sqlite3 command-line tool running the same
+// SELECT. A measurement, not a test: a missed target still exits 0; only a list that did not fill
+// or a message shown to the user makes it fail.
+//
+//   bench_licensekeys [N...]        default: 10000 100000; each N runs in its own child process
+//   bench_licensekeys --single N    one N in this process (what the children run)
+
+#include "ScriptedMessenger.h"
+#include "app/AppContext.h"
+#include "app/Clock.h"
+#include "config/ConfigNames.h"
+#include "data/DataAccess.h"
+#include "data/DataSource.h"
+#include "ui/main/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Repeats = 3;
+constexpr int ExitFailed = 1;
+
+// Thrown to end the run; unwinding removes the temporary folder.
+struct Failure {
+    QString text;
+};
+
+[[noreturn]] void fail(const QString& text) { throw Failure { text }; }
+
+void note(const QString& text)
+{
+    std::fprintf(stderr, "  %s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+// A "VmXXX:  1234 kB" line of /proc/self/status, in MiB.
+double procStatusMiB(const char* field)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        fail(u"cannot read /proc/self/status"_s);
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix)) {
+            const QList<QByteArray> parts = line.mid(prefix.size()).simplified().split(' ');
+            return parts.value(0).toDouble() / 1024.0;
+        }
+    }
+    fail(u"no %1 in /proc/self/status"_s.arg(QString::fromLatin1(field)));
+}
+
+double mib(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
+double ms(qint64 nanoseconds) { return double(nanoseconds) / 1e6; }
+
+// Runs sqlite3 to the end; stdout goes to outputFile when given. Fails on any error.
+void runSqlite3(const QStringList& arguments, const QByteArray& input = {}, const QString& outputFile = {})
+{
+    QProcess process;
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
+    process.start(u"sqlite3"_s, arguments);
+    if (!process.waitForStarted(10000))
+        fail(u"cannot start sqlite3: "_s + process.errorString());
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        fail(u"sqlite3 failed: "_s + QString::fromUtf8(process.readAllStandardError()));
+}
+
+// The generated rows. Everything is computed in SQL so that 100,000 keys take about a second.
+// @KEYS@, @ORDERS@ and @CUSTOMERS@ are replaced before running. Each key belongs to an order line
+// item, an order, a customer, statuses and a frame that exist, so the list shows every key.
+const QString GeneratorSql = uR"sql(
+PRAGMA journal_mode = OFF;
+PRAGMA synchronous = OFF;
+BEGIN;
+CREATE TEMP TABLE first_names (id INTEGER PRIMARY KEY, name TEXT);
+INSERT INTO first_names (id, name) VALUES
+ (0,'James'),(1,'Mary'),(2,'Robert'),(3,'Patricia'),(4,'John'),(5,'Jennifer'),(6,'Michael'),(7,'Linda'),
+ (8,'David'),(9,'Elizabeth'),(10,'William'),(11,'Barbara'),(12,'Richard'),(13,'Susan'),(14,'Joseph'),(15,'Jessica'),
+ (16,'Thomas'),(17,'Sarah'),(18,'Christopher'),(19,'Karen'),(20,'Charles'),(21,'Lisa'),(22,'Daniel'),(23,'Nancy'),
+ (24,'Matthew'),(25,'Margaret'),(26,'Anthony'),(27,'Sandra'),(28,'Mark'),(29,'Ashley'),(30,'Donald'),(31,'Kimberly'),
+ (32,'Steven'),(33,'Emily'),(34,'Andrew'),(35,'Donna'),(36,'Kenneth'),(37,'Michelle'),(38,'Joshua'),(39,'Carol');
+CREATE TEMP TABLE last_names (id INTEGER PRIMARY KEY, name TEXT);
+INSERT INTO last_names (id, name) VALUES
+ (0,'Smith'),(1,'Johnson'),(2,'Williams'),(3,'Brown'),(4,'Jones'),(5,'Garcia'),(6,'Miller'),(7,'Davis'),
+ (8,'Rodriguez'),(9,'Martinez'),(10,'Hernandez'),(11,'Lopez'),(12,'Gonzalez'),(13,'Wilson'),(14,'Anderson'),
+ (15,'Thomas'),(16,'Taylor'),(17,'Moore'),(18,'Jackson'),(19,'Martin'),(20,'Lee'),(21,'Perez'),(22,'Thompson'),
+ (23,'White'),(24,'Harris'),(25,'Sanchez'),(26,'Clark'),(27,'Ramirez'),(28,'Lewis'),(29,'Robinson'),(30,'Walker'),
+ (31,'Young'),(32,'Allen'),(33,'King'),(34,'Wright'),(35,'Scott'),(36,'Torres'),(37,'Nguyen'),(38,'Hill'),
+ (39,'Flores'),(40,'Green'),(41,'Adams'),(42,'Nelson'),(43,'Baker'),(44,'Hall'),(45,'Rivera'),(46,'Campbell'),
+ (47,'Mitchell'),(48,'Carter'),(49,'Roberts'),(50,'O''Connor'),(51,'Van der Berg'),(52,'Kowalczyk'),
+ (53,'Schmidt-Hoffmann'),(54,'Fitzgerald'),(55,'Papadopoulos'),(56,'Lindqvist'),(57,'Okafor'),(58,'Yamamoto'),
+ (59,'MacDonald');
+CREATE TEMP TABLE domains (id INTEGER PRIMARY KEY, name TEXT);
+INSERT INTO domains (id, name) VALUES (0,'example.com'),(1,'mail.example.org'),(2,'corp.example.net'),
+ (3,'engineering.example.co.uk'),(4,'example.de'),(5,'labs.example.io');
+CREATE TEMP TABLE applications (id INTEGER PRIMARY KEY, name TEXT, short TEXT);
+INSERT INTO applications (id, name, short) VALUES (0,'Atlas Survey','ATL'),(1,'Meridian CAD','MER'),
+ (2,'Helios Reporting','HEL'),(3,'Orion Data Studio','ORI'),(4,'Vega Field Mobile','VEG'),
+ (5,'Corvus Scheduler','COR'),(6,'Lyra Archive Server','LYR'),(7,'Draco Analytics','DRA'),
+ (8,'Pavo Image Tools','PAV'),(9,'Tucana Gateway','TUC');
+CREATE TEMP TABLE editions (id INTEGER PRIMARY KEY, name TEXT, short TEXT);
+INSERT INTO editions (id, name, short) VALUES (0,'Standard','STD'),(1,'Professional','PRO'),
+ (2,'Enterprise','ENT'),(3,'Network Floating','NET'),(4,'Academic','EDU');
+
+INSERT INTO order_statuses (order_status_id, order_status) VALUES
+ (1,'Pending'),(2,'Processing'),(3,'Completed'),(4,'Cancelled');
+INSERT INTO payment_statuses (payment_status_id, payment_status) VALUES
+ (1,'Unpaid'),(2,'Paid'),(3,'Refunded'),(4,'Partially Paid');
+INSERT INTO license_statuses (license_status_id, license_status) VALUES
+ (1,'Requested'),(2,'Generated'),(3,'Sent'),(4,'Revoked');
+INSERT INTO license_passwords (password_id, license_password, password_hint) VALUES
+ (1,'Tr0ub4dor&3','the horse'),(2,'correct-horse-battery',NULL),(3,'S3cure!Frame#2024','year of release');
+INSERT INTO license_parameters (parameter_set_id, parameter_set_name, use_start_date, use_end_date,
+ param1, param2, param3, description) VALUES
+ (1,'Node-locked, dated',1,1,'MACHINE','SEATS=1',NULL,'One machine, start and end date'),
+ (2,'Node-locked, perpetual',1,0,'MACHINE','SEATS=1',NULL,'One machine, no end date'),
+ (3,'Floating',1,1,'SERVER','SEATS=10','BORROW=7','Network licence served to ten seats');
+
+-- Fifty frames: five editions of each of ten applications.
+INSERT INTO license_frames (license_frame_id, frame_name, application_name, component_name,
+ component_short_name, app_short_name, version, password_id, parameter_set_id, description)
+SELECT a.id * 5 + e.id + 1, a.name || ' ' || e.name || ' ' || (2 + a.id % 4) || '.x', a.name, e.name || ' Edition',
+ e.short, a.short, (2 + a.id % 4) || '.' || (e.id * 2) || '.0', 1 + (a.id + e.id) % 3, 1 + e.id % 3,
+ 'Licence frame for ' || a.name || ' ' || e.name
+FROM applications a, editions e;
+
+INSERT INTO products (product_id, product_name, description, license_frame_id, software_flag)
+SELECT f.license_frame_id, f.frame_name, 'Annual licence of ' || f.frame_name, f.license_frame_id, 1
+FROM license_frames f WHERE f.license_frame_id <= 10;
+INSERT INTO products (product_id, product_name, description, license_frame_id, software_flag) VALUES
+ (11,'Printed manual','Bound user guide, shipped',NULL,0),
+ (12,'USB licence dongle','Hardware key, shipped',NULL,0),
+ (13,'Installation media','DVD set, shipped',NULL,0);
+
+INSERT INTO customers (customer_id, email, first_name, last_name)
+WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < @CUSTOMERS@)
+SELECT i, lower(replace(replace(fn.name || '.' || ln.name, ' ', ''), '''', '')) || i || '@' || d.name, fn.name, ln.name
+FROM seq
+JOIN first_names fn ON fn.id = (i * 13) % 40
+JOIN last_names ln ON ln.id = (i * 37) % 60
+JOIN domains d ON d.id = i % 6;
+
+-- Four years of orders.
+INSERT INTO orders (order_id, customer_id, order_date, sub_total, tax, shipping, handling, grand_total,
+ software_flag, order_status_id, payment_status_id, payment_comments)
+WITH RECURSIVE seq(o) AS (SELECT 1 UNION ALL SELECT o + 1 FROM seq WHERE o < @ORDERS@)
+SELECT o, 1 + (o * 7919) % @CUSTOMERS@,
+ datetime('2021-01-01', '+' || (o * 1460 / @ORDERS@) || ' days', '+' || ((o * 7331) % 86400) || ' seconds'),
+ 49.5 + (o % 40) * 24.75, round((49.5 + (o % 40) * 24.75) * 0.08, 2), CASE WHEN o % 3 = 0 THEN 7.5 ELSE 0 END,
+ CASE WHEN o % 3 = 0 THEN 2 ELSE 0 END,
+ round((49.5 + (o % 40) * 24.75) * 1.08, 2) + CASE WHEN o % 3 = 0 THEN 9.5 ELSE 0 END,
+ 1, 1 + o % 4, 1 + (o * 3) % 4,
+ CASE o % 4 WHEN 0 THEN NULL WHEN 1 THEN 'Card payment, reference ' || printf('%08X', (o * 2654435761) % 4294967296)
+   WHEN 2 THEN 'Bank transfer received' ELSE 'Invoice sent, awaiting payment' END
+FROM seq;
+
+-- Odd orders: two software products with one key each; even orders: one product with two keys.
+-- Every third order also has a shipped item without keys.
+INSERT INTO order_line_items (order_id, customer_id, product_id, unit_price, quantity, sub_total, tax,
+ shipping, handling, grand_total, software_flag, license_key_quantity, license_keys_generated, order_status_id)
+SELECT order_id, customer_id, product_id, price, qty, price * qty, round(price * qty * 0.08, 2), 0, 0,
+ round(price * qty * 1.08, 2), CASE WHEN slot = 3 THEN 0 ELSE 1 END, CASE WHEN slot = 3 THEN NULL ELSE qty END,
+ CASE WHEN slot = 3 THEN NULL ELSE qty END, order_status_id
+FROM (SELECT o.order_id, o.customer_id, o.order_status_id, s.slot, s.qty,
+        CASE s.slot WHEN 2 THEN 6 + o.order_id % 5 WHEN 3 THEN 11 + o.order_id % 3 ELSE 1 + o.order_id % 5 END AS product_id,
+        CASE WHEN s.slot = 3 THEN 15.75 ELSE 49.5 + (o.order_id % 5) * 37.25 END AS price
+      FROM orders o
+      JOIN (SELECT 0 AS slot, 2 AS qty UNION ALL SELECT 1, 1 UNION ALL SELECT 2, 1 UNION ALL SELECT 3, 1) s
+        ON (s.slot = 0 AND o.order_id % 2 = 0) OR (s.slot IN (1, 2) AND o.order_id % 2 = 1)
+           OR (s.slot = 3 AND o.order_id % 3 = 0));
+
+INSERT INTO license_keys (license_key_id, order_id, product_id, disk_serial_number, license_key,
+ date_dsn_obtained, date_key_generated, date_key_updated, start_date, end_date, license_frame_id, license_status_id)
+WITH RECURSIVE seq(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM seq WHERE k < @KEYS@),
+-- Most keys were sent; a tenth are still requested (no key or dates yet), a tenth revoked.
+keys AS (SELECT k, (k + 1) / 2 AS o,
+           CASE k % 10 WHEN 0 THEN 1 WHEN 1 THEN 2 WHEN 2 THEN 2 WHEN 3 THEN 4 ELSE 3 END AS status FROM seq)
+SELECT k, o,
+ CASE WHEN k % 2 = 1 OR o % 2 = 0 THEN 1 + o % 5 ELSE 6 + o % 5 END,
+ printf('%04X-%04X', (k * 48271) % 65536, (k * 16807 / 3) % 65536),
+ CASE WHEN status = 1 THEN NULL ELSE printf('%04X-%04X-%04X-%04X', (k * 40503) % 65536,
+   (k * 2246822519 / 4096) % 65536, (k * 1103515245 / 7) % 65536, (k * 69069 + 12345) % 65536) END,
+ CASE WHEN k % 11 = 0 THEN NULL ELSE datetime(ord.order_date, '+1 day', '+' || (k % 3600) || ' seconds') END,
+ CASE WHEN status = 1 THEN NULL ELSE datetime(ord.order_date, '+2 days', '+' || (k % 600) || ' seconds') END,
+ CASE WHEN status >= 3 AND k % 5 = 0 THEN datetime(ord.order_date, '+30 days') ELSE NULL END,
+ CASE WHEN status = 1 THEN NULL ELSE date(ord.order_date, '+2 days') || ' 00:00:00' END,
+ CASE WHEN status = 1 OR k % 7 = 0 THEN NULL ELSE date(ord.order_date, '+367 days') || ' 00:00:00' END,
+ 1 + (k * 7) % 50, status
+FROM keys JOIN orders ord ON ord.order_id = keys.o;
+COMMIT;
+)sql"_s;
+
+void buildDatabase(const QString& file, int keys)
+{
+    QFile schema(QStringLiteral(TESSALY_FIXTURES_DIR "/schema-sqlite.sql"));
+    if (!schema.open(QIODevice::ReadOnly))
+        fail(u"cannot read "_s + schema.fileName());
+    const int orders = (keys + 1) / 2;
+    const int customers = std::max(1, keys / 10);
+    QString generator = GeneratorSql;
+    generator.replace(u"@KEYS@"_s, QString::number(keys))
+        .replace(u"@ORDERS@"_s, QString::number(orders))
+        .replace(u"@CUSTOMERS@"_s, QString::number(customers));
+    runSqlite3({ u"-bail"_s, file }, schema.readAll() + '\n' + generator.toUtf8());
+}
+
+// The table and column names of the test fixtures, as the tests give them to the program.
+SchemaMap fixtureSchema()
+{
+    QFile file(QStringLiteral(TESSALY_FIXTURES_DIR "/schema-names.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        fail(u"cannot read "_s + file.fileName());
+    QString error;
+    const QList<ConfigEntry> entries = ConfigNames::parse(QString::fromUtf8(file.readAll()), &error);
+    if (!error.isEmpty())
+        fail(u"schema-names.txt: "_s + error);
+    SchemaMap schema;
+    for (const ConfigEntry& entry : entries)
+        schema.setValue(entry.element, entry.attribute, entry.value);
+    return schema;
+}
+
+template <typename T> T* control(QWidget& window, const QString& name)
+{
+    T* widget = window.findChild<T*>(name);
+    if (!widget)
+        fail(u"the main window has no control "_s + name);
+    return widget;
+}
+
+// Brings a control's page to the front wherever it sits in stacked pages or tabs, as the user
+// would before searching.
+void bringToFront(QWidget* widget)
+{
+    for (QWidget* child = widget; child && child->parentWidget(); child = child->parentWidget()) {
+        if (auto* stack = qobject_cast<QStackedWidget*>(child->parentWidget()))
+            stack->setCurrentWidget(child);
+    }
+}
+
+void selectFirst(QWidget& window, const QString& name, const QString& expectedText)
+{
+    auto* box = control<QComboBox>(window, name);
+    if (box->count() == 0)
+        fail(name + u" is empty"_s);
+    box->setCurrentIndex(0);
+    if (!expectedText.isEmpty() && box->itemText(0).trimmed() != expectedText)
+        fail(u"%1 starts with \"%2\", not \"%3\""_s.arg(name, box->itemText(0), expectedText));
+}
+
+int runSingle(int argc, char** argv, int keys)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", "UTC");
+    QApplication app(argc, argv);
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        fail(u"cannot create a temporary folder"_s);
+    const QString database = dir.path() + u"/Tessaly.db"_s;
+    QElapsedTimer buildTimer;
+    buildTimer.start();
+    buildDatabase(database, keys);
+    note(u"N=%1: database built in %2 ms (%3 MiB)"_s.arg(keys).arg(buildTimer.elapsed()).arg(
+        mib(QFileInfo(database).size()), 0, 'f', 1));
+
+    ScriptedMessenger messenger;
+    Clock clock;
+    auto context = std::make_unique<AppContext>(dir.path(), messenger, clock);
+    QFile::remove(context->preferences.path());
+    context->preferences.CreateKey(u"Software/Velmont/Tessaly/Tessaly Desktop"_s);
+    // Extra driver options (e.g. "StepAPI=1") can be tried without rebuilding.
+    QString connection = u"Driver=SQLite3;Database="_s + database + u";NoCreat=1"_s;
+    const QString extraOptions = qEnvironmentVariable("TESSALY_BENCH_CONNECTION_OPTIONS");
+    if (!extraOptions.isEmpty()) {
+        connection += u';' + extraOptions;
+        note(u"connection string: "_s + connection);
+    }
+    context->schema = fixtureSchema();
+    context->schema.setConnectionString(connection);
+    context->dataSource = std::make_unique<DataSource>(messenger, dir.path());
+    if (!context->dataSource->Init(connection))
+        fail(u"cannot connect: "_s + messenger.texts().join(u'\n'));
+    context->data = std::make_unique<DataAccess>(context->schema, *context->dataSource, messenger, context->log);
+    context->restricted = false;
+
+    // A message box opened directly (not through the messenger) would wait for a click forever.
+    QStringList modalTexts;
+    QTimer modalWatch;
+    QObject::connect(&modalWatch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        modalTexts << (box ? box->text() : modal->windowTitle());
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    modalWatch.start(100);
+
+    QList<Command> statements;
+    context->data->onStatement = [&](const Command& command) { statements.append(command); };
+
+    MainWindow window(*context);
+    window.show();
+    QCoreApplication::processEvents();
+    const int statementsAtStart = int(statements.size());
+
+    auto* search = control<QAbstractButton>(window, u"cmdLicenseReload"_s);
+    auto* list = control<QAbstractItemView>(window, u"lvLicense"_s);
+    bringToFront(list);
+    auto* all = control<QAbstractButton>(window, u"optLicenseAll"_s);
+    if (!all->isChecked())
+        all->click();
+    selectFirst(window, u"cmbLicenseFrame"_s, u"All"_s);
+    selectFirst(window, u"cmbLicenseStatus"_s, u"All"_s);
+    selectFirst(window, u"cmbLicSortBy"_s, {});
+    QCoreApplication::processEvents();
+    if (!search->isEnabled())
+        fail(u"cmdLicenseReload is disabled"_s);
+    const double baselineRss = procStatusMiB("VmRSS");
+
+    // The fills: the peak is read after the first, so that a later fill replacing a full list
+    // does not count twice.
+    qint64 bestFill = std::numeric_limits<qint64>::max();
+    QList<double> fillTimes;
+    double peakRss = 0;
+    QString select;
+    for (int run = 0; run < Repeats; ++run) {
+        statements.clear();
+        QElapsedTimer timer;
+        timer.start();
+        search->click();
+        const qint64 elapsed = timer.nsecsElapsed();
+        bestFill = std::min(bestFill, elapsed);
+        fillTimes << ms(elapsed);
+        if (!list->model())
+            fail(u"lvLicense has no model after the search"_s);
+        const int rows = list->model()->rowCount();
+        if (rows != keys)
+            fail(u"lvLicense shows %1 rows, not %2"_s.arg(rows).arg(keys));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (run == 0) {
+            peakRss = procStatusMiB("VmHWM");
+            for (const Command& command : std::as_const(statements)) {
+                if (command.text.contains(u"license_keys"_s) && command.text.contains(u"order_line_items"_s)) {
+                    if (!select.isEmpty())
+                        fail(u"the search sent the list's SELECT twice"_s);
+                    if (!command.params.isEmpty())
+                        fail(u"the list's SELECT has %1 parameters: a filter is set"_s.arg(command.params.size()));
+                    select = command.text;
+                }
+            }
+            if (select.isEmpty())
+                fail(u"the search sent no SELECT from license_keys and order_line_items"_s);
+            if (statements.size() > 1)
+                note(u"the search sent %1 statements; sqlite3 runs only the list's SELECT"_s.arg(statements.size()));
+        }
+    }
+    context->data->onStatement = nullptr;
+
+    if (!messenger.shown.isEmpty() || !modalTexts.isEmpty())
+        fail(u"a message was shown: "_s + (messenger.texts() + modalTexts).join(u" | "_s));
+
+    qint64 bestSqlite = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < Repeats; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        runSqlite3({ database, u".output /dev/null"_s, select });
+        bestSqlite = std::min(bestSqlite, timer.nsecsElapsed());
+    }
+
+    const QString csv = dir.path() + u"/licensekeys.csv"_s;
+    runSqlite3({ u"-csv"_s, u"-header"_s, database, select }, {}, csv);
+    const double csvMiB = mib(QFileInfo(csv).size());
+
+    QStringList runs;
+    for (double time : std::as_const(fillTimes))
+        runs << QString::number(time, 'f', 0);
+    note(u"N=%1: fills %2 ms; %3 statements while the window opened; SELECT: %4"_s.arg(keys)
+             .arg(runs.join(u" / "_s))
+             .arg(statementsAtStart)
+             .arg(select));
+
+    std::printf("N=%d fill=%.0f ms sqlite3=%.0f ms ratio=%.2f (target <= 3) | peak RSS=%.1f MiB csv=%.1f MiB "
+                "ratio=%.2f (target <= 3) baseline RSS=%.1f MiB\n",
+        keys, ms(bestFill), ms(bestSqlite), double(bestFill) / double(bestSqlite), peakRss, csvMiB, peakRss / csvMiB,
+        baselineRss);
+    std::fflush(stdout);
+    return 0;
+}
+
+bool parseCount(const char* text, int* count)
+{
+    bool ok = false;
+    *count = QByteArray(text).toInt(&ok);
+    return ok && *count > 0;
+}
+
+void usage()
+{
+    std::fprintf(stderr, "usage: bench_licensekeys [N...] | --single N\n");
+    std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && QByteArray(argv[1]) == "--single") {
+        int keys = 0;
+        if (argc != 3 || !parseCount(argv[2], &keys))
+            usage();
+        try {
+            return runSingle(argc, argv, keys);
+        } catch (const Failure& failure) {
+            std::fprintf(stderr, "bench_licensekeys: N=%d FAILED: %s\n", keys, qPrintable(failure.text));
+            return ExitFailed;
+        }
+    }
+
+    QList<int> counts;
+    for (int i = 1; i < argc; ++i) {
+        int keys = 0;
+        if (!parseCount(argv[i], &keys))
+            usage();
+        counts << keys;
+    }
+    if (counts.isEmpty())
+        counts = { 10000, 100000 };
+
+    // Each N in a process of its own: the peak resident size is per process.
+    QCoreApplication app(argc, argv);
+    int result = 0;
+    for (int keys : std::as_const(counts)) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), { u"--single"_s, QString::number(keys) });
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            std::fprintf(stderr, "bench_licensekeys: N=%d failed\n", keys);
+            result = ExitFailed;
+        }
+    }
+    return result;
+}

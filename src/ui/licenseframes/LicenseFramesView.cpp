@@ -1,0 +1,217 @@
+#include "LicenseFramesView.h"
+
+#include "app/AppContext.h"
+#include "app/AppInfo.h"
+#include "app/Messenger.h"
+#include "config/RecentOptions.h"
+#include "data/DataAccess.h"
+#include "data/DeleteStatements.h"
+#include "data/ListRows.h"
+#include "data/ReadQueries.h"
+#include "ui/common/ViewHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+static constexpr int PasswordColumn = 8;
+
+LicenseFramesView::LicenseFramesView(AppContext& context, QWidget* parent) : RecordListPanel(context, parent)
+{
+    setObjectName(u"PicLicFrameView"_s);
+    buildControls();
+}
+
+void LicenseFramesView::buildControls()
+{
+    QLabel* heading = title(u"lblLicFrameTop"_s, u" License Frame Console"_s);
+    m_byName = option(u"optLicFrameName"_s, u"By Name"_s);
+    m_name = lineEdit(u"txtLicFrameName"_s);
+    m_byApplication = option(u"optLicFrameAppName"_s, u"By Application Name"_s);
+    m_application = lineEdit(u"txtLicFrameAppName"_s);
+    m_byComponent = option(u"optLicFrameCompName"_s, u"By Component Name"_s);
+    m_component = lineEdit(u"txtLicFrameCompName"_s);
+    m_all = option(u"optLicFrameAll"_s, u"All"_s);
+    m_sortBy = combo(u"cmbLicFrameSortBy"_s);
+    m_sortBy->addItems({ u"License Frame Id"_s, u"License Frame Name"_s, u"Application Name"_s,
+        u"Component Name"_s, u"Parameter Set Id"_s, u"Parameter Name"_s, u"Password Id"_s });
+    m_search = button(u"cmdLicFrameReload"_s, u"Search"_s);
+    QPushButton* clearAll = createClearAll(u"cmdLicFrameClearAll"_s);
+    QCheckBox* selectAll = createSelectAll(u"chkLicFrame"_s);
+    QStringList headers { u"License Frame Id"_s, u"License Frame Name"_s, u"Application Name"_s,
+        u"Application Short Name"_s, u"Component Name"_s, u"Component Short Name"_s, u"Version"_s,
+        u"Password Id"_s, u"Password Hint"_s, u"Description"_s, u"Parameter Set Id"_s, u"Parameter Set Name"_s,
+        u"Use Start Date"_s, u"Use End Date"_s };
+    for (int i = 1; i <= 10; ++i)
+        headers << u"Parameter "_s + QString::number(i);
+    headers << u"Parameter Description"_s;
+    createList(u"lvLicFrame"_s, u" License Frame Console"_s, headers);
+    m_edit = button(u"cmdLicFrameEdit"_s, u"View/Edit License Frame"_s);
+    m_delete = button(u"cmdLicFrameDelete"_s, u"Delete Selected License Frame"_s);
+    m_add = button(u"cmdLicFrameAdd"_s, u"Create New License Frame"_s);
+
+    auto* listBy = new QGroupBox(u"List"_s, this);
+    listBy->setObjectName(u"frameLicFrameListBy"_s);
+    auto* listGrid = new QGridLayout(listBy);
+    listGrid->addWidget(m_byName, 0, 0);
+    listGrid->addWidget(m_name, 0, 1);
+    listGrid->addWidget(m_byApplication, 1, 0);
+    listGrid->addWidget(m_application, 1, 1);
+    listGrid->addWidget(m_byComponent, 2, 0);
+    listGrid->addWidget(m_component, 2, 1);
+    listGrid->addWidget(m_all, 3, 0);
+
+    auto* sortRow = new QHBoxLayout;
+    sortRow->addWidget(label(u"lblLicFrameSortBy"_s, u"Sort By:"_s, m_sortBy));
+    sortRow->addWidget(m_sortBy);
+    sortRow->addStretch();
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(m_search);
+    listRow->addWidget(clearAll);
+    listRow->addWidget(selectAll);
+    listRow->addStretch();
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(m_add);
+    commands->addWidget(m_delete);
+    commands->addWidget(m_edit);
+    commands->addStretch();
+
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(listBy);
+    filters->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addLayout(filters);
+    layout->addLayout(sortRow);
+    layout->addLayout(listRow);
+    layout->addWidget(list(), 1);
+    layout->addLayout(commands);
+
+    setTabOrder(m_byName, m_name);
+    setTabOrder(m_name, m_byApplication);
+    setTabOrder(m_byApplication, m_application);
+    setTabOrder(m_application, m_byComponent);
+    setTabOrder(m_byComponent, m_component);
+    setTabOrder(m_component, m_all);
+    setTabOrder(m_all, m_sortBy);
+    setTabOrder(m_sortBy, m_search);
+    setTabOrder(m_search, clearAll);
+    setTabOrder(clearAll, selectAll);
+    setTabOrder(selectAll, list());
+    setTabOrder(list(), m_add);
+    setTabOrder(m_add, m_delete);
+    setTabOrder(m_delete, m_edit);
+
+    connect(m_search, &QPushButton::clicked, this, &LicenseFramesView::Search);
+    connect(m_sortBy, &QComboBox::activated, this, [this](int position) { sortChosen(position, m_sortIndex); });
+    connect(m_name, &QLineEdit::textEdited, this, [this] { m_byName->setChecked(true); });
+    connect(m_application, &QLineEdit::textEdited, this, [this] { m_byApplication->setChecked(true); });
+    connect(m_component, &QLineEdit::textEdited, this, [this] { m_byComponent->setChecked(true); });
+    connect(m_edit, &QPushButton::clicked, this, [this] {
+        singleCheckedFrame(u"Please select one License Frame to edit."_s, u"Please select only one License Frame to edit."_s);
+    });
+    connect(m_delete, &QPushButton::clicked, this, &LicenseFramesView::deleteFrame);
+}
+
+QWidget* LicenseFramesView::firstControl() const
+{
+    return m_search;
+}
+
+void LicenseFramesView::applyPreferences(const RecentOptions& options)
+{
+    if (options.licenseFrameListBy == u"License Frame Name")
+        m_byName->setChecked(true);
+    else if (options.licenseFrameListBy == u"Application Name")
+        m_byApplication->setChecked(true);
+    else if (options.licenseFrameListBy == u"Component Name")
+        m_byComponent->setChecked(true);
+    else
+        m_all->setChecked(true);
+    ViewHelpers::selectPosition(m_sortBy, options.licenseFrameOrderBy);
+    m_sortIndex = qint16(m_sortBy->currentIndex());
+}
+
+void LicenseFramesView::storePreferences(RecentOptions& options) const
+{
+    options.licenseFrameListBy = m_byName->isChecked() ? u"License Frame Name"_s
+        : m_byApplication->isChecked()                 ? u"Application Name"_s
+        : m_byComponent->isChecked()                   ? u"Component Name"_s
+                                                       : u"All"_s;
+    options.licenseFrameOrderBy = qint16(m_sortBy->currentIndex());
+}
+
+void LicenseFramesView::applyRestrictions(bool restricted)
+{
+    for (QPushButton* command : { m_add, m_edit, m_delete })
+        command->setEnabled(!restricted);
+}
+
+void LicenseFramesView::Search()
+{
+    if (m_sortBy->currentIndex() < 0)
+        m_sortBy->setCurrentIndex(0);
+    const qint16 sortIndex = qint16(m_sortBy->currentIndex());
+    QString namePattern, applicationPattern, componentPattern;
+    if (m_byName->isChecked())
+        namePattern = likePattern(m_name->text());
+    else if (m_byApplication->isChecked())
+        applicationPattern = likePattern(m_application->text());
+    else if (m_byComponent->isChecked())
+        componentPattern = likePattern(m_component->text());
+    else
+        m_all->setChecked(true);
+
+    ResultSet result = ReadQueries(*m_context.data)
+                           .GetLicenseFrameDetails(-1, sortIndex, namePattern, applicationPattern, componentPattern);
+    const bool showPassword = m_context.options.licensePasswordDisplay == 1;
+    model()->setHeader(PasswordColumn, showPassword ? u"Password"_s : u"Password Hint"_s);
+    std::vector<CheckableRowModel::Row> rows;
+    if (result.isOpen()) {
+        const ListRows::LicenseFrameRows builder(result, m_context.schema, showPassword);
+        while (result.next())
+            rows.push_back(CheckableRowModel::Row::make(builder.texts(), builder.key()));
+    }
+    showRows(std::move(rows), u"No matching License Frame could be found..."_s);
+}
+
+std::optional<qint32> LicenseFramesView::singleCheckedFrame(const QString& noneMessage, const QString& manyMessage)
+{
+    const QList<int> checked = model()->checkedRows();
+    if (checked.size() != 1) {
+        m_context.messenger.inform(AppInfo::AppTitle, checked.isEmpty() ? noneMessage : manyMessage);
+        return std::nullopt;
+    }
+    return qint32(model()->row(checked.first()).text(0).trimmed().toInt());
+}
+
+void LicenseFramesView::deleteFrame()
+{
+    const std::optional<qint32> frame = singleCheckedFrame(
+        u"Please select one License Frame to delete."_s, u"Please select only one License Frame to delete."_s);
+    if (!frame)
+        return;
+    Messenger& messenger = m_context.messenger;
+    if (!messenger.askYesNo(AppInfo::AppTitle,
+            u"This action will delete the selected License Frame. Would you like to continue?"_s))
+        return;
+    switch (DeleteStatements(*m_context.data).DeleteLicenseFrame(*frame)) {
+    case Result::NotDeleted: return;
+    case Result::Failed:
+        messenger.critical(AppInfo::AppTitle, u"There was a problem in deleting the selected License Frame."_s);
+        return;
+    default:
+        messenger.inform(AppInfo::AppTitle, u"Selected License Frame was deleted successfully."_s);
+        Search();
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/common/RecordListPanel.h"
+
+#include <optional>
+
+struct RecentOptions;
+
+// The License Frames view (PicLicFrameView): lists License Frames joined with their password and
+// Parameter Set, filters and sorts them, and deletes the checked one.
+class LicenseFramesView : public RecordListPanel {
+    Q_OBJECT
+
+public:
+    LicenseFramesView(AppContext& context, QWidget* parent = nullptr);
+
+    void Search() override;
+    QWidget* firstControl() const override;
+
+    void applyPreferences(const RecentOptions& options);
+    void storePreferences(RecentOptions& options) const;
+    // A restricted session may look but not change frames.
+    void applyRestrictions(bool restricted);
+
+private:
+    void buildControls();
+    // The checked frame's id when exactly one row is checked; otherwise shows a message.
+    std::optional<qint32> singleCheckedFrame(const QString& noneMessage, const QString& manyMessage);
+    void deleteFrame();
+
+    QRadioButton* m_byName;
+    QRadioButton* m_byApplication;
+    QRadioButton* m_byComponent;
+    QRadioButton* m_all;
+    QLineEdit* m_name;
+    QLineEdit* m_application;
+    QLineEdit* m_component;
+    QComboBox* m_sortBy;
+    QPushButton* m_search;
+    QPushButton* m_edit;
+    QPushButton* m_delete;
+    QPushButton* m_add;
+    qint16 m_sortIndex = 0;
+};

@@ -1,0 +1,276 @@
+#include "LicenseKeysView.h"
+
+#include "app/AppContext.h"
+#include "app/AppInfo.h"
+#include "app/Messenger.h"
+#include "config/RecentOptions.h"
+#include "data/DataAccess.h"
+#include "data/DeleteStatements.h"
+#include "data/ListRows.h"
+#include "data/ReadQueries.h"
+#include "ui/common/ViewHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+LicenseKeysView::LicenseKeysView(AppContext& context, QWidget* parent) : RecordListPanel(context, parent)
+{
+    setObjectName(u"picLicense"_s);
+    buildControls();
+}
+
+static QDateEdit* datePicker(QWidget* parent, const QString& name)
+{
+    auto* picker = new QDateEdit(parent);
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    return picker;
+}
+
+void LicenseKeysView::buildControls()
+{
+    QLabel* heading = title(u"lblLicenseTop"_s, u" License Key Console"_s);
+    m_frame = combo(u"cmbLicenseFrame"_s);
+    m_viewFrame = button(u"cmdViewLicParams"_s, u"View License Frame Details"_s);
+    m_status = combo(u"cmbLicenseStatus"_s);
+    m_byDate = option(u"optLicenseDate"_s, u"By Order Date"_s);
+    m_start = datePicker(this, u"dtpLicenseStart"_s);
+    m_end = datePicker(this, u"dtpLicenseEnd"_s);
+    m_byName = option(u"optLicenseLName"_s, u"Last Name"_s);
+    m_lastName = lineEdit(u"txtLicenseLName"_s);
+    m_all = option(u"optLicenseAll"_s, u"All"_s);
+    m_sortBy = combo(u"cmbLicSortBy"_s);
+    m_sortBy->addItems({ u"License Key Id"_s, u"Order Number"_s, u"Order Date"_s, u"Last Name, First Name"_s,
+        u"Order Status"_s, u"Payment Status"_s, u"Customer Id"_s, u"License Status"_s, u"License Frame Id"_s,
+        u"License Frame Name"_s });
+    QPushButton* search = button(u"cmdLicenseReload"_s, u"Search"_s);
+    QPushButton* clearAll = createClearAll(u"cmdLicClearAll"_s);
+    QCheckBox* selectAll = createSelectAll(u"chkLicense"_s);
+    createList(u"lvLicense"_s, u" License Key Console"_s,
+        { u"License Key Id"_s, u"Item Id"_s, u"License Frame Id"_s, u"License Frame Name"_s, u"License Status"_s,
+            u"Order Number"_s, u"Order Date"_s, u"Disk Serial Number"_s, u"License Key"_s,
+            u"Length of License Key "_s, u"Start Date"_s, u"End Date"_s, u"Date DSN Obtained"_s,
+            u"Date Key Generated"_s, u"Date Key Updated"_s, u"Customer Id"_s, u"Email"_s, u"First Name"_s,
+            u"Last Name"_s, u"Quantity Purchased"_s, u"Quantity Generated"_s, u"Order Status"_s,
+            u"Payment Status"_s });
+    QPushButton* edit = button(u"cmdLicenseEdit"_s, u"Edit Key"_s);
+    QPushButton* remove = button(u"cmdLicenseDelete"_s, u"Delete Key(s)"_s);
+    QPushButton* change = button(u"cmdLicenseChangeStatus"_s, u"Change License Status"_s);
+    m_viewFrame->setEnabled(false);
+
+    auto* listBy = new QGroupBox(u"List"_s, this);
+    listBy->setObjectName(u"frameLicenseListBy"_s);
+    auto* listGrid = new QGridLayout(listBy);
+    listGrid->addWidget(m_byDate, 0, 0);
+    listGrid->addWidget(label(u"lblLicenseFrom"_s, u"From:"_s, m_start), 0, 1);
+    listGrid->addWidget(m_start, 0, 2);
+    listGrid->addWidget(label(u"lbLicenselTo"_s, u"To:"_s, m_end), 0, 3);
+    listGrid->addWidget(m_end, 0, 4);
+    listGrid->addWidget(m_byName, 1, 0);
+    listGrid->addWidget(m_lastName, 1, 1, 1, 4);
+    listGrid->addWidget(m_all, 2, 0);
+
+    auto* filters = new QGridLayout;
+    filters->addWidget(label(u"lblLicenseLicFrame"_s, u"License Frame:"_s, m_frame), 0, 0);
+    filters->addWidget(m_frame, 0, 1);
+    filters->addWidget(m_viewFrame, 0, 2);
+    filters->addWidget(label(u"lblLicenseStatus"_s, u"License Status:"_s, m_status), 1, 0);
+    filters->addWidget(m_status, 1, 1);
+    filters->addWidget(listBy, 0, 3, 3, 1);
+    filters->addWidget(label(u"lblLicSortBy"_s, u"Sort By:"_s, m_sortBy), 2, 0);
+    filters->addWidget(m_sortBy, 2, 1);
+    filters->setColumnStretch(4, 1);
+
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(search);
+    listRow->addWidget(clearAll);
+    listRow->addWidget(selectAll);
+    listRow->addStretch();
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(edit);
+    commands->addWidget(remove);
+    commands->addWidget(change);
+    commands->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addLayout(filters);
+    layout->addLayout(listRow);
+    layout->addWidget(list(), 1);
+    layout->addLayout(commands);
+
+    setTabOrder(m_frame, m_viewFrame);
+    setTabOrder(m_viewFrame, m_status);
+    setTabOrder(m_status, m_sortBy);
+    setTabOrder(m_sortBy, m_byDate);
+    setTabOrder(m_byDate, m_start);
+    setTabOrder(m_start, m_end);
+    setTabOrder(m_end, m_byName);
+    setTabOrder(m_byName, m_lastName);
+    setTabOrder(m_lastName, m_all);
+    setTabOrder(m_all, search);
+    setTabOrder(search, clearAll);
+    setTabOrder(clearAll, selectAll);
+    setTabOrder(selectAll, list());
+    setTabOrder(list(), edit);
+    setTabOrder(edit, remove);
+    setTabOrder(remove, change);
+
+    connect(search, &QPushButton::clicked, this, &LicenseKeysView::Search);
+    connect(m_frame, &QComboBox::activated, this, &LicenseKeysView::searchUnlessLoading);
+    connect(m_status, &QComboBox::activated, this, &LicenseKeysView::searchUnlessLoading);
+    connect(m_sortBy, &QComboBox::activated, this, [this](int position) { sortChosen(position, m_sortIndex); });
+    connect(m_lastName, &QLineEdit::textEdited, this, [this] { m_byName->setChecked(true); });
+    connect(m_start, &QDateEdit::dateChanged, this, [this] { m_byDate->setChecked(true); });
+    connect(m_end, &QDateEdit::dateChanged, this, [this] { m_byDate->setChecked(true); });
+    connect(edit, &QPushButton::clicked, this, &LicenseKeysView::editKey);
+    connect(remove, &QPushButton::clicked, this, &LicenseKeysView::deleteKeys);
+    connect(change, &QPushButton::clicked, this, &LicenseKeysView::changeStatus);
+    connect(m_viewFrame, &QPushButton::clicked, this, &LicenseKeysView::viewFrameDetails);
+}
+
+QWidget* LicenseKeysView::firstControl() const
+{
+    return m_frame;
+}
+
+void LicenseKeysView::fillCombos()
+{
+    const SchemaMap& schema = m_context.schema;
+    ReadQueries queries(*m_context.data);
+    const auto fill = [](QComboBox* box, ResultSet rows, const QString& idColumn, const QString& nameColumn) {
+        box->clear();
+        box->addItem(u" All"_s, -1);
+        const int id = rows.columnIndex(idColumn);
+        const int name = rows.columnIndex(nameColumn);
+        while (rows.next())
+            box->addItem(u" "_s + rows.text(name), rows.value(id));
+    };
+    fill(m_status, queries.GetLicenseStatuses(-1, QString()), schema.column(u'g', u"primary-key"_s),
+        schema.column(u'g', u"license-status"_s));
+    fill(m_frame, queries.GetLicenseFrames(-1), schema.column(u'c', u"primary-key"_s),
+        schema.column(u'c', u"license-frame-name"_s));
+}
+
+bool LicenseKeysView::applyPreferences(const RecentOptions& options)
+{
+    {
+        const QSignalBlocker blockStart(m_start);
+        const QSignalBlocker blockEnd(m_end);
+        m_start->setDate(options.licenseStartDate);
+        m_end->setDate(options.licenseEndDate);
+    }
+    bool searchedOnce = true;
+    if (options.licenseListBy == u"Order date") {
+        m_byDate->setChecked(true);
+        searchedOnce = false;
+    } else if (options.licenseListBy == u"Last Name") {
+        m_byName->setChecked(true);
+    } else {
+        m_all->setChecked(true);
+    }
+    ViewHelpers::selectPosition(m_frame, options.licenseFramePosition);
+    ViewHelpers::selectPosition(m_status, options.licenseStatusPosition);
+    ViewHelpers::selectPosition(m_sortBy, options.licenseOrderBy);
+    m_sortIndex = qint16(m_sortBy->currentIndex());
+    return searchedOnce;
+}
+
+void LicenseKeysView::storePreferences(RecentOptions& options) const
+{
+    options.licenseListBy = m_byDate->isChecked() ? u"Order date"_s : m_byName->isChecked() ? u"Last Name"_s : u"All"_s;
+    options.licenseStartDate = m_start->date();
+    options.licenseEndDate = m_end->date();
+    options.licenseStatusPosition = qint16(m_status->currentIndex());
+    options.licenseFramePosition = qint16(m_frame->currentIndex());
+    options.licenseOrderBy = qint16(m_sortBy->currentIndex());
+}
+
+void LicenseKeysView::Search()
+{
+    if (m_sortBy->currentIndex() < 0)
+        m_sortBy->setCurrentIndex(0);
+    const qint16 sortIndex = qint16(m_sortBy->currentIndex());
+    const qint32 frame = ViewHelpers::idFilter(m_frame);
+    m_viewFrame->setEnabled(frame != -1);
+    const qint16 status = qint16(ViewHelpers::idFilter(m_status));
+
+    QDateTime from;
+    QDateTime to;
+    QString pattern;
+    if (m_byDate->isChecked()) {
+        from = ViewHelpers::rangeStart(m_start->date());
+        to = ViewHelpers::rangeEnd(m_end->date());
+    } else if (m_byName->isChecked()) {
+        pattern = likePattern(m_lastName->text());
+    }
+
+    ResultSet result = ReadQueries(*m_context.data).GetLicenseKeys(frame, status, sortIndex, from, to, pattern);
+    std::vector<CheckableRowModel::Row> rows;
+    if (result.isOpen()) {
+        const ListRows::LicenseKeyRows builder(result, m_context.schema);
+        while (result.next())
+            rows.push_back(CheckableRowModel::Row::make(builder.texts(), builder.key()));
+    }
+    showRows(std::move(rows), u"No matching License Key could be found..."_s);
+}
+
+void LicenseKeysView::editKey()
+{
+    const qsizetype checked = model()->checkedRows().size();
+    if (checked == 0)
+        m_context.messenger.inform(AppInfo::AppTitle, u"Please select one License Key to edit."_s);
+    else if (checked > 1)
+        m_context.messenger.inform(AppInfo::AppTitle, u"Please select only one License Key to edit."_s);
+}
+
+void LicenseKeysView::changeStatus()
+{
+    if (model()->checkedRows().isEmpty())
+        m_context.messenger.inform(AppInfo::AppTitle,
+            u"Please select one or more License Keys to change License Status."_s);
+}
+
+void LicenseKeysView::viewFrameDetails()
+{
+    if (m_frame->currentIndex() < 1) {
+        m_context.messenger.inform(AppInfo::AppTitle,
+            u"Please select a License Frame from the dropdown to view details."_s);
+        m_frame->setFocus();
+    }
+}
+
+void LicenseKeysView::deleteKeys()
+{
+    Messenger& messenger = m_context.messenger;
+    const QList<int> checked = model()->checkedRows();
+    if (checked.isEmpty()) {
+        messenger.inform(AppInfo::AppTitle, u"Please select one or more License Keys to delete."_s);
+        return;
+    }
+    if (!messenger.askYesNo(AppInfo::AppTitle,
+            u"This action will delete all the selected License Keys. Would you like to continue?"_s))
+        return;
+    DeleteStatements deletes(*m_context.data);
+    for (int row : checked) {
+        const qint32 id = model()->row(row).text(0).trimmed().toInt();
+        if (deletes.DeleteLicenseKey(id) != Result::Succeeded) {
+            messenger.critical(AppInfo::AppTitle, u"There was a problem in deleting the selected License Keys."_s);
+            return;
+        }
+    }
+    messenger.inform(AppInfo::AppTitle, u"Selected License Keys were deleted successfully."_s);
+    Search();
+}

@@ -1,0 +1,516 @@
+// The main window and its three list views, driven through the real controls on the sample data.
+#include "TestApp.h"
+#include "app/AppInfo.h"
+#include "ui/common/CheckableRowModel.h"
+#include "ui/main/MainWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void firstStartWithEmptyPreferences();
+    void rememberedOrderDateSearchesOnFirstShowingOnly();
+    void firstViewChoice_data();
+    void firstViewChoice();
+    void sortChangeRule();
+    void licenseKeyFilters();
+    void orderFiltersAndValues();
+    void todaysOrdersAreInARangeEndingToday();
+    void licenseFrameFiltersAndValues();
+    void selectAllAndClearAll();
+    void commandsAskForASelection_data();
+    void commandsAskForASelection();
+    void licenseKeysAreDeleted();
+    void licenseFrameDeleteIsRefusedOrConfirmed();
+    void preferencesSurviveARestart();
+    void restrictedUserCannotReachDataConfiguration();
+    void exitSequence();
+    void listsHaveAccessibleNames();
+
+private:
+    std::unique_ptr<MainWindow> openWindow();
+    template <typename T> T* child(const QString& name)
+    {
+        T* widget = m_window->findChild<T*>(name);
+        if (!widget)
+            qFatal("no control %s", qPrintable(name));
+        return widget;
+    }
+    void click(const QString& name) { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
+    void choose(const QString& comboName, int position)
+    {
+        QComboBox* combo = child<QComboBox>(comboName);
+        combo->setCurrentIndex(position);
+        emit combo->activated(position); // as a pick with the mouse
+    }
+    CheckableRowModel* model(const QString& listName)
+    {
+        return static_cast<CheckableRowModel*>(child<QTreeView>(listName)->model());
+    }
+    QStringList column(const QString& listName, int column)
+    {
+        QStringList values;
+        CheckableRowModel* m = model(listName);
+        for (int row = 0; row < m->rowCount(); ++row)
+            values << m->row(row).text(column);
+        return values;
+    }
+    QString cell(const QString& listName, const QString& key, int column)
+    {
+        CheckableRowModel* m = model(listName);
+        for (int row = 0; row < m->rowCount(); ++row) {
+            if (m->row(row).text(0) == key)
+                return m->row(row).text(column);
+        }
+        return u"<no row>"_s;
+    }
+    void setPreference(const QString& name, const QString& value)
+    {
+        m_app.context->preferences.CreateKey(AppInfo::RecentOptionsKey);
+        m_app.context->preferences.SetValue(AppInfo::RecentOptionsKey, name, value);
+    }
+
+    TestApp m_app;
+    std::unique_ptr<MainWindow> m_window;
+    int m_statements = 0;
+};
+
+void TestMainWindow::init()
+{
+    QString error;
+    QVERIFY2(m_app.start(&error), qPrintable(error));
+    m_app.context->restricted = false;
+    m_app.context->defaultEndDate = QDate::currentDate();
+    m_app.context->defaultStartDate = QDate::currentDate().addDays(-30);
+    m_statements = 0;
+    m_app.context->data->onStatement = [this](const Command&) { ++m_statements; };
+}
+
+void TestMainWindow::cleanup()
+{
+    m_window.reset();
+}
+
+std::unique_ptr<MainWindow> TestMainWindow::openWindow()
+{
+    auto window = std::make_unique<MainWindow>(*m_app.context);
+    window->setUrlOpener([](const QUrl&) { return true; });
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qWarning("the main window was not exposed");
+    return window;
+}
+
+void TestMainWindow::firstStartWithEmptyPreferences()
+{
+    m_window = openWindow();
+    QCOMPARE(m_window->windowTitle(), u" Tessaly Desktop"_s);
+    QCOMPARE(m_window->currentWindowCode(), 0);
+    QCOMPARE(child<QDateEdit>(u"dtpLicenseStart"_s)->date(), QDate::currentDate().addDays(-30));
+    QCOMPARE(child<QDateEdit>(u"dtpLicenseEnd"_s)->date(), QDate::currentDate());
+    QVERIFY(child<QRadioButton>(u"optLicenseAll"_s)->isChecked());
+    QVERIFY(child<QRadioButton>(u"optOrderAll"_s)->isChecked());
+    QVERIFY(child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->isChecked());
+    QCOMPARE(model(u"lvLicense"_s)->rowCount(), 0); // "All" waits for Search
+    QCOMPARE(child<QComboBox>(u"cmbLicenseFrame"_s)->itemText(0), u" All"_s);
+    QCOMPARE(child<QComboBox>(u"cmbLicenseFrame"_s)->itemText(1), u" Atlas Pro 5"_s);
+    QCOMPARE(child<QComboBox>(u"cmbLicenseStatus"_s)->count(), 5);
+    QCOMPARE(child<QComboBox>(u"cmbOrderStatus"_s)->itemData(2).toInt(), 2);
+    // The navigation shows the current view's highlight in place of its button.
+    m_window->show();
+    QVERIFY(child<QWidget>(u"cmdMLicenseW"_s)->isVisible());
+    QVERIFY(!child<QWidget>(u"cmdMLicense"_s)->isVisible());
+    QVERIFY(child<QWidget>(u"cmdMOrder"_s)->isVisible());
+
+    click(u"cmdLicenseReload"_s);
+    QCOMPARE(model(u"lvLicense"_s)->rowCount(), 11);
+
+    // License Frames search on their first showing.
+    click(u"cmdMLicFrame"_s);
+    QCOMPARE(m_window->currentWindowCode(), 2);
+    QCOMPARE(column(u"lvLicFrame"_s, 0), (QStringList { u"1"_s, u"2"_s, u"4"_s }));
+    QVERIFY(child<QWidget>(u"cmdMLicense"_s)->isVisible());
+}
+
+void TestMainWindow::rememberedOrderDateSearchesOnFirstShowingOnly()
+{
+    setPreference(u"License List By"_s, u"Order date"_s);
+    setPreference(u"License Start Date"_s, RecentOptions::dateText(QDate::currentDate().addDays(-90)));
+    m_window = openWindow();
+    QVERIFY(child<QRadioButton>(u"optLicenseDate"_s)->isChecked());
+    QCOMPARE(model(u"lvLicense"_s)->rowCount(), 11);
+
+    click(u"cmdMOrder"_s);
+    QCOMPARE(model(u"lvOrder"_s)->rowCount(), 0);
+    const int before = m_statements;
+    click(u"cmdMLicense"_s);
+    QCOMPARE(m_statements, before); // not searched again
+}
+
+void TestMainWindow::firstViewChoice_data()
+{
+    QTest::addColumn<int>("startLastWindow");
+    QTest::addColumn<int>("windowId");
+    QTest::addColumn<QString>("lastWindow");
+    QTest::addColumn<bool>("restricted");
+    QTest::addColumn<int>("code");
+    QTest::newRow("last window 2") << 1 << 0 << u"2"_s << false << 2;
+    QTest::newRow("window id wins") << 0 << 1 << u"2"_s << false << 1;
+    QTest::newRow("no last window") << 1 << 2 << QString() << false << 0;
+    QTest::newRow("data configuration") << 0 << 3 << QString() << false << 3;
+    QTest::newRow("data configuration, restricted") << 0 << 3 << QString() << true << 0;
+    QTest::newRow("unknown code") << 1 << 0 << u"7"_s << false << 0;
+}
+
+void TestMainWindow::firstViewChoice()
+{
+    QFETCH(int, startLastWindow);
+    QFETCH(int, windowId);
+    QFETCH(QString, lastWindow);
+    QFETCH(bool, restricted);
+    QFETCH(int, code);
+    m_app.context->local.startLastWindow = qint16(startLastWindow);
+    m_app.context->local.startWindowId = qint16(windowId);
+    m_app.context->restricted = restricted;
+    if (!lastWindow.isEmpty())
+        setPreference(u"Last Window"_s, lastWindow);
+    m_window = openWindow();
+    QCOMPARE(m_window->currentWindowCode(), code);
+}
+
+void TestMainWindow::sortChangeRule()
+{
+    m_window = openWindow();
+    click(u"cmdMOrder"_s);
+    QCOMPARE(model(u"lvOrder"_s)->rowCount(), 0);
+    int before = m_statements;
+    choose(u"cmbOrderSortBy"_s, 1); // empty list: no search
+    QCOMPARE(m_statements, before);
+
+    click(u"cmdOrderReload"_s); // sorted by order date now
+    QCOMPARE(column(u"lvOrder"_s, 0).value(0), u"1"_s);
+    before = m_statements;
+    choose(u"cmbOrderSortBy"_s, 0); // still remembered as 0: no search
+    QCOMPARE(m_statements, before);
+    choose(u"cmbOrderSortBy"_s, 2); // by last name: one search
+    QCOMPARE(m_statements, before + 1);
+    QCOMPARE(column(u"lvOrder"_s, 5).value(0), u"Al-Farsi 100%"_s);
+}
+
+void TestMainWindow::licenseKeyFilters()
+{
+    m_window = openWindow();
+    choose(u"cmbLicenseFrame"_s, 1); // picking a frame searches at once
+    QCOMPARE(column(u"lvLicense"_s, 0), (QStringList { u"1"_s, u"2"_s, u"3"_s }));
+    QVERIFY(child<QPushButton>(u"cmdViewLicParams"_s)->isEnabled());
+    choose(u"cmbLicenseFrame"_s, 0);
+    QVERIFY(!child<QPushButton>(u"cmdViewLicParams"_s)->isEnabled());
+    choose(u"cmbLicenseStatus"_s, 1);
+    QCOMPARE(column(u"lvLicense"_s, 0), (QStringList { u"3"_s, u"6"_s, u"7"_s, u"12"_s }));
+
+    choose(u"cmbLicenseStatus"_s, 0);
+    QTest::keyClicks(child<QLineEdit>(u"txtLicenseLName"_s), u"**Brien**"_s); // typing selects the option
+    QVERIFY(child<QRadioButton>(u"optLicenseLName"_s)->isChecked());
+    click(u"cmdLicenseReload"_s);
+    QCOMPARE(column(u"lvLicense"_s, 0), (QStringList { u"4"_s, u"11"_s }));
+    child<QLineEdit>(u"txtLicenseLName"_s)->setText(u"Nobody"_s);
+    click(u"cmdLicenseReload"_s);
+    QCOMPARE(model(u"lvLicense"_s)->rowCount(), 0);
+    QCOMPARE(m_window->statusText(), u"No matching License Key could be found..."_s);
+
+    child<QRadioButton>(u"optLicenseAll"_s)->setChecked(true);
+    choose(u"cmbLicSortBy"_s, 9); // empty list: the choice waits for Search
+    click(u"cmdLicenseReload"_s);
+    QCOMPARE(m_window->statusText(), QString());
+    const QStringList frameNames = column(u"lvLicense"_s, 3);
+    QCOMPARE(frameNames.value(0), u"Atlas Pro 5"_s);
+    QCOMPARE(frameNames.value(frameNames.size() - 1), u"Borealis Suite"_s);
+
+    // Values: an empty key has an empty length; dates without a time show the date alone.
+    QCOMPARE(cell(u"lvLicense"_s, u"1"_s, 9), u"19"_s);
+    QCOMPARE(cell(u"lvLicense"_s, u"3"_s, 9), QString());
+    QCOMPARE(cell(u"lvLicense"_s, u"3"_s, 10), QString());
+    QCOMPARE(cell(u"lvLicense"_s, u"1"_s, 10),
+        QLocale::system().toString(QDate::currentDate().addDays(-86), QLocale::ShortFormat));
+    QCOMPARE(cell(u"lvLicense"_s, u"12"_s, 7), QString());
+    QCOMPARE(cell(u"lvLicense"_s, u"3"_s, 20), u"2"_s);
+}
+
+void TestMainWindow::orderFiltersAndValues()
+{
+    m_window = openWindow();
+    click(u"cmdMOrder"_s);
+    click(u"cmdOrderReload"_s); // software orders only, by default
+    QCOMPARE(model(u"lvOrder"_s)->rowCount(), 10);
+    child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->setChecked(false);
+    click(u"cmdOrderReload"_s);
+    QCOMPARE(model(u"lvOrder"_s)->rowCount(), 15);
+
+    QCOMPARE(cell(u"lvOrder"_s, u"1"_s, 9), u"Yes"_s);
+    QCOMPARE(cell(u"lvOrder"_s, u"4"_s, 9), u"No"_s);
+    QCOMPARE(cell(u"lvOrder"_s, u"1"_s, 12), u"9.5"_s); // shipping plus handling
+    QCOMPARE(cell(u"lvOrder"_s, u"12"_s, 10), u"0"_s);  // NULL money
+    QCOMPARE(cell(u"lvOrder"_s, u"12"_s, 11), u"0"_s);
+    QCOMPARE(cell(u"lvOrder"_s, u"12"_s, 12), u"0"_s);
+    QCOMPARE(cell(u"lvOrder"_s, u"12"_s, 13), u"0"_s);
+    QCOMPARE(cell(u"lvOrder"_s, u"5"_s, 12), u"0"_s);
+    QCOMPARE(cell(u"lvOrder"_s, u"7"_s, 3), QString()); // NULL email
+    QCOMPARE(cell(u"lvOrder"_s, u"2"_s, 5), u"O'Brien"_s);
+    QCOMPARE(cell(u"lvOrder"_s, u"1"_s, 8), u"Paid by card"_s);
+
+    choose(u"cmbOrderStatus"_s, 1);
+    QCOMPARE(column(u"lvOrder"_s, 0), (QStringList { u"5"_s, u"9"_s, u"12"_s, u"14"_s, u"15"_s }));
+    choose(u"cmbOrderStatus"_s, 0);
+    child<QLineEdit>(u"txtOrderLName"_s)->setText(u"   "_s);
+    child<QRadioButton>(u"optOrderLName"_s)->setChecked(true);
+    click(u"cmdOrderReload"_s); // blanks list like "All"
+    QCOMPARE(model(u"lvOrder"_s)->rowCount(), 15);
+}
+
+void TestMainWindow::todaysOrdersAreInARangeEndingToday()
+{
+    m_window = openWindow();
+    click(u"cmdMOrder"_s);
+    child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->setChecked(false);
+    child<QDateEdit>(u"dtpOrderStart"_s)->setDate(QDate::currentDate().addDays(-6));
+    QVERIFY(child<QRadioButton>(u"optOrderDate"_s)->isChecked()); // changing a date selects the option
+    child<QDateEdit>(u"dtpOrderEnd"_s)->setDate(QDate::currentDate());
+    click(u"cmdOrderReload"_s);
+    // Order 15 was placed today at 08:00.
+    QCOMPARE(column(u"lvOrder"_s, 0), (QStringList { u"13"_s, u"14"_s, u"15"_s }));
+}
+
+void TestMainWindow::licenseFrameFiltersAndValues()
+{
+    m_window = openWindow();
+    click(u"cmdMLicFrame"_s);
+    QCOMPARE(model(u"lvLicFrame"_s)->headerData(8, Qt::Horizontal).toString(), u"Password Hint"_s);
+    QCOMPARE(cell(u"lvLicFrame"_s, u"1"_s, 8), u"the horse"_s);
+    QCOMPARE(cell(u"lvLicFrame"_s, u"1"_s, 9), u"Main desktop product"_s);
+    QCOMPARE(cell(u"lvLicFrame"_s, u"1"_s, 24), u"One seat, expires after a year"_s);
+    QCOMPARE(cell(u"lvLicFrame"_s, u"2"_s, 12), u"True"_s);
+    QCOMPARE(cell(u"lvLicFrame"_s, u"2"_s, 13), u"False"_s);
+    QCOMPARE(cell(u"lvLicFrame"_s, u"4"_s, 23), u"TAIL=10"_s);
+
+    QTest::keyClicks(child<QLineEdit>(u"txtLicFrameName"_s), u"Atlas*"_s);
+    QVERIFY(child<QRadioButton>(u"optLicFrameName"_s)->isChecked());
+    m_app.context->options.licensePasswordDisplay = 1;
+    click(u"cmdLicFrameReload"_s);
+    QCOMPARE(column(u"lvLicFrame"_s, 0), (QStringList { u"1"_s, u"2"_s }));
+    QCOMPARE(model(u"lvLicFrame"_s)->headerData(8, Qt::Horizontal).toString(), u"Password"_s);
+    QCOMPARE(cell(u"lvLicFrame"_s, u"1"_s, 8), u"Tr0ub4dor&3"_s);
+
+    QTest::keyClicks(child<QLineEdit>(u"txtLicFrameCompName"_s), u"P*"_s);
+    click(u"cmdLicFrameReload"_s);
+    QCOMPARE(column(u"lvLicFrame"_s, 0), QStringList { u"4"_s });
+    child<QRadioButton>(u"optLicFrameAll"_s)->setChecked(true);
+    click(u"cmdLicFrameReload"_s);
+    choose(u"cmbLicFrameSortBy"_s, 2);
+    QCOMPARE(column(u"lvLicFrame"_s, 2), (QStringList { u"Atlas"_s, u"Atlas"_s, u"Cirrus"_s }));
+}
+
+void TestMainWindow::selectAllAndClearAll()
+{
+    m_window = openWindow();
+    click(u"chkLicense"_s); // an empty list: nothing happens
+    QCOMPARE(model(u"lvLicense"_s)->rowCount(), 0);
+    click(u"chkLicense"_s);
+    QVERIFY(!child<QCheckBox>(u"chkLicense"_s)->isChecked());
+    click(u"cmdLicenseReload"_s);
+    click(u"chkLicense"_s);
+    QCOMPARE(model(u"lvLicense"_s)->checkedRows().size(), 11);
+    click(u"chkLicense"_s);
+    QCOMPARE(model(u"lvLicense"_s)->checkedRows().size(), 0);
+    choose(u"cmbLicSortBy"_s, 3);
+    click(u"cmdLicClearAll"_s);
+    QCOMPARE(model(u"lvLicense"_s)->rowCount(), 0);
+    QCOMPARE(child<QComboBox>(u"cmbLicSortBy"_s)->currentIndex(), 3); // filters stay
+}
+
+void TestMainWindow::commandsAskForASelection_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("checkedRows");
+    QTest::addColumn<QString>("message");
+    const QString keys = u"cmdMLicense"_s, orders = u"cmdMOrder"_s, frames = u"cmdMLicFrame"_s;
+    QTest::newRow("edit key, none") << keys << u"cmdLicenseReload"_s << u"cmdLicenseEdit"_s << 0
+                                    << u"Please select one License Key to edit."_s;
+    QTest::newRow("edit key, three") << keys << u"cmdLicenseReload"_s << u"cmdLicenseEdit"_s << 3
+                                     << u"Please select only one License Key to edit."_s;
+    QTest::newRow("delete keys") << keys << u"cmdLicenseReload"_s << u"cmdLicenseDelete"_s << 0
+                                 << u"Please select one or more License Keys to delete."_s;
+    QTest::newRow("key status") << keys << u"cmdLicenseReload"_s << u"cmdLicenseChangeStatus"_s << 0
+                                << u"Please select one or more License Keys to change License Status."_s;
+    QTest::newRow("frame details") << keys << u"cmdLicenseReload"_s << u"cmdViewLicParams"_s << 0
+                                   << u"Please select a License Frame from the dropdown to view details."_s;
+    QTest::newRow("order details") << orders << u"cmdOrderReload"_s << u"cmdOrderDetails"_s << 0
+                                   << u"Please select one or more orders to view details."_s;
+    QTest::newRow("order status") << orders << u"cmdOrderReload"_s << u"cmdOrderChangeStatus"_s << 0
+                                  << u"Please select one or more orders to change order status."_s;
+    QTest::newRow("payment status") << orders << u"cmdOrderReload"_s << u"cmdOrderChangePStatus"_s << 0
+                                    << u"Please select one or more orders to change payment status."_s;
+    QTest::newRow("edit frame, none") << frames << u"cmdLicFrameReload"_s << u"cmdLicFrameEdit"_s << 0
+                                      << u"Please select one License Frame to edit."_s;
+    QTest::newRow("edit frame, two") << frames << u"cmdLicFrameReload"_s << u"cmdLicFrameEdit"_s << 2
+                                     << u"Please select only one License Frame to edit."_s;
+    QTest::newRow("delete frame, two") << frames << u"cmdLicFrameReload"_s << u"cmdLicFrameDelete"_s << 2
+                                       << u"Please select only one License Frame to delete."_s;
+}
+
+void TestMainWindow::commandsAskForASelection()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, search);
+    QFETCH(QString, command);
+    QFETCH(int, checkedRows);
+    QFETCH(QString, message);
+    m_window = openWindow();
+    click(view);
+    click(search);
+    const QString list = view == u"cmdMLicense" ? u"lvLicense"_s : view == u"cmdMOrder" ? u"lvOrder"_s : u"lvLicFrame"_s;
+    for (int row = 0; row < checkedRows; ++row)
+        model(list)->setChecked(row, true);
+    // The button of the frame details is enabled only once a frame is chosen.
+    child<QPushButton>(command)->setEnabled(true);
+    click(command);
+    QCOMPARE(m_app.messenger.texts(), QStringList { message });
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Information);
+    QCOMPARE(m_app.messenger.last().title, u" Tessaly Desktop"_s);
+}
+
+void TestMainWindow::licenseKeysAreDeleted()
+{
+    m_window = openWindow();
+    click(u"cmdLicenseReload"_s);
+    model(u"lvLicense"_s)->setChecked(2, true); // key 3, whose line item has issued 2
+    model(u"lvLicense"_s)->setChecked(3, true); // key 4
+    m_app.messenger.answers.enqueue(Messenger::Answer::No);
+    click(u"cmdLicenseDelete"_s);
+    QCOMPARE(model(u"lvLicense"_s)->rowCount(), 11);
+    QCOMPARE(m_app.database.sql(u"SELECT count(*) FROM license_keys"_s), u"12"_s);
+
+    m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
+    click(u"cmdLicenseDelete"_s);
+    QCOMPARE(m_app.messenger.last().text, u"Selected License Keys were deleted successfully."_s);
+    QCOMPARE(model(u"lvLicense"_s)->rowCount(), 9); // searched again
+    QCOMPARE(m_app.database.sql(u"SELECT license_keys_generated FROM order_line_items WHERE order_id = 3"_s), u"1"_s);
+}
+
+void TestMainWindow::licenseFrameDeleteIsRefusedOrConfirmed()
+{
+    m_window = openWindow();
+    click(u"cmdMLicFrame"_s);
+    model(u"lvLicFrame"_s)->setChecked(0, true); // frame 1, with three keys
+    click(u"cmdLicFrameDelete"_s);
+    QVERIFY(m_app.messenger.last().text.startsWith(u"License Frame can not be deleted. There are 3 License Keys"_s));
+    QCOMPARE(model(u"lvLicFrame"_s)->rowCount(), 3);
+
+    model(u"lvLicFrame"_s)->setChecked(0, false);
+    model(u"lvLicFrame"_s)->setChecked(2, true); // frame 4, unused
+    m_app.messenger.clear();
+    click(u"cmdLicFrameDelete"_s); // two questions, both answered Yes
+    QCOMPARE(m_app.messenger.shown.size(), 3);
+    QCOMPARE(m_app.messenger.shown[0].text, u"This action will delete the selected License Frame. Would you like to continue?"_s);
+    QCOMPARE(m_app.messenger.last().text, u"Selected License Frame was deleted successfully."_s);
+    QCOMPARE(column(u"lvLicFrame"_s, 0), (QStringList { u"1"_s, u"2"_s }));
+}
+
+void TestMainWindow::preferencesSurviveARestart()
+{
+    m_window = openWindow();
+    click(u"cmdMOrder"_s);
+    child<QDateEdit>(u"dtpOrderStart"_s)->setDate(QDate(2026, 2, 3));
+    child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->setChecked(false);
+    choose(u"cmbOrderStatus"_s, 2);
+    choose(u"cmbOrderSortBy"_s, 4);
+    choose(u"cmbLicenseFrame"_s, 3);
+    child<QRadioButton>(u"optLicenseLName"_s)->setChecked(true);
+    child<QRadioButton>(u"optLicFrameAppName"_s)->setChecked(true);
+    choose(u"cmbLicFrameSortBy"_s, 5);
+    m_window->close(); // through the window frame: saved, connection closed
+    m_window.reset();
+
+    m_app.context->local.startLastWindow = 1;
+    m_window = openWindow();
+    QCOMPARE(m_window->currentWindowCode(), 1);
+    QCOMPARE(child<QDateEdit>(u"dtpOrderStart"_s)->date(), QDate(2026, 2, 3));
+    QVERIFY(child<QRadioButton>(u"optOrderDate"_s)->isChecked());
+    QVERIFY(!child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->isChecked());
+    QCOMPARE(child<QComboBox>(u"cmbOrderStatus"_s)->currentIndex(), 2);
+    QCOMPARE(child<QComboBox>(u"cmbOrderSortBy"_s)->currentIndex(), 4);
+    QCOMPARE(child<QComboBox>(u"cmbLicenseFrame"_s)->currentIndex(), 3);
+    QVERIFY(child<QRadioButton>(u"optLicenseLName"_s)->isChecked());
+    QVERIFY(child<QRadioButton>(u"optLicFrameAppName"_s)->isChecked());
+    QCOMPARE(child<QComboBox>(u"cmbLicFrameSortBy"_s)->currentIndex(), 5);
+    // "Order date" fills the Orders list on its first showing.
+    QVERIFY(model(u"lvOrder"_s)->rowCount() > 0);
+}
+
+void TestMainWindow::restrictedUserCannotReachDataConfiguration()
+{
+    m_app.context->restricted = true;
+    m_window = openWindow();
+    QVERIFY(!child<QPushButton>(u"cmdMDataConfiguration"_s)->isEnabled());
+    QVERIFY(!child<QAction>(u"mnuVDataConfig"_s)->isEnabled());
+    QVERIFY(!child<QAction>(u"mnuDataConfig"_s)->isEnabled());
+    QVERIFY(!child<QAction>(u"mnuUserManager"_s)->isEnabled());
+    QVERIFY(!child<QPushButton>(u"cmdLicFrameAdd"_s)->isEnabled());
+    QVERIFY(!child<QPushButton>(u"cmdLicFrameDelete"_s)->isEnabled());
+    child<QAction>(u"mnuDataConfig"_s)->trigger();
+    emit child<QPushButton>(u"cmdMDataConfiguration"_s)->clicked();
+    QCOMPARE(m_window->currentWindowCode(), 0);
+
+    m_app.context->restricted = false;
+    m_window = openWindow();
+    child<QAction>(u"mnuDataConfig"_s)->trigger();
+    QCOMPARE(m_window->currentWindowCode(), 3);
+}
+
+void TestMainWindow::exitSequence()
+{
+    m_window = openWindow();
+    QSignalSpy finished(m_window.get(), &MainWindow::finished);
+    m_app.messenger.answers.enqueue(Messenger::Answer::No);
+    child<QAction>(u"mnuExit"_s)->trigger();
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(m_app.messenger.last().text, u"Are you sure you want to exit the application?"_s);
+    QVERIFY(!m_app.context->preferences.GetValue(AppInfo::RecentOptionsKey, u"Last Window"_s, {}).size());
+
+    click(u"cmdMOrder"_s);
+    m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
+    click(u"cmdMExit"_s);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(m_app.context->preferences.GetValue(AppInfo::RecentOptionsKey, u"Last Window"_s, {}), u"1"_s);
+    QFile log(m_app.context->log.path());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().trimmed().endsWith("Exiting Tessaly Desktop..."));
+}
+
+void TestMainWindow::listsHaveAccessibleNames()
+{
+    m_window = openWindow();
+    QCOMPARE(child<QTreeView>(u"lvLicense"_s)->accessibleName(), u" License Key Console"_s);
+    QCOMPARE(child<QTreeView>(u"lvOrder"_s)->accessibleName(), u" Order Console"_s);
+    QCOMPARE(child<QTreeView>(u"lvLicFrame"_s)->accessibleName(), u" License Frame Console"_s);
+    QCOMPARE(child<QAction>(u"mnuExit"_s)->text(), u"E&xit"_s);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
