@@ -404,8 +404,12 @@ int runSingle(int argc, char** argv, int keys)
     QStringList runs;
     for (double time : std::as_const(fillTimes))
         runs << QString::number(time, 'f', 0);
-    note(u"N=%1: fills %2 ms; %3 statements while the window opened; SELECT: %4"_s.arg(keys)
+    // The peak after the repeats shows what a search over a full list costs on top.
+    note(u"N=%1: fills %2 ms; peak RSS after all %3 fills %4 MiB; %5 statements while the window opened; "
+         "SELECT: %6"_s.arg(keys)
              .arg(runs.join(u" / "_s))
+             .arg(Repeats)
+             .arg(procStatusMiB("VmHWM"), 0, 'f', 1)
              .arg(statementsAtStart)
              .arg(select));
 
