@@ -37,10 +37,10 @@ SignIn::AdministratorState SignIn::administratorState()
 {
     ResultSet user = ReadQueries(*m_context.data).GetUserByName(AppInfo::AdministratorName);
     if (!user.next())
-        return { AdministratorState::Missing, 0 };
+        return { AdministratorState::Missing, 0, {}, {} };
     const SchemaMap& schema = m_context.schema;
     if (!user.text(schema.column(u'l', u"password"_s)).isEmpty())
-        return { AdministratorState::Ready, 0 };
+        return { AdministratorState::Ready, 0, {}, {} };
     AdministratorState state { AdministratorState::WithoutPassword,
         qint32(user.value(schema.column(u'l', u"primary-key"_s)).toLongLong()), {}, {} };
     user = ResultSet();

@@ -94,34 +94,32 @@ int DeleteStatements::DeleteLicenseFrame(qint32 frameId)
     return Result::NotDeleted;
 }
 
-int DeleteStatements::DeleteParameterSet(qint32 parameterSetId)
+int DeleteStatements::deleteUnlessFramesUse(QChar alias, const QString& frameForeignKey, qint32 id,
+    const QString& refusal, const QString& advice)
 {
-    const std::optional<qint64> frames = countReferences(u'c', u"license-parameters-foreign-key"_s, parameterSetId);
+    const std::optional<qint64> frames = countReferences(u'c', frameForeignKey, id);
     if (!frames)
         return Result::Failed;
     if (*frames > 0) {
         m_access.messenger.warn(AppInfo::AppTitle,
-            u"License Parameter Set can not be deleted. This License Parameter Set is associated with "_s
-                + QString::number(*frames)
-                + u" License Frames.\n\nPlease dissociate the License Parameter Set with all the License Frames before deleting."_s);
+            refusal + QString::number(*frames) + u" License Frames.\n\n"_s + advice);
         return Result::NotDeleted;
     }
-    return deleteById(u'b', parameterSetId);
+    return deleteById(alias, id);
+}
+
+int DeleteStatements::DeleteParameterSet(qint32 parameterSetId)
+{
+    return deleteUnlessFramesUse(u'b', u"license-parameters-foreign-key"_s, parameterSetId,
+        u"License Parameter Set can not be deleted. This License Parameter Set is associated with "_s,
+        u"Please dissociate the License Parameter Set with all the License Frames before deleting."_s);
 }
 
 int DeleteStatements::DeleteLicensePassword(qint32 passwordId)
 {
-    const std::optional<qint64> frames = countReferences(u'c', u"password-foreign-key"_s, passwordId);
-    if (!frames)
-        return Result::Failed;
-    if (*frames > 0) {
-        m_access.messenger.warn(AppInfo::AppTitle,
-            u"License Password can not be deleted. This License Password is associated with "_s
-                + QString::number(*frames)
-                + u" License Frames.\n\nPlease dissociate the License Password with all the License Frames before deleting."_s);
-        return Result::NotDeleted;
-    }
-    return deleteById(u'h', passwordId);
+    return deleteUnlessFramesUse(u'h', u"password-foreign-key"_s, passwordId,
+        u"License Password can not be deleted. This License Password is associated with "_s,
+        u"Please dissociate the License Password with all the License Frames before deleting."_s);
 }
 
 int DeleteStatements::DeleteUser(qint32 userId)

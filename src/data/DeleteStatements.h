@@ -26,6 +26,9 @@ private:
     // The count of rows of a table whose foreign key holds the id; std::nullopt on failure.
     std::optional<qint64> countReferences(QChar alias, const QString& foreignKey, qint32 id);
     int deleteById(QChar alias, qint32 id);
+    // Deletes a Parameter Set or password unless frames use it; refuses with the count otherwise.
+    int deleteUnlessFramesUse(QChar alias, const QString& frameForeignKey, qint32 id, const QString& refusal,
+        const QString& advice);
 
     DataAccess& m_access;
 };

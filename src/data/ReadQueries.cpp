@@ -31,6 +31,23 @@ QString ReadQueries::list(QChar alias, const QStringList& keys) const
     return items.join(u", "_s);
 }
 
+// The order date range (only when its start is a date; the end is bound as it is) and the
+// customer's last-name pattern, the filters the License Key and order lists share.
+void ReadQueries::appendOrderDateAndName(Command& command, const QDateTime& from, const QDateTime& to,
+    const QString& lastNamePattern) const
+{
+    const DataAccess& x = m_access;
+    if (!IsEmptyDate(from)) {
+        command.text += u" AND "_s + x.col(u'e', u"order-date"_s) + u" >= ? AND "_s + x.col(u'e', u"order-date"_s)
+            + u" <= ?"_s;
+        command << Param::DateTime(from) << Param::DateTime(to);
+    }
+    if (!lastNamePattern.isEmpty()) {
+        command.text += u" AND "_s + x.col(u'f', u"last-name"_s) + u" LIKE ?"_s;
+        command << Param::Text(lastNamePattern);
+    }
+}
+
 // " ORDER BY x.k1, y.k2" for a sort choice's columns.
 QString ReadQueries::orderBy(std::initializer_list<std::pair<QChar, QString>> columns) const
 {
@@ -73,15 +90,7 @@ ResultSet ReadQueries::GetLicenseKeys(qint32 frameId, qint16 statusId, qint16 so
         command.text += u" AND "_s + x.col(u'a', u"licenseStatus-foreign-key"_s) + u" = ?"_s;
         command << Param::Int(statusId);
     }
-    if (!IsEmptyDate(from)) {
-        command.text += u" AND "_s + x.col(u'e', u"order-date"_s) + u" >= ? AND "_s + x.col(u'e', u"order-date"_s)
-            + u" <= ?"_s;
-        command << Param::DateTime(from) << Param::DateTime(to);
-    }
-    if (!lastNamePattern.isEmpty()) {
-        command.text += u" AND "_s + x.col(u'f', u"last-name"_s) + u" LIKE ?"_s;
-        command << Param::Text(lastNamePattern);
-    }
+    appendOrderDateAndName(command, from, to, lastNamePattern);
     switch (sortBy) {
     case 1: command.text += orderBy({ { u'd', u"order-foreign-key"_s } }); break;
     case 2: command.text += orderBy({ { u'e', u"order-date"_s } }); break;
@@ -214,15 +223,7 @@ ResultSet ReadQueries::GetOrders(qint16 orderStatusId, qint16 sortBy, const QDat
         command.text += u" AND "_s + x.col(u'e', u"order-status-foreign-key"_s) + u" = ?"_s;
         command << Param::Int(orderStatusId);
     }
-    if (!IsEmptyDate(from)) {
-        command.text += u" AND "_s + x.col(u'e', u"order-date"_s) + u" >= ? AND "_s + x.col(u'e', u"order-date"_s)
-            + u" <= ?"_s;
-        command << Param::DateTime(from) << Param::DateTime(to);
-    }
-    if (!lastNamePattern.isEmpty()) {
-        command.text += u" AND "_s + x.col(u'f', u"last-name"_s) + u" LIKE ?"_s;
-        command << Param::Text(lastNamePattern);
-    }
+    appendOrderDateAndName(command, from, to, lastNamePattern);
     switch (sortBy) {
     case 1: command.text += orderBy({ { u'e', u"order-date"_s } }); break;
     case 2: command.text += orderBy({ { u'f', u"last-name"_s }, { u'f', u"first-name"_s } }); break;

@@ -43,6 +43,8 @@ public:
 private:
     ResultSet run(const Command& command);
     QString list(QChar alias, const QStringList& keys) const;
+    void appendOrderDateAndName(Command& command, const QDateTime& from, const QDateTime& to,
+        const QString& lastNamePattern) const;
     QString orderBy(std::initializer_list<std::pair<QChar, QString>> columns) const;
 
     DataAccess& m_access;

@@ -8,18 +8,15 @@
 #include "data/DeleteStatements.h"
 #include "data/ListRows.h"
 #include "data/ReadQueries.h"
+#include "ui/common/OrderDateListBy.h"
 #include "ui/common/ViewHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -31,26 +28,16 @@ LicenseKeysView::LicenseKeysView(AppContext& context, QWidget* parent) : RecordL
     buildControls();
 }
 
-static QDateEdit* datePicker(QWidget* parent, const QString& name)
-{
-    auto* picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    return picker;
-}
-
 void LicenseKeysView::buildControls()
 {
     QLabel* heading = title(u"lblLicenseTop"_s, u" License Key Console"_s);
     m_frame = combo(u"cmbLicenseFrame"_s);
     m_viewFrame = button(u"cmdViewLicParams"_s, u"View License Frame Details"_s);
     m_status = combo(u"cmbLicenseStatus"_s);
-    m_byDate = option(u"optLicenseDate"_s, u"By Order Date"_s);
-    m_start = datePicker(this, u"dtpLicenseStart"_s);
-    m_end = datePicker(this, u"dtpLicenseEnd"_s);
-    m_byName = option(u"optLicenseLName"_s, u"Last Name"_s);
-    m_lastName = lineEdit(u"txtLicenseLName"_s);
-    m_all = option(u"optLicenseAll"_s, u"All"_s);
+    m_listBy = new OrderDateListBy({ u"frameLicenseListBy"_s, u"optLicenseDate"_s, u"lblLicenseFrom"_s,
+                                       u"dtpLicenseStart"_s, u"lbLicenselTo"_s, u"dtpLicenseEnd"_s,
+                                       u"optLicenseLName"_s, u"txtLicenseLName"_s, u"optLicenseAll"_s },
+        this);
     m_sortBy = combo(u"cmbLicSortBy"_s);
     m_sortBy->addItems({ u"License Key Id"_s, u"Order Number"_s, u"Order Date"_s, u"Last Name, First Name"_s,
         u"Order Status"_s, u"Payment Status"_s, u"Customer Id"_s, u"License Status"_s, u"License Frame Id"_s,
@@ -70,25 +57,13 @@ void LicenseKeysView::buildControls()
     QPushButton* change = button(u"cmdLicenseChangeStatus"_s, u"Change License Status"_s);
     m_viewFrame->setEnabled(false);
 
-    auto* listBy = new QGroupBox(u"List"_s, this);
-    listBy->setObjectName(u"frameLicenseListBy"_s);
-    auto* listGrid = new QGridLayout(listBy);
-    listGrid->addWidget(m_byDate, 0, 0);
-    listGrid->addWidget(label(u"lblLicenseFrom"_s, u"From:"_s, m_start), 0, 1);
-    listGrid->addWidget(m_start, 0, 2);
-    listGrid->addWidget(label(u"lbLicenselTo"_s, u"To:"_s, m_end), 0, 3);
-    listGrid->addWidget(m_end, 0, 4);
-    listGrid->addWidget(m_byName, 1, 0);
-    listGrid->addWidget(m_lastName, 1, 1, 1, 4);
-    listGrid->addWidget(m_all, 2, 0);
-
     auto* filters = new QGridLayout;
     filters->addWidget(label(u"lblLicenseLicFrame"_s, u"License Frame:"_s, m_frame), 0, 0);
     filters->addWidget(m_frame, 0, 1);
     filters->addWidget(m_viewFrame, 0, 2);
     filters->addWidget(label(u"lblLicenseStatus"_s, u"License Status:"_s, m_status), 1, 0);
     filters->addWidget(m_status, 1, 1);
-    filters->addWidget(listBy, 0, 3, 3, 1);
+    filters->addWidget(m_listBy, 0, 3, 3, 1);
     filters->addWidget(label(u"lblLicSortBy"_s, u"Sort By:"_s, m_sortBy), 2, 0);
     filters->addWidget(m_sortBy, 2, 1);
     filters->setColumnStretch(4, 1);
@@ -114,13 +89,12 @@ void LicenseKeysView::buildControls()
     setTabOrder(m_frame, m_viewFrame);
     setTabOrder(m_viewFrame, m_status);
     setTabOrder(m_status, m_sortBy);
-    setTabOrder(m_sortBy, m_byDate);
-    setTabOrder(m_byDate, m_start);
-    setTabOrder(m_start, m_end);
-    setTabOrder(m_end, m_byName);
-    setTabOrder(m_byName, m_lastName);
-    setTabOrder(m_lastName, m_all);
-    setTabOrder(m_all, search);
+    QWidget* previous = m_sortBy;
+    const QList<QWidget*> listByOrder = m_listBy->tabOrder() << search;
+    for (QWidget* next : listByOrder) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
     setTabOrder(search, clearAll);
     setTabOrder(clearAll, selectAll);
     setTabOrder(selectAll, list());
@@ -132,9 +106,6 @@ void LicenseKeysView::buildControls()
     connect(m_frame, &QComboBox::activated, this, &LicenseKeysView::searchUnlessLoading);
     connect(m_status, &QComboBox::activated, this, &LicenseKeysView::searchUnlessLoading);
     connect(m_sortBy, &QComboBox::activated, this, [this](int position) { sortChosen(position, m_sortIndex); });
-    connect(m_lastName, &QLineEdit::textEdited, this, [this] { m_byName->setChecked(true); });
-    connect(m_start, &QDateEdit::dateChanged, this, [this] { m_byDate->setChecked(true); });
-    connect(m_end, &QDateEdit::dateChanged, this, [this] { m_byDate->setChecked(true); });
     connect(edit, &QPushButton::clicked, this, &LicenseKeysView::editKey);
     connect(remove, &QPushButton::clicked, this, &LicenseKeysView::deleteKeys);
     connect(change, &QPushButton::clicked, this, &LicenseKeysView::changeStatus);
@@ -166,21 +137,7 @@ void LicenseKeysView::fillCombos()
 
 bool LicenseKeysView::applyPreferences(const RecentOptions& options)
 {
-    {
-        const QSignalBlocker blockStart(m_start);
-        const QSignalBlocker blockEnd(m_end);
-        m_start->setDate(options.licenseStartDate);
-        m_end->setDate(options.licenseEndDate);
-    }
-    bool searchedOnce = true;
-    if (options.licenseListBy == u"Order date") {
-        m_byDate->setChecked(true);
-        searchedOnce = false;
-    } else if (options.licenseListBy == u"Last Name") {
-        m_byName->setChecked(true);
-    } else {
-        m_all->setChecked(true);
-    }
+    const bool searchedOnce = m_listBy->apply(options.licenseListBy, options.licenseStartDate, options.licenseEndDate);
     ViewHelpers::selectPosition(m_frame, options.licenseFramePosition);
     ViewHelpers::selectPosition(m_status, options.licenseStatusPosition);
     ViewHelpers::selectPosition(m_sortBy, options.licenseOrderBy);
@@ -190,9 +147,9 @@ bool LicenseKeysView::applyPreferences(const RecentOptions& options)
 
 void LicenseKeysView::storePreferences(RecentOptions& options) const
 {
-    options.licenseListBy = m_byDate->isChecked() ? u"Order date"_s : m_byName->isChecked() ? u"Last Name"_s : u"All"_s;
-    options.licenseStartDate = m_start->date();
-    options.licenseEndDate = m_end->date();
+    options.licenseListBy = m_listBy->listBy();
+    options.licenseStartDate = m_listBy->startDate();
+    options.licenseEndDate = m_listBy->endDate();
     options.licenseStatusPosition = qint16(m_status->currentIndex());
     options.licenseFramePosition = qint16(m_frame->currentIndex());
     options.licenseOrderBy = qint16(m_sortBy->currentIndex());
@@ -207,17 +164,9 @@ void LicenseKeysView::Search()
     m_viewFrame->setEnabled(frame != -1);
     const qint16 status = qint16(ViewHelpers::idFilter(m_status));
 
-    QDateTime from;
-    QDateTime to;
-    QString pattern;
-    if (m_byDate->isChecked()) {
-        from = ViewHelpers::rangeStart(m_start->date());
-        to = ViewHelpers::rangeEnd(m_end->date());
-    } else if (m_byName->isChecked()) {
-        pattern = likePattern(m_lastName->text());
-    }
-
-    ResultSet result = ReadQueries(*m_context.data).GetLicenseKeys(frame, status, sortIndex, from, to, pattern);
+    const OrderDateListBy::Filter filter = m_listBy->filter();
+    ResultSet result = ReadQueries(*m_context.data)
+                           .GetLicenseKeys(frame, status, sortIndex, filter.from, filter.to, filter.lastNamePattern);
     std::vector<CheckableRowModel::Row> rows;
     if (result.isOpen()) {
         const ListRows::LicenseKeyRows builder(result, m_context.schema);

@@ -3,7 +3,7 @@
 #include "ui/common/RecordListPanel.h"
 
 struct RecentOptions;
-class QDateEdit;
+class OrderDateListBy;
 
 // The License Keys view (picLicense): lists License Key records with their order, customer, frame
 // and status, filters and sorts them, and deletes the checked ones.
@@ -22,7 +22,6 @@ public:
     // its first showing.
     bool applyPreferences(const RecentOptions& options);
     void storePreferences(RecentOptions& options) const;
-    // The restricted session changes nothing here; the frame commands live in their own view.
 
 private:
     void buildControls();
@@ -34,12 +33,7 @@ private:
     QComboBox* m_frame;
     QComboBox* m_status;
     QPushButton* m_viewFrame;
-    QRadioButton* m_byDate;
-    QRadioButton* m_byName;
-    QRadioButton* m_all;
-    QDateEdit* m_start;
-    QDateEdit* m_end;
-    QLineEdit* m_lastName;
+    OrderDateListBy* m_listBy;
     QComboBox* m_sortBy;
     qint16 m_sortIndex = 0;
 };

@@ -7,18 +7,15 @@
 #include "data/DataAccess.h"
 #include "data/ListRows.h"
 #include "data/ReadQueries.h"
+#include "ui/common/OrderDateListBy.h"
 #include "ui/common/ViewHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -34,16 +31,10 @@ void OrdersView::buildControls()
 {
     QLabel* heading = title(u"lblOrderTop"_s, u" Order Console"_s);
     m_status = combo(u"cmbOrderStatus"_s);
-    m_byDate = option(u"optOrderDate"_s, u"By Order Date"_s);
-    m_start = new QDateEdit(this);
-    m_start->setObjectName(u"dtpOrderStart"_s);
-    m_start->setCalendarPopup(true);
-    m_end = new QDateEdit(this);
-    m_end->setObjectName(u"dtpOrderEnd"_s);
-    m_end->setCalendarPopup(true);
-    m_byName = option(u"optOrderLName"_s, u"Last Name"_s);
-    m_lastName = lineEdit(u"txtOrderLName"_s);
-    m_all = option(u"optOrderAll"_s, u"All"_s);
+    m_listBy = new OrderDateListBy({ u"frameOrdersListBy"_s, u"optOrderDate"_s, u"lblOrderFrom"_s, u"dtpOrderStart"_s,
+                                       u"lblOrderTo"_s, u"dtpOrderEnd"_s, u"optOrderLName"_s, u"txtOrderLName"_s,
+                                       u"optOrderAll"_s },
+        this);
     m_softwareOnly = new QCheckBox(u"List orders with software products only"_s, this);
     m_softwareOnly->setObjectName(u"chkOrderSoftwareOnly"_s);
     m_sortBy = combo(u"cmbOrderSortBy"_s);
@@ -60,25 +51,13 @@ void OrdersView::buildControls()
     QPushButton* changeStatus = button(u"cmdOrderChangeStatus"_s, u"Change Order Status"_s);
     QPushButton* changePayment = button(u"cmdOrderChangePStatus"_s, u"Change Payment Status"_s);
 
-    auto* listBy = new QGroupBox(u"List"_s, this);
-    listBy->setObjectName(u"frameOrdersListBy"_s);
-    auto* listGrid = new QGridLayout(listBy);
-    listGrid->addWidget(m_byDate, 0, 0);
-    listGrid->addWidget(label(u"lblOrderFrom"_s, u"From:"_s, m_start), 0, 1);
-    listGrid->addWidget(m_start, 0, 2);
-    listGrid->addWidget(label(u"lblOrderTo"_s, u"To:"_s, m_end), 0, 3);
-    listGrid->addWidget(m_end, 0, 4);
-    listGrid->addWidget(m_byName, 1, 0);
-    listGrid->addWidget(m_lastName, 1, 1, 1, 4);
-    listGrid->addWidget(m_all, 2, 0);
-
     auto* filters = new QGridLayout;
     filters->addWidget(label(u"lblOrderOrderStatus"_s, u"Order Status:"_s, m_status), 0, 0);
     filters->addWidget(m_status, 0, 1);
     filters->addWidget(m_softwareOnly, 1, 0, 1, 2);
     filters->addWidget(label(u"lblOrderSortBy"_s, u"Sort By:"_s, m_sortBy), 2, 0);
     filters->addWidget(m_sortBy, 2, 1);
-    filters->addWidget(listBy, 0, 2, 3, 1);
+    filters->addWidget(m_listBy, 0, 2, 3, 1);
     filters->setColumnStretch(3, 1);
 
     auto* listRow = new QHBoxLayout;
@@ -101,13 +80,12 @@ void OrdersView::buildControls()
 
     setTabOrder(m_status, m_softwareOnly);
     setTabOrder(m_softwareOnly, m_sortBy);
-    setTabOrder(m_sortBy, m_byDate);
-    setTabOrder(m_byDate, m_start);
-    setTabOrder(m_start, m_end);
-    setTabOrder(m_end, m_byName);
-    setTabOrder(m_byName, m_lastName);
-    setTabOrder(m_lastName, m_all);
-    setTabOrder(m_all, search);
+    QWidget* previous = m_sortBy;
+    const QList<QWidget*> listByOrder = m_listBy->tabOrder() << search;
+    for (QWidget* next : listByOrder) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
     setTabOrder(search, clearAll);
     setTabOrder(clearAll, selectAll);
     setTabOrder(selectAll, list());
@@ -118,9 +96,6 @@ void OrdersView::buildControls()
     connect(search, &QPushButton::clicked, this, &OrdersView::Search);
     connect(m_status, &QComboBox::activated, this, &OrdersView::searchUnlessLoading);
     connect(m_sortBy, &QComboBox::activated, this, [this](int position) { sortChosen(position, m_sortIndex); });
-    connect(m_lastName, &QLineEdit::textEdited, this, [this] { m_byName->setChecked(true); });
-    connect(m_start, &QDateEdit::dateChanged, this, [this] { m_byDate->setChecked(true); });
-    connect(m_end, &QDateEdit::dateChanged, this, [this] { m_byDate->setChecked(true); });
     connect(details, &QPushButton::clicked, this,
         [this] { anyChecked(u"Please select one or more orders to view details."_s); });
     connect(changeStatus, &QPushButton::clicked, this,
@@ -157,21 +132,7 @@ void OrdersView::fillCombos()
 bool OrdersView::applyPreferences(const RecentOptions& options)
 {
     m_softwareOnly->setChecked(options.softwareOrdersOnly != 0);
-    {
-        const QSignalBlocker blockStart(m_start);
-        const QSignalBlocker blockEnd(m_end);
-        m_start->setDate(options.orderStartDate);
-        m_end->setDate(options.orderEndDate);
-    }
-    bool searchedOnce = true;
-    if (options.orderListBy == u"Order date") {
-        m_byDate->setChecked(true);
-        searchedOnce = false;
-    } else if (options.orderListBy == u"Last Name") {
-        m_byName->setChecked(true);
-    } else {
-        m_all->setChecked(true);
-    }
+    const bool searchedOnce = m_listBy->apply(options.orderListBy, options.orderStartDate, options.orderEndDate);
     ViewHelpers::selectPosition(m_status, options.orderStatusPosition);
     ViewHelpers::selectPosition(m_sortBy, options.orderOrderBy);
     m_sortIndex = qint16(m_sortBy->currentIndex());
@@ -180,9 +141,9 @@ bool OrdersView::applyPreferences(const RecentOptions& options)
 
 void OrdersView::storePreferences(RecentOptions& options) const
 {
-    options.orderListBy = m_byDate->isChecked() ? u"Order date"_s : m_byName->isChecked() ? u"Last Name"_s : u"All"_s;
-    options.orderStartDate = m_start->date();
-    options.orderEndDate = m_end->date();
+    options.orderListBy = m_listBy->listBy();
+    options.orderStartDate = m_listBy->startDate();
+    options.orderEndDate = m_listBy->endDate();
     options.orderStatusPosition = qint16(m_status->currentIndex());
     options.orderOrderBy = qint16(m_sortBy->currentIndex());
     options.softwareOrdersOnly = m_softwareOnly->isChecked() ? 1 : 0;
@@ -196,17 +157,9 @@ void OrdersView::Search()
     const qint16 status = qint16(ViewHelpers::idFilter(m_status));
     const qint16 softwareOnly = m_softwareOnly->isChecked() ? 1 : 0;
 
-    QDateTime from;
-    QDateTime to;
-    QString pattern;
-    if (m_byDate->isChecked()) {
-        from = ViewHelpers::rangeStart(m_start->date());
-        to = ViewHelpers::rangeEnd(m_end->date());
-    } else if (m_byName->isChecked()) {
-        pattern = likePattern(m_lastName->text());
-    }
-
-    ResultSet result = ReadQueries(*m_context.data).GetOrders(status, sortIndex, from, to, pattern, softwareOnly);
+    const OrderDateListBy::Filter filter = m_listBy->filter();
+    ResultSet result = ReadQueries(*m_context.data)
+                           .GetOrders(status, sortIndex, filter.from, filter.to, filter.lastNamePattern, softwareOnly);
     std::vector<CheckableRowModel::Row> rows;
     if (result.isOpen()) {
         const ListRows::OrderRows builder(result, m_context.schema);

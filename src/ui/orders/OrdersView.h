@@ -3,7 +3,7 @@
 #include "ui/common/RecordListPanel.h"
 
 struct RecentOptions;
-class QDateEdit;
+class OrderDateListBy;
 
 // The Orders view (picOrders): lists customers' orders with their customer, status and money
 // columns, filtered and sorted.
@@ -26,12 +26,7 @@ private:
     bool anyChecked(const QString& message);
 
     QComboBox* m_status;
-    QRadioButton* m_byDate;
-    QRadioButton* m_byName;
-    QRadioButton* m_all;
-    QDateEdit* m_start;
-    QDateEdit* m_end;
-    QLineEdit* m_lastName;
+    OrderDateListBy* m_listBy;
     QCheckBox* m_softwareOnly;
     QComboBox* m_sortBy;
     qint16 m_sortIndex = 0;

@@ -1,0 +1,103 @@
+#include "OrderDateListBy.h"
+
+#include "ViewHelpers.h"
+#include "data/DataAccess.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+using namespace Qt::StringLiterals;
+
+OrderDateListBy::OrderDateListBy(const Names& names, QWidget* parent) : QGroupBox(u"List"_s, parent)
+{
+    setObjectName(names.group);
+    const auto option = [this](const QString& name, const QString& caption) {
+        auto* button = new QRadioButton(caption, this);
+        button->setObjectName(name);
+        return button;
+    };
+    const auto picker = [this](const QString& name) {
+        auto* edit = new QDateEdit(this);
+        edit->setObjectName(name);
+        edit->setCalendarPopup(true);
+        return edit;
+    };
+    const auto label = [this](const QString& name, const QString& caption, QWidget* buddy) {
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(name);
+        l->setBuddy(buddy);
+        return l;
+    };
+    m_byDate = option(names.byDate, u"By Order Date"_s);
+    m_start = picker(names.start);
+    m_end = picker(names.end);
+    m_byName = option(names.byName, u"Last Name"_s);
+    m_lastName = new QLineEdit(this);
+    m_lastName->setObjectName(names.lastName);
+    m_all = option(names.all, u"All"_s);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(m_byDate, 0, 0);
+    grid->addWidget(label(names.from, u"From:"_s, m_start), 0, 1);
+    grid->addWidget(m_start, 0, 2);
+    grid->addWidget(label(names.to, u"To:"_s, m_end), 0, 3);
+    grid->addWidget(m_end, 0, 4);
+    grid->addWidget(m_byName, 1, 0);
+    grid->addWidget(m_lastName, 1, 1, 1, 4);
+    grid->addWidget(m_all, 2, 0);
+
+    connect(m_lastName, &QLineEdit::textEdited, this, [this] { m_byName->setChecked(true); });
+    connect(m_start, &QDateEdit::dateChanged, this, [this] { m_byDate->setChecked(true); });
+    connect(m_end, &QDateEdit::dateChanged, this, [this] { m_byDate->setChecked(true); });
+}
+
+bool OrderDateListBy::apply(const QString& listBy, const QDate& start, const QDate& end)
+{
+    {
+        const QSignalBlocker blockStart(m_start);
+        const QSignalBlocker blockEnd(m_end);
+        m_start->setDate(start);
+        m_end->setDate(end);
+    }
+    if (listBy == u"Order date") {
+        m_byDate->setChecked(true);
+        return false;
+    }
+    (listBy == u"Last Name" ? m_byName : m_all)->setChecked(true);
+    return true;
+}
+
+QString OrderDateListBy::listBy() const
+{
+    return m_byDate->isChecked() ? u"Order date"_s : m_byName->isChecked() ? u"Last Name"_s : u"All"_s;
+}
+
+QDate OrderDateListBy::startDate() const
+{
+    return m_start->date();
+}
+
+QDate OrderDateListBy::endDate() const
+{
+    return m_end->date();
+}
+
+OrderDateListBy::Filter OrderDateListBy::filter() const
+{
+    Filter filter;
+    if (m_byDate->isChecked()) {
+        filter.from = ViewHelpers::rangeStart(m_start->date());
+        filter.to = ViewHelpers::rangeEnd(m_end->date());
+    } else if (m_byName->isChecked()) {
+        filter.lastNamePattern = likePattern(m_lastName->text());
+    }
+    return filter;
+}
+
+QList<QWidget*> OrderDateListBy::tabOrder() const
+{
+    return { m_byDate, m_start, m_end, m_byName, m_lastName, m_all };
+}
