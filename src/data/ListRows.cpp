@@ -4,6 +4,7 @@
 #include "config/SchemaMap.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 
 using namespace Qt::StringLiterals;
@@ -12,17 +13,47 @@ namespace ListRows {
 
 namespace {
 
-// The system formats, looked up once: asking QLocale for them per cell would dominate long lists.
-struct Formats {
-    QLocale locale = QLocale::system();
-    QString date = locale.dateFormat(QLocale::ShortFormat);
-    QString dateTime = date + u' ' + QString(locale.timeFormat(QLocale::LongFormat)).remove(u't').trimmed();
+// Dates in the system's short date and long time formats. Formatting through QLocale for every
+// cell would dominate a long list, and the same days and times recur, so each text is made once.
+class DateTexts {
+public:
+    QString text(const QDateTime& at)
+    {
+        const QString day = dayText(at.date());
+        if (at.time() == QTime(0, 0))
+            return day;
+        return day + u' ' + timeText(at.time());
+    }
+
+private:
+    QString dayText(const QDate& date)
+    {
+        auto found = m_days.constFind(date.toJulianDay());
+        if (found == m_days.cend())
+            found = m_days.insert(date.toJulianDay(), m_locale.toString(date, m_dateFormat));
+        return *found;
+    }
+    QString timeText(const QTime& time)
+    {
+        const int second = time.msecsSinceStartOfDay() / 1000;
+        auto found = m_times.constFind(second);
+        if (found == m_times.cend())
+            found = m_times.insert(second, m_locale.toString(QTime(0, 0).addSecs(second), m_timeFormat));
+        return *found;
+    }
+
+    QLocale m_locale = QLocale::system();
+    QString m_dateFormat = m_locale.dateFormat(QLocale::ShortFormat);
+    // The long format carries a time-zone name; the lists show the time alone.
+    QString m_timeFormat = QString(m_locale.timeFormat(QLocale::LongFormat)).remove(u't').trimmed();
+    QHash<qint64, QString> m_days;
+    QHash<int, QString> m_times;
 };
 
-const Formats& formats()
+DateTexts& dateTexts()
 {
-    static const Formats f;
-    return f;
+    static DateTexts texts;
+    return texts;
 }
 
 QString flagText(const QVariant& value, const QString& yes, const QString& no)
@@ -37,12 +68,14 @@ QString displayText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    if (value.typeId() == QMetaType::QDateTime) {
-        const QDateTime at = value.toDateTime();
-        const Formats& f = formats();
-        return at.time() == QTime(0, 0) ? f.locale.toString(at.date(), f.date) : f.locale.toString(at, f.dateTime);
-    }
-    if (value.typeId() == QMetaType::Double)
+    const int type = value.typeId();
+    if (type == QMetaType::QString)
+        return *static_cast<const QString*>(value.constData());
+    if (type == QMetaType::LongLong)
+        return QString::number(value.toLongLong());
+    if (type == QMetaType::QDateTime)
+        return dateTexts().text(value.toDateTime());
+    if (type == QMetaType::Double)
         return QString::number(value.toDouble(), 'g', 15);
     return value.toString();
 }

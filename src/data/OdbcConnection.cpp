@@ -146,6 +146,16 @@ static bool isSqlite(SQLHDBC connection)
         .startsWith(u"SQLite"_s, Qt::CaseInsensitive);
 }
 
+// Whether a connection string names an option (keys compared without regard to case).
+static bool hasOption(const QString& connectionString, const QString& key)
+{
+    for (const QString& pair : connectionString.split(u';', Qt::SkipEmptyParts)) {
+        if (pair.section(u'=', 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool OdbcConnection::open(const QString& connectionString, DbError* error)
 {
     close();
@@ -178,6 +188,20 @@ bool OdbcConnection::open(const QString& connectionString, DbError* error)
         return false;
     }
     session->enforcesColumnSizes = !isSqlite(session->dbc.get());
+    if (!session->enforcesColumnSizes && !hasOption(connectionString, u"StepAPI"_s)) {
+        // Unless told otherwise the SQLite driver copies every result whole before the first row;
+        // stepping through the rows keeps long lists from taking their size twice in memory.
+        const QString stepping = connectionString + u";StepAPI=1"_s;
+        SQLDisconnect(session->dbc.get());
+        rc = SQLDriverConnectW(session->dbc.get(), nullptr, sqlText(stepping), SQLSMALLINT(stepping.size()),
+            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        if (!SQL_SUCCEEDED(rc)) {
+            report(error,
+                odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(),
+                    u"Cannot connect to the database (return code %1)"_s.arg(rc)));
+            return false;
+        }
+    }
     m_handles->session = std::move(session);
     return true;
 }

@@ -140,7 +140,12 @@ struct ResultSet::Impl {
     std::vector<QVariant> rowValues;
     std::vector<SQLWCHAR> textBuffer;
 
+    // Kept for SQLite, whose forward-only reads may have to start again with a scrollable cursor.
+    Command command;
+
     void start(const std::shared_ptr<OdbcSession>& owner, const Command& command);
+    bool execute(const Command& statementCommand, bool staticCursor);
+    bool restartScrollable();
     bool describe();
     bool layOutBlock();
     bool fetchBlock();
@@ -152,38 +157,24 @@ struct ResultSet::Impl {
     QVariant blockValue(int column) const;
 };
 
-void ResultSet::Impl::start(const std::shared_ptr<OdbcSession>& owner, const Command& command)
+void ResultSet::Impl::start(const std::shared_ptr<OdbcSession>& owner, const Command& statementCommand)
 {
     if (!owner) {
         error = DbError { 0, u"The database connection is not open"_s };
         return;
     }
-    if (!SQL_SUCCEEDED(statement.allocate(owner->dbc.get()))) {
-        error = odbcDiagnostic(SQL_HANDLE_DBC, owner->dbc.get(), u"Cannot allocate a statement handle"_s);
+    session = owner;
+    if (!owner->enforcesColumnSizes)
+        command = statementCommand;
+    // SQLite keeps no value within its declared size, so a block may have to be read again with larger
+    // buffers, which takes a scrollable cursor. Without parameters the driver can step through the
+    // rows instead of copying the whole result first, so those statements start forward-only and
+    // start again scrollable only when a value does not fit.
+    const bool staticCursor = !owner->enforcesColumnSizes && !statementCommand.params.isEmpty();
+    if (!execute(statementCommand, staticCursor)) {
+        session.reset();
         return;
     }
-    if (!owner->enforcesColumnSizes) {
-        // Lets a block whose values outgrew their declared size be fetched again with larger buffers.
-        SQLSetStmtAttr(statement.get(), SQL_ATTR_CURSOR_TYPE,
-            reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_CURSOR_STATIC)), 0);
-    }
-
-    {
-        ParamBuffers buffers;
-        if (!bindParameters(statement.get(), command.params, buffers, &error)
-            || !executeStatement(statement.get(), command, &error)) {
-            statement.reset();
-            return;
-        }
-        // The buffers end here; no pointer into them may stay with the statement.
-        SQLFreeStmt(statement.get(), SQL_RESET_PARAMS);
-    }
-
-    SQLULEN cursorType = SQL_CURSOR_FORWARD_ONLY;
-    SQLGetStmtAttr(statement.get(), SQL_ATTR_CURSOR_TYPE, &cursorType, 0, nullptr);
-    scrollable = cursorType != SQL_CURSOR_FORWARD_ONLY;
-
-    session = owner;
     if (!describe()) {
         error = odbcDiagnostic(SQL_HANDLE_STMT, statement.get(), u"Cannot describe the result columns"_s);
         statement.reset();
@@ -204,6 +195,41 @@ void ResultSet::Impl::start(const std::shared_ptr<OdbcSession>& owner, const Com
         rowValues.resize(columns.size());
         textBuffer.resize(4096);
     }
+}
+
+bool ResultSet::Impl::execute(const Command& statementCommand, bool staticCursor)
+{
+    if (!SQL_SUCCEEDED(statement.allocate(session->dbc.get()))) {
+        error = odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(), u"Cannot allocate a statement handle"_s);
+        return false;
+    }
+    if (staticCursor)
+        SQLSetStmtAttr(statement.get(), SQL_ATTR_CURSOR_TYPE,
+            reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_CURSOR_STATIC)), 0);
+    {
+        ParamBuffers buffers;
+        if (!bindParameters(statement.get(), statementCommand.params, buffers, &error)
+            || !executeStatement(statement.get(), statementCommand, &error)) {
+            statement.reset();
+            return false;
+        }
+        // The buffers end here; no pointer into them may stay with the statement.
+        SQLFreeStmt(statement.get(), SQL_RESET_PARAMS);
+    }
+    SQLULEN cursorType = SQL_CURSOR_FORWARD_ONLY;
+    SQLGetStmtAttr(statement.get(), SQL_ATTR_CURSOR_TYPE, &cursorType, 0, nullptr);
+    scrollable = cursorType != SQL_CURSOR_FORWARD_ONLY;
+    return true;
+}
+
+// Runs the statement again with a scrollable cursor and the grown buffers, positioned on the block
+// being read; the rows before it are not read twice.
+bool ResultSet::Impl::restartScrollable()
+{
+    statement.reset();
+    if (!execute(command, true) || !scrollable)
+        return false;
+    return layOutBlock();
 }
 
 bool ResultSet::Impl::describe()
@@ -377,8 +403,18 @@ bool ResultSet::Impl::fetchBlock()
         }
         if (growTruncatedColumns() == 0)
             break;
-        // A value outgrew the size its column was described with. Without a scrollable cursor the
-        // block cannot be read again, and a cut value must never pass for the whole one.
+        // A value outgrew the size its column was described with. A forward-only SQLite read starts
+        // again scrollable; elsewhere the block cannot be read again, and a cut value must never
+        // pass for the whole one.
+        if (!scrollable && !command.text.isEmpty() && attempt < 16) {
+            if (!restartScrollable()) {
+                fail(u"Cannot read the rows again with larger buffers"_s);
+                return false;
+            }
+            rowsFetched = 0;
+            rc = SQLFetchScroll(statement.get(), SQL_FETCH_ABSOLUTE, blockStart);
+            continue;
+        }
         if (!scrollable || attempt >= 16) {
             error.number = 0;
             error.description = u"A value is longer than the column size the driver reported; "

@@ -21,6 +21,7 @@ void TestCheckableRowModel::rowsKeepTheirColumns_data()
     QTest::newRow("plain") << QStringList { u"1"_s, u"Atlas"_s, u"x"_s };
     QTest::newRow("empty columns") << QStringList { u"2"_s, QString(), QString() };
     QTest::newRow("separator inside") << QStringList { u"3"_s, u"a\u001fb"_s, u"c"_s };
+    QTest::newRow("beyond ASCII") << QStringList { u"Łódź"_s, u"東京 😀"_s, u"é\u00a0ü"_s };
 }
 
 void TestCheckableRowModel::rowsKeepTheirColumns()

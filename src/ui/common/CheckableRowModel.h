@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QStringList>
 #include <QVariant>
 #include <vector>
@@ -11,10 +12,10 @@ class CheckableRowModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    // One row. Its texts are kept in one string, separated by the unit separator, so that a list
-    // of a hundred thousand rows stays small.
+    // One row. Its texts are kept as one UTF-8 string, separated by the unit separator, so that a
+    // list of a hundred thousand rows stays small; only the rows on screen are decoded.
     struct Row {
-        QString packed;
+        QByteArray packed;
         QVariant tag;
         bool checked = false;
 

@@ -172,6 +172,7 @@ void LicenseFramesView::Search()
     else
         m_all->setChecked(true);
 
+    model()->clear(); // the old rows go before the new ones are read
     ResultSet result = ReadQueries(*m_context.data)
                            .GetLicenseFrameDetails(-1, sortIndex, namePattern, applicationPattern, componentPattern);
     const bool showPassword = m_context.options.licensePasswordDisplay == 1;

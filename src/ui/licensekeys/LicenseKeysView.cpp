@@ -165,6 +165,7 @@ void LicenseKeysView::Search()
     const qint16 status = qint16(ViewHelpers::idFilter(m_status));
 
     const OrderDateListBy::Filter filter = m_listBy->filter();
+    model()->clear(); // the old rows go before the new ones are read
     ResultSet result = ReadQueries(*m_context.data)
                            .GetLicenseKeys(frame, status, sortIndex, filter.from, filter.to, filter.lastNamePattern);
     std::vector<CheckableRowModel::Row> rows;

@@ -158,6 +158,7 @@ void OrdersView::Search()
     const qint16 softwareOnly = m_softwareOnly->isChecked() ? 1 : 0;
 
     const OrderDateListBy::Filter filter = m_listBy->filter();
+    model()->clear(); // the old rows go before the new ones are read
     ResultSet result = ReadQueries(*m_context.data)
                            .GetOrders(status, sortIndex, filter.from, filter.to, filter.lastNamePattern, softwareOnly);
     std::vector<CheckableRowModel::Row> rows;
