@@ -59,8 +59,16 @@ SignIn::AdministratorState SignIn::administratorState()
 void SignIn::recordLogin(const QString& userName, bool saveUserName)
 {
     m_context.preferences.SetValue(AppInfo::MainKey, AppInfo::SavedUsernameValue, saveUserName ? userName : QString());
-    m_context.restricted = !isAdministrator(userName);
+    if (isAdministrator(userName))
+        m_context.restricted = false;
+    else
+        RestrictSession();
     m_context.currentUserName = userName;
+}
+
+void SignIn::RestrictSession()
+{
+    m_context.restricted = true;
 }
 
 QString checkPasswordRules(bool addingUser, const QString& password, const QString& verification)

@@ -26,9 +26,11 @@ public:
     // Whether the start-up runs the first-administrator check for the saved user name.
     static bool needsAdministratorCheck(const QString& savedUserName);
 
-    // After a successful normal login: remember the name (or forget it), set the restricted flag
-    // and the current user.
+    // After a successful normal login: remember the name (or forget it), restrict the session of
+    // anybody but the License Administrator and set the current user.
     void recordLogin(const QString& userName, bool saveUserName);
+    // Marks the session restricted; the windows disable their administrative controls from the flag.
+    void RestrictSession();
 
     static bool isAdministrator(const QString& userName);
 

@@ -346,6 +346,7 @@ void TestOdbc::textComesBackWhole_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QVariant>("value"); // invalid: NULL
     QTest::addColumn<bool>("beyondDeclaredSize");
+    QTest::addColumn<int>("odd"); // the row holding the value, among 600 short ones
 
     const QString mixed = u"ab–Łř東😀"_s; // one to four UTF-8 bytes, one or two UTF-16 units
     QString longMixed;
@@ -353,15 +354,17 @@ void TestOdbc::textComesBackWhole_data()
         longMixed += mixed;
     const QString fiveOutsideBmp = u"😀😁😂😃😄"_s;
 
-    QTest::newRow("varchar at its size") << u"code"_s << QVariant(u"abcde"_s) << false;
-    QTest::newRow("varchar of characters outside the BMP") << u"code"_s << QVariant(fiveOutsideBmp) << false;
+    QTest::newRow("varchar at its size") << u"code"_s << QVariant(u"abcde"_s) << false << 300;
+    QTest::newRow("varchar of characters outside the BMP") << u"code"_s << QVariant(fiveOutsideBmp) << false << 300;
     QTest::newRow("varchar(5) holding 20 characters")
-        << u"code"_s << QVariant(u"abcdefghijklmnopqrst"_s) << true;
+        << u"code"_s << QVariant(u"abcdefghijklmnopqrst"_s) << true << 300;
     QTest::newRow("varchar(5) holding 5000 characters")
-        << u"code"_s << QVariant(longMixed.left(5000)) << true;
-    QTest::newRow("text empty") << u"body"_s << QVariant(u""_s) << false;
-    QTest::newRow("text null") << u"body"_s << QVariant() << false;
-    QTest::newRow("text longer than one read") << u"body"_s << QVariant(longMixed) << false;
+        << u"code"_s << QVariant(longMixed.left(5000)) << true << 300;
+    QTest::newRow("varchar(5) holding 20 characters, second block")
+        << u"code"_s << QVariant(u"abcdefghijklmnopqrst"_s) << true << 550;
+    QTest::newRow("text empty") << u"body"_s << QVariant(u""_s) << false << 300;
+    QTest::newRow("text null") << u"body"_s << QVariant() << false << 300;
+    QTest::newRow("text longer than one read") << u"body"_s << QVariant(longMixed) << false << 300;
 }
 
 void TestOdbc::textComesBackWhole()
@@ -369,11 +372,12 @@ void TestOdbc::textComesBackWhole()
     QFETCH(QString, column);
     QFETCH(QVariant, value);
     QFETCH(bool, beyondDeclaredSize);
+    QFETCH(int, odd);
     if (beyondDeclaredSize && m_postgres)
         QSKIP("PostgreSQL refuses values longer than the declared size");
 
     // The odd value sits among short ones, inside the first block and before a block boundary.
-    const int rows = 600, odd = 300;
+    const int rows = 600;
     DbError error;
     QVERIFY2(
         m_db.execute(

@@ -1,0 +1,109 @@
+// The tessaly-config tool, and the loader, on files written elsewhere and by the tool itself.
+#include "ConfigFixture.h"
+#include "ScriptedMessenger.h"
+#include "app/Clock.h"
+#include "app/LogFile.h"
+#include "config/ConfigLoader.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestTessalyConfig : public QObject {
+    Q_OBJECT
+
+private slots:
+    void printsFileOfAnotherImplementation();
+    void writesWhatItPrints();
+    void refusesIncompleteNames();
+
+private:
+    // Runs the tool; returns its exit code and fills its output.
+    int run(const QStringList& arguments, QString* out = nullptr, QString* err = nullptr);
+    QTemporaryDir m_dir;
+};
+
+int TestTessalyConfig::run(const QStringList& arguments, QString* out, QString* err)
+{
+    QProcess process;
+    process.start(QStringLiteral(TESSALY_CONFIG_EXE), arguments);
+    if (!process.waitForFinished(30000))
+        return -1;
+    if (out)
+        *out = QString::fromUtf8(process.readAllStandardOutput());
+    if (err)
+        *err = QString::fromUtf8(process.readAllStandardError());
+    return process.exitCode();
+}
+
+void TestTessalyConfig::printsFileOfAnotherImplementation()
+{
+    // Both values were enciphered by an independent implementation of the cipher under the
+    // built-in pass phrase.
+    QString xml = ConfigFixture::configXml(u"placeholder"_s);
+    xml.replace(Cool::Encipher(u"placeholder"_s, Cool::ConfigPassPhrase),
+        u"oibahegcbppdmpmkffikmpgnkdhkfhbadgndljcclfnkakmhmappcjbhecibekoabmcfbmfnheimfhjadedfnkfaeonebicogfkcmookjbkigpal"_s);
+    xml.replace(u"table-name=\"%1\""_s.arg(Cool::Encipher(u"t_a"_s, Cool::ConfigPassPhrase)),
+        u"table-name=\"oaoekfagjcpmmoaagkenkl\""_s);
+    const QString path = m_dir.path() + u"/config.xml"_s;
+    QVERIFY(ConfigFixture::writeFile(path, xml));
+
+    QString out;
+    QCOMPARE(run({ u"print"_s, path }, &out), 0);
+    QVERIFY(out.contains(u"database-connection\tconnection-string\tDriver=SQLite3;Database=/opt/tessaly/database/Tessaly.db\n"_s));
+    QVERIFY(out.contains(u"license-key-table\ttable-name\tLicenseKeys\n"_s));
+    QVERIFY(out.contains(u"order-table\tpayment-comments-colunm-name\te_payment_comments\n"_s));
+    QVERIFY(out.contains(u"company\thome-url\thttp://127.0.0.1/home\n"_s));
+
+    FixedClock clock(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+    LogFile log(m_dir.path() + u"/test.log"_s, clock);
+    ScriptedMessenger messenger;
+    LocalConfig local;
+    local.appRoot = m_dir.path();
+    local.configPath = path;
+    SchemaMap schema;
+    CompanyInfo company;
+    AppOptions options;
+    QVERIFY(ConfigLoader(messenger, log).LoadConfig(local, schema, company, options));
+    QCOMPARE(schema.table(u'a'), u"LicenseKeys"_s);
+    QCOMPARE(schema.connectionString(), u"Driver=SQLite3;Database=/opt/tessaly/database/Tessaly.db"_s);
+}
+
+void TestTessalyConfig::writesWhatItPrints()
+{
+    const QString first = m_dir.path() + u"/first.xml"_s;
+    QVERIFY(ConfigFixture::writeFile(first, ConfigFixture::configXml(u"Driver=PostgreSQL Unicode;Server=127.0.0.1"_s)));
+    QString names;
+    QCOMPARE(run({ u"print"_s, first }, &names), 0);
+    const QString namesPath = m_dir.path() + u"/names.txt"_s;
+    QVERIFY(ConfigFixture::writeFile(namesPath, names));
+
+    const QString second = m_dir.path() + u"/second.xml"_s;
+    QCOMPARE(run({ u"write"_s, namesPath, second }), 0);
+    QString again;
+    QCOMPARE(run({ u"print"_s, second }, &again), 0);
+    QCOMPARE(again, names);
+    QFile written(second);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray content = written.readAll();
+    QVERIFY(!content.contains("PostgreSQL")); // stored enciphered
+    QVERIFY(content.contains(Cool::Encipher(u"t_k"_s, Cool::ConfigPassPhrase).toLatin1()));
+}
+
+void TestTessalyConfig::refusesIncompleteNames()
+{
+    const QString namesPath = m_dir.path() + u"/incomplete.txt"_s;
+    QVERIFY(ConfigFixture::writeFile(namesPath, u"order-table\ttable-name\torders\n"_s));
+    QString err;
+    QCOMPARE(run({ u"write"_s, namesPath, m_dir.path() + u"/never.xml"_s }, nullptr, &err), 1);
+    QVERIFY2(err.contains(u"missing names: tessaly-desktop-user-table/table-name"_s), qPrintable(err));
+    QVERIFY(!QFile::exists(m_dir.path() + u"/never.xml"_s));
+    QVERIFY(ConfigFixture::writeFile(namesPath, u"no tabs here\n"_s));
+    QCOMPARE(run({ u"write"_s, namesPath, m_dir.path() + u"/never.xml"_s }, nullptr, &err), 1);
+    QVERIFY(err.contains(u"line 1"_s));
+}
+
+QTEST_GUILESS_MAIN(TestTessalyConfig)
+#include "tst_tessalyconfig.moc"
