@@ -1,7 +1,7 @@
 #include "ListRows.h"
 
 #include "ResultSet.h"
-#include "config/SchemaMap.h"
+#include "ReadQueries.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -86,111 +86,77 @@ QString money(const QVariant& value)
     return text.isEmpty() ? u"0"_s : text;
 }
 
-Builder::Builder(const ResultSet& result, const SchemaMap& schema) : m_result(result), m_schema(schema) { }
-
-int Builder::column(QChar alias, const QString& key) const
-{
-    return named(m_schema.column(alias, key));
-}
-
-int Builder::named(const QString& name) const
-{
-    return m_result.columnIndex(name);
-}
-
 // ---- orders ----
-
-OrderRows::OrderRows(const ResultSet& result, const SchemaMap& schema) : Builder(result, schema)
-{
-    m_columns = { column(u'e', u"primary-key"_s), column(u'e', u"order-date"_s), column(u'e', u"customer-foreign-key"_s),
-        column(u'f', u"email"_s), column(u'f', u"first-name"_s), column(u'f', u"last-name"_s),
-        column(u'i', u"order-status"_s), column(u'j', u"payment-status"_s), column(u'e', u"payment-comments"_s),
-        column(u'e', u"software-flag"_s), column(u'e', u"sub-total"_s), column(u'e', u"tax"_s),
-        column(u'e', u"shipping"_s), column(u'e', u"handling"_s), column(u'e', u"grand-total"_s) };
-}
 
 QVariant OrderRows::key() const
 {
-    return m_result.value(m_columns[0]);
+    return m_result.value(OrderColumn::Id);
 }
 
 QStringList OrderRows::texts() const
 {
-    const auto v = [this](int i) { return m_result.value(m_columns[i]); };
+    using namespace OrderColumn;
+    const auto v = [this](int column) { return m_result.value(column); };
     QStringList texts;
     texts.reserve(14);
-    for (int i = 0; i <= 8; ++i)
-        texts << displayText(v(i));
-    texts << flagText(v(9), u"Yes"_s, u"No"_s);
-    texts << money(v(10)) << money(v(11));
-    const double shippingAndHandling = money(v(12)).toDouble() + money(v(13)).toDouble();
-    texts << QString::number(shippingAndHandling, 'g', 15) << money(v(14));
+    for (int column : { Id, OrderDate, CustomerId, Email, FirstName, LastName, OrderStatus, PaymentStatus,
+             PaymentComments })
+        texts << displayText(v(column));
+    texts << flagText(v(SoftwareFlag), u"Yes"_s, u"No"_s) << money(v(SubTotal)) << money(v(Tax));
+    const double shippingAndHandling = money(v(Shipping)).toDouble() + money(v(Handling)).toDouble();
+    texts << QString::number(shippingAndHandling, 'g', 15) << money(v(GrandTotal));
     return texts;
 }
 
 // ---- license keys ----
 
-LicenseKeyRows::LicenseKeyRows(const ResultSet& result, const SchemaMap& schema) : Builder(result, schema)
-{
-    m_columns = { column(u'a', u"primary-key"_s), column(u'a', u"product-foreign-key"_s),
-        column(u'a', u"license-Frame-foreign-key"_s), column(u'c', u"license-frame-name"_s),
-        column(u'g', u"license-status"_s), column(u'd', u"order-foreign-key"_s), column(u'e', u"order-date"_s),
-        column(u'a', u"disk-serial-number"_s), column(u'a', u"license-key"_s), -1, column(u'a', u"start-date"_s),
-        column(u'a', u"end-date"_s), column(u'a', u"date-dsn-obtained"_s), column(u'a', u"date-key-generated"_s),
-        column(u'a', u"date-key-update"_s), column(u'f', u"primary-key"_s), column(u'f', u"email"_s),
-        column(u'f', u"first-name"_s), column(u'f', u"last-name"_s), column(u'd', u"license-key-quantity"_s),
-        column(u'd', u"license-key-generated"_s), column(u'i', u"order-status"_s), column(u'j', u"payment-status"_s) };
-}
-
 QVariant LicenseKeyRows::key() const
 {
-    return m_result.value(m_columns[0]);
+    return m_result.value(LicenseKeyColumn::Id);
 }
 
 QStringList LicenseKeyRows::texts() const
 {
+    using namespace LicenseKeyColumn;
+    // The line item's order and product equal the record's own, by the join.
+    static constexpr int before[] = { Id, ProductId, FrameId, FrameName, LicenseStatus, OrderId, OrderDate,
+        DiskSerialNumber, LicenseKey };
+    static constexpr int after[] = { StartDate, EndDate, DateDsnObtained, DateKeyGenerated, DateKeyUpdated,
+        CustomerId, Email, FirstName, LastName, KeysPurchased, KeysGenerated, OrderStatus, PaymentStatus };
     QStringList texts;
-    texts.reserve(m_columns.size());
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (i == 9) {
-            const qsizetype length = texts.at(8).size();
-            texts << (length == 0 ? QString() : QString::number(length));
-            continue;
-        }
-        texts << displayText(m_result.value(m_columns[i]));
-    }
+    texts.reserve(23);
+    for (int column : before)
+        texts << displayText(m_result.value(column));
+    const qsizetype length = texts.constLast().size();
+    texts << (length == 0 ? QString() : QString::number(length));
+    for (int column : after)
+        texts << displayText(m_result.value(column));
     return texts;
 }
 
 // ---- license frames ----
 
-LicenseFrameRows::LicenseFrameRows(const ResultSet& result, const SchemaMap& schema, bool showPassword)
-    : Builder(result, schema)
-{
-    m_columns = { column(u'c', u"primary-key"_s), column(u'c', u"license-frame-name"_s),
-        column(u'c', u"application-name"_s), column(u'c', u"app-shortname"_s), column(u'c', u"component-name"_s),
-        column(u'c', u"component-shortname"_s), column(u'c', u"version"_s), column(u'h', u"primary-key"_s),
-        column(u'h', showPassword ? u"password"_s : u"password-hint"_s), named(u"c_Description"_s),
-        column(u'b', u"primary-key"_s), column(u'b', u"parameter-set-name"_s), column(u'b', u"use-start-date"_s),
-        column(u'b', u"use-end-date"_s) };
-    for (int i = 1; i <= 10; ++i)
-        m_columns << column(u'b', u"param"_s + QString::number(i));
-    m_columns << named(u"b_Description"_s);
-}
-
 QVariant LicenseFrameRows::key() const
 {
-    return m_result.value(m_columns[0]);
+    return m_result.value(FrameDetailColumn::Id);
 }
 
 QStringList LicenseFrameRows::texts() const
 {
+    using namespace FrameDetailColumn;
+    const auto text = [this](int column) { return displayText(m_result.value(column)); };
     QStringList texts;
-    texts.reserve(m_columns.size());
-    for (int i = 0; i < m_columns.size(); ++i) {
-        const QVariant value = m_result.value(m_columns[i]);
-        texts << (i == 12 || i == 13 ? flagText(value, u"True"_s, u"False"_s) : displayText(value));
-    }
+    texts.reserve(25);
+    for (int column : { Id, Name, ApplicationName, ApplicationShortName, ComponentName, ComponentShortName, Version,
+             PasswordId })
+        texts << text(column);
+    texts << text(m_showPassword ? Password : PasswordHint) << text(Description) << text(ParameterSetId)
+          << text(ParameterSetName);
+    texts << flagText(m_result.value(UseStartDate), u"True"_s, u"False"_s)
+          << flagText(m_result.value(UseEndDate), u"True"_s, u"False"_s);
+    for (int i = 0; i < 10; ++i)
+        texts << text(Param1 + i);
+    texts << text(ParameterDescription);
     return texts;
 }
 

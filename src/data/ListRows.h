@@ -6,10 +6,8 @@
 #include <QVariant>
 
 class ResultSet;
-class SchemaMap;
 
-// The texts of the list views' rows, built from the read queries' results by the lists' value
-// rules. Each builder finds its columns once per result, so filling a long list stays fast.
+// The texts of the list views' rows, built from the read queries' results by the lists' value rules.
 namespace ListRows {
 
 // The default text form of a value: NULL is empty, a date without a time of day is the date alone.
@@ -17,48 +15,40 @@ QString displayText(const QVariant& value);
 // A money value: NULL (or empty) is "0".
 QString money(const QVariant& value);
 
-class Builder {
-protected:
-    Builder(const ResultSet& result, const SchemaMap& schema);
-    int column(QChar alias, const QString& key) const;
-    int named(const QString& name) const;
+// Each builder reads the current row of its query's result by the positions the query selects.
+class OrderRows {
+public:
+    explicit OrderRows(const ResultSet& result) : m_result(result) { }
+    // lvOrder's 14 columns.
+    QStringList texts() const;
+    QVariant key() const;
 
+private:
     const ResultSet& m_result;
-    const SchemaMap& m_schema;
 };
 
-// lvOrder's 14 columns from GetOrders.
-class OrderRows : public Builder {
+class LicenseKeyRows {
 public:
-    OrderRows(const ResultSet& result, const SchemaMap& schema);
+    explicit LicenseKeyRows(const ResultSet& result) : m_result(result) { }
+    // lvLicense's 23 columns.
     QStringList texts() const;
     QVariant key() const;
 
 private:
-    QList<int> m_columns;
+    const ResultSet& m_result;
 };
 
-// lvLicense's 23 columns from GetLicenseKeys.
-class LicenseKeyRows : public Builder {
+class LicenseFrameRows {
 public:
-    LicenseKeyRows(const ResultSet& result, const SchemaMap& schema);
+    // Column 8 shows the password itself when showPassword, else its hint.
+    LicenseFrameRows(const ResultSet& result, bool showPassword) : m_result(result), m_showPassword(showPassword) { }
+    // lvLicFrame's 25 columns.
     QStringList texts() const;
     QVariant key() const;
 
 private:
-    QList<int> m_columns;
-};
-
-// lvLicFrame's 25 columns from GetLicenseFrameDetails; column 8 shows the password itself when
-// showPassword, else its hint.
-class LicenseFrameRows : public Builder {
-public:
-    LicenseFrameRows(const ResultSet& result, const SchemaMap& schema, bool showPassword);
-    QStringList texts() const;
-    QVariant key() const;
-
-private:
-    QList<int> m_columns;
+    const ResultSet& m_result;
+    bool m_showPassword;
 };
 
 } // namespace ListRows

@@ -9,6 +9,30 @@
 class DataAccess;
 struct Command;
 
+// Positions of the columns that GetLicenseKeys, GetOrders and GetLicenseFrameDetails select. Lists
+// read those results by position: in many schemas several of the joined tables name their columns
+// alike ("ID", "Name"), and a lookup by name would find the first of them.
+namespace LicenseKeyColumn {
+enum : int {
+    Id, DiskSerialNumber, LicenseKey, DateDsnObtained, DateKeyGenerated, DateKeyUpdated, StartDate, EndDate,
+    FrameId, StatusId, OrderDate, OrderId, ProductId, KeysPurchased, KeysGenerated, CustomerId, Email, FirstName,
+    LastName, OrderStatus, PaymentStatus, LicenseStatus, FrameName
+};
+}
+namespace OrderColumn {
+enum : int {
+    Id, CustomerId, OrderDate, OrderStatus, PaymentStatus, PaymentComments, FirstName, LastName, Email, SubTotal,
+    Tax, Shipping, Handling, GrandTotal, SoftwareFlag
+};
+}
+namespace FrameDetailColumn {
+enum : int {
+    Id, Name, ApplicationName, ApplicationShortName, ComponentName, ComponentShortName, Version, Description,
+    PasswordId, Password, PasswordHint, ParameterSetId, ParameterSetName, UseStartDate, UseEndDate, Param1,
+    ParameterDescription = Param1 + 10
+};
+}
+
 // The read queries. Each assembles one SELECT from the schema names and returns a forward-only
 // result; a query that fails is shown as "Fatal Error: Cannot continue", logged, and returned
 // unopened. Sort choices and "-1 means any" follow the callers' list positions and combo data.

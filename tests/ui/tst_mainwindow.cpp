@@ -32,6 +32,7 @@ private slots:
     void orderFiltersAndValues();
     void todaysOrdersAreInARangeEndingToday();
     void licenseFrameFiltersAndValues();
+    void joinedTablesMayNameColumnsAlike();
     void selectAllAndClearAll();
     void commandsAskForASelection_data();
     void commandsAskForASelection();
@@ -322,6 +323,22 @@ void TestMainWindow::licenseFrameFiltersAndValues()
     click(u"cmdLicFrameReload"_s);
     choose(u"cmbLicFrameSortBy"_s, 2);
     QCOMPARE(column(u"lvLicFrame"_s, 2), (QStringList { u"Atlas"_s, u"Atlas"_s, u"Cirrus"_s }));
+}
+
+void TestMainWindow::joinedTablesMayNameColumnsAlike()
+{
+    // Customers and passwords keyed by columns named like the License Key's and the frame's keys.
+    m_app.database.sql(u"ALTER TABLE customers RENAME COLUMN customer_id TO license_key_id"_s);
+    m_app.database.sql(u"ALTER TABLE license_passwords RENAME COLUMN password_id TO license_frame_id"_s);
+    m_app.context->schema.setValue(u"customer-table"_s, u"primary-key-column-name"_s, u"license_key_id"_s);
+    m_app.context->schema.setValue(u"password-table"_s, u"primary-key-column-name"_s, u"license_frame_id"_s);
+    m_window = openWindow();
+    click(u"cmdLicenseReload"_s);
+    QCOMPARE(cell(u"lvLicense"_s, u"4"_s, 15), u"2"_s);
+    QCOMPARE(cell(u"lvLicense"_s, u"12"_s, 15), u"5"_s);
+    click(u"cmdMLicFrame"_s);
+    QCOMPARE(cell(u"lvLicFrame"_s, u"4"_s, 7), u"1"_s);
+    QVERIFY(m_app.messenger.shown.isEmpty());
 }
 
 void TestMainWindow::selectAllAndClearAll()

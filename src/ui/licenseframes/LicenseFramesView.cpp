@@ -179,7 +179,7 @@ void LicenseFramesView::Search()
     model()->setHeader(PasswordColumn, showPassword ? u"Password"_s : u"Password Hint"_s);
     std::vector<CheckableRowModel::Row> rows;
     if (result.isOpen()) {
-        const ListRows::LicenseFrameRows builder(result, m_context.schema, showPassword);
+        const ListRows::LicenseFrameRows builder(result, showPassword);
         while (result.next())
             rows.push_back(CheckableRowModel::Row::make(builder.texts(), builder.key()));
     }

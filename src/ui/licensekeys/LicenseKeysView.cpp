@@ -170,7 +170,7 @@ void LicenseKeysView::Search()
                            .GetLicenseKeys(frame, status, sortIndex, filter.from, filter.to, filter.lastNamePattern);
     std::vector<CheckableRowModel::Row> rows;
     if (result.isOpen()) {
-        const ListRows::LicenseKeyRows builder(result, m_context.schema);
+        const ListRows::LicenseKeyRows builder(result);
         while (result.next())
             rows.push_back(CheckableRowModel::Row::make(builder.texts(), builder.key()));
     }

@@ -163,7 +163,7 @@ void OrdersView::Search()
                            .GetOrders(status, sortIndex, filter.from, filter.to, filter.lastNamePattern, softwareOnly);
     std::vector<CheckableRowModel::Row> rows;
     if (result.isOpen()) {
-        const ListRows::OrderRows builder(result, m_context.schema);
+        const ListRows::OrderRows builder(result);
         while (result.next())
             rows.push_back(CheckableRowModel::Row::make(builder.texts(), builder.key()));
     }
