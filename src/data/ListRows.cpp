@@ -29,19 +29,25 @@ private:
     QString dayText(const QDate& date)
     {
         auto found = m_days.constFind(date.toJulianDay());
-        if (found == m_days.cend())
-            found = m_days.insert(date.toJulianDay(), m_locale.toString(date, m_dateFormat));
-        return *found;
+        if (found != m_days.cend())
+            return *found;
+        if (m_days.size() >= CacheLimit)
+            m_days.clear();
+        return *m_days.insert(date.toJulianDay(), m_locale.toString(date, m_dateFormat));
     }
     QString timeText(const QTime& time)
     {
         const int second = time.msecsSinceStartOfDay() / 1000;
         auto found = m_times.constFind(second);
-        if (found == m_times.cend())
-            found = m_times.insert(second, m_locale.toString(QTime(0, 0).addSecs(second), m_timeFormat));
-        return *found;
+        if (found != m_times.cend())
+            return *found;
+        if (m_times.size() >= CacheLimit)
+            m_times.clear();
+        return *m_times.insert(second, m_locale.toString(QTime(0, 0).addSecs(second), m_timeFormat));
     }
 
+    // Enough for the days and times of any list; a list of more distinct ones starts the cache again.
+    static constexpr qsizetype CacheLimit = 4096;
     QLocale m_locale = QLocale::system();
     QString m_dateFormat = m_locale.dateFormat(QLocale::ShortFormat);
     // The long format carries a time-zone name; the lists show the time alone.

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Memory for one block of rows, and the most rows fetched at once.
-constexpr SQLLEN BlockBytes = 4 * 1024 * 1024;
+constexpr SQLLEN BlockBytes = 1024 * 1024;
 constexpr SQLULEN MaxBlockRows = 512;
 // A text column described longer than this (or without a size) is read cell by cell, because a
 // block of buffers that large would be wasted on the usual short values.
@@ -21,7 +21,7 @@ enum class CellKind { Integer, Double, Timestamp, Date, Time, Text };
 struct Column {
     QString name;
     CellKind kind = CellKind::Text;
-    SQLSMALLINT cType = SQL_C_WCHAR;
+    SQLSMALLINT cType = SQL_C_WCHAR; // text comes as SQL_C_WCHAR, or as UTF-8 in SQL_C_CHAR
     SQLLEN elementBytes = 0; // bytes of one row's buffer in block mode
     std::vector<char> data;
     std::vector<SQLLEN> indicators;
@@ -32,6 +32,13 @@ struct Column {
     mutable QVariant lastDate;
 
     QVariant dateValue(const char* raw) const;
+    SQLLEN terminatorBytes() const { return cType == SQL_C_CHAR ? 1 : SQLLEN(sizeof(SQLWCHAR)); }
+    QString textValue(const char* cell, SQLLEN indicator) const
+    {
+        if (cType == SQL_C_CHAR)
+            return QString::fromUtf8(cell, indicator);
+        return QString(reinterpret_cast<const QChar*>(cell), indicator / SQLLEN(sizeof(SQLWCHAR)));
+    }
 };
 
 bool isCharacterType(SQLSMALLINT type)
@@ -239,6 +246,7 @@ bool ResultSet::Impl::describe()
         return false;
     columns.resize(size_t(qMax<SQLSMALLINT>(count, 0)));
     blockMode = true;
+    const bool utf8Text = session && !session->enforcesColumnSizes;
 
     std::vector<SQLWCHAR> name(256);
     for (SQLSMALLINT i = 0; i < count; ++i) {
@@ -308,11 +316,18 @@ bool ResultSet::Impl::describe()
             break;
         default: {
             column.kind = CellKind::Text;
-            column.cType = SQL_C_WCHAR;
             const SQLULEN units = textUnits(type, size);
-            column.elementBytes = SQLLEN(units * sizeof(SQLWCHAR));
             if (units == 0)
                 blockMode = false;
+            if (utf8Text && isCharacterType(type)) {
+                // SQLite keeps text as UTF-8; taking it as it is spares the driver a conversion per
+                // cell. A character takes at most four bytes.
+                column.cType = SQL_C_CHAR;
+                column.elementBytes = SQLLEN(4 * size + 1);
+            } else {
+                column.cType = SQL_C_WCHAR;
+                column.elementBytes = SQLLEN(units * sizeof(SQLWCHAR));
+            }
             break;
         }
         }
@@ -360,7 +375,7 @@ int ResultSet::Impl::growTruncatedColumns()
     for (Column& column : columns) {
         if (column.kind != CellKind::Text)
             continue;
-        const SQLLEN room = column.elementBytes - SQLLEN(sizeof(SQLWCHAR));
+        const SQLLEN room = column.elementBytes - column.terminatorBytes();
         SQLLEN needed = 0;
         bool truncated = false;
         for (SQLULEN row = 0; row < rowsFetched; ++row) {
@@ -370,7 +385,7 @@ int ResultSet::Impl::growTruncatedColumns()
                 needed = qMax(needed, 2 * column.elementBytes);
             } else if (indicator > room) {
                 truncated = true;
-                needed = qMax(needed, indicator + SQLLEN(sizeof(SQLWCHAR)));
+                needed = qMax(needed, indicator + column.terminatorBytes());
             }
         }
         if (truncated) {
@@ -581,7 +596,7 @@ QVariant ResultSet::Impl::blockValue(int column) const
     case CellKind::Text:
         break;
     }
-    return QString(reinterpret_cast<const QChar*>(cell), indicator / SQLLEN(sizeof(SQLWCHAR)));
+    return info.textValue(cell, indicator);
 }
 
 ResultSet openResultSet(const std::shared_ptr<OdbcSession>& session, const Command& command)
@@ -672,9 +687,7 @@ QString ResultSet::text(int column) const
         const SQLLEN indicator = info.indicators[m_impl->rowInBlock];
         if (indicator == SQL_NULL_DATA)
             return {};
-        return QString(
-            reinterpret_cast<const QChar*>(info.data.data() + SQLLEN(m_impl->rowInBlock) * info.elementBytes),
-            indicator / SQLLEN(sizeof(SQLWCHAR)));
+        return info.textValue(info.data.data() + SQLLEN(m_impl->rowInBlock) * info.elementBytes, indicator);
     }
     return value(column).toString();
 }

@@ -44,7 +44,7 @@ void TestCheckableRowModel::checkStatesAndTags()
 {
     CheckableRowModel model({ u"Id"_s });
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    std::vector<CheckableRowModel::Row> rows;
+    CheckableRowModel::Rows rows;
     for (int i = 0; i < 4; ++i)
         rows.push_back(CheckableRowModel::Row::make({ QString::number(i) }, i * 10));
     model.setRows(std::move(rows));

@@ -106,7 +106,7 @@ void CheckableRowModel::setHeader(int column, const QString& text)
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
-void CheckableRowModel::setRows(std::vector<Row> rows)
+void CheckableRowModel::setRows(Rows rows)
 {
     beginResetModel();
     m_rows = std::move(rows);

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QVariant>
-#include <vector>
+#include <deque>
 
 // The rows of a list view: texts per column, a check box on every row and a per-row tag (the
 // record's key). Filled in one pass per search; the checked rows are what a command acts on.
@@ -24,12 +24,15 @@ public:
         QStringList texts() const;
     };
 
+    // A deque, so that collecting a hundred thousand rows never holds two copies of the array.
+    using Rows = std::deque<Row>;
+
     explicit CheckableRowModel(QStringList headers, QObject* parent = nullptr);
 
     void setHeader(int column, const QString& text);
 
     // Replaces every row at once.
-    void setRows(std::vector<Row> rows);
+    void setRows(Rows rows);
     void clear();
     // Rewrites one row's texts in place, keeping its check state and tag.
     void setRowTexts(int row, const QStringList& texts);
@@ -53,5 +56,5 @@ public:
 
 private:
     QStringList m_headers;
-    std::vector<Row> m_rows;
+    Rows m_rows;
 };

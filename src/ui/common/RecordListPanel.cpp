@@ -100,7 +100,7 @@ void RecordListPanel::setStatus(const QString& text)
         m_statusLine(text);
 }
 
-void RecordListPanel::showRows(std::vector<CheckableRowModel::Row> rows, const QString& emptyMessage)
+void RecordListPanel::showRows(CheckableRowModel::Rows rows, const QString& emptyMessage)
 {
     m_model->clear();
     setStatus(QString());

@@ -47,7 +47,7 @@ protected:
     QLabel* label(const QString& name, const QString& caption, QWidget* buddy);
 
     // Replaces the rows; an empty result shows its message on the status line.
-    void showRows(std::vector<CheckableRowModel::Row> rows, const QString& emptyMessage);
+    void showRows(CheckableRowModel::Rows rows, const QString& emptyMessage);
     void setStatus(const QString& text);
     // A filter combo box's pick searches unless the window is loading.
     void searchUnlessLoading();

@@ -177,7 +177,7 @@ void LicenseFramesView::Search()
                            .GetLicenseFrameDetails(-1, sortIndex, namePattern, applicationPattern, componentPattern);
     const bool showPassword = m_context.options.licensePasswordDisplay == 1;
     model()->setHeader(PasswordColumn, showPassword ? u"Password"_s : u"Password Hint"_s);
-    std::vector<CheckableRowModel::Row> rows;
+    CheckableRowModel::Rows rows;
     if (result.isOpen()) {
         const ListRows::LicenseFrameRows builder(result, showPassword);
         while (result.next())

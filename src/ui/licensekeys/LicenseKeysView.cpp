@@ -168,7 +168,7 @@ void LicenseKeysView::Search()
     model()->clear(); // the old rows go before the new ones are read
     ResultSet result = ReadQueries(*m_context.data)
                            .GetLicenseKeys(frame, status, sortIndex, filter.from, filter.to, filter.lastNamePattern);
-    std::vector<CheckableRowModel::Row> rows;
+    CheckableRowModel::Rows rows;
     if (result.isOpen()) {
         const ListRows::LicenseKeyRows builder(result);
         while (result.next())

@@ -72,7 +72,7 @@ void UserManager::RefreshUserList()
     const QString first = schema.column(u'l', u"first-name"_s);
     const QString last = schema.column(u'l', u"last-name"_s);
     ResultSet users = ReadQueries(*m_context.data).GetUsers();
-    std::vector<CheckableRowModel::Row> rows;
+    CheckableRowModel::Rows rows;
     while (users.next()) {
         const QVariant id = users.value(key);
         if (!id.isValid() || users.text(key).isEmpty())

@@ -161,7 +161,7 @@ void OrdersView::Search()
     model()->clear(); // the old rows go before the new ones are read
     ResultSet result = ReadQueries(*m_context.data)
                            .GetOrders(status, sortIndex, filter.from, filter.to, filter.lastNamePattern, softwareOnly);
-    std::vector<CheckableRowModel::Row> rows;
+    CheckableRowModel::Rows rows;
     if (result.isOpen()) {
         const ListRows::OrderRows builder(result);
         while (result.next())
