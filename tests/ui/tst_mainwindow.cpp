@@ -272,6 +272,8 @@ void TestMainWindow::orderFiltersAndValues()
     QCOMPARE(cell(u"lvOrder"_s, u"5"_s, 12), u"0"_s);
     QCOMPARE(cell(u"lvOrder"_s, u"7"_s, 3), QString()); // NULL email
     QCOMPARE(cell(u"lvOrder"_s, u"2"_s, 5), u"O'Brien"_s);
+    QCOMPARE(cell(u"lvOrder"_s, u"3"_s, 4), u"Łukasz"_s);
+    QCOMPARE(cell(u"lvOrder"_s, u"3"_s, 5), u"Dvořák"_s);
     QCOMPARE(cell(u"lvOrder"_s, u"1"_s, 8), u"Paid by card"_s);
 
     choose(u"cmbOrderStatus"_s, 1);
