@@ -40,6 +40,7 @@ QTreeView* RecordListPanel::createList(const QString& name, const QString& acces
     m_list->setModel(m_model);
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setDefaultSectionSize(120);
+    m_list->header()->setResizeContentsPrecision(200);
     return m_list;
 }
 
@@ -109,6 +110,8 @@ void RecordListPanel::showRows(CheckableRowModel::Rows rows, const QString& empt
         return;
     }
     m_model->setRows(std::move(rows));
+    // Columns fit their texts; the header samples a bounded number of rows, so long lists stay fast.
+    m_list->header()->resizeSections(QHeaderView::ResizeToContents);
     // Where adding row by row, each scrolled into view, would leave the list.
     m_list->scrollTo(m_model->index(m_model->rowCount() - 1, 0));
 }
