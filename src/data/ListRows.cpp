@@ -7,22 +7,39 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace ListRows {
 
-namespace {
-
-// Dates in the system's short date and long time formats. Formatting through QLocale for every
-// cell would dominate a long list, and the same days and times recur, so each text is made once.
-class DateTexts {
+// Formatting through QLocale for every cell would dominate a long list: days recur and are made
+// once; times, which rarely recur, are put together from the format's fields.
+class DateTexts::Impl {
 public:
+    explicit Impl(const QLocale& locale)
+        : m_locale(locale)
+        , m_dateFormat(locale.dateFormat(QLocale::ShortFormat))
+        , m_timeFormat(QString(locale.timeFormat(QLocale::LongFormat)).remove(u't').trimmed())
+        , m_timeFields(m_timeFormat, locale)
+    {
+    }
+
     QString text(const QDateTime& at)
     {
         const QString day = dayText(at.date());
         if (at.time() == QTime(0, 0))
             return day;
         return day + u' ' + timeText(at.time());
+    }
+    // The same text, written into a row's current column.
+    void write(PackedRow::Writer& writer, const QDateTime& at)
+    {
+        writer.write(dayText(at.date()));
+        if (at.time() == QTime(0, 0))
+            return;
+        writer.write(QStringView(u" "));
+        writer.write(timeText(at.time()));
     }
 
 private:
@@ -37,24 +54,123 @@ private:
     }
     QString timeText(const QTime& time)
     {
-        const int second = time.msecsSinceStartOfDay() / 1000;
-        auto found = m_times.constFind(second);
-        if (found != m_times.cend())
-            return *found;
-        if (m_times.size() >= CacheLimit)
-            m_times.clear();
-        return *m_times.insert(second, m_locale.toString(QTime(0, 0).addSecs(second), m_timeFormat));
+        if (!m_timeFields.isEmpty())
+            return m_timeFields.format(time);
+        return m_locale.toString(time, m_timeFormat);
     }
+
+    // The time format as fields, so that the many distinct times of a list format without QLocale.
+    // Empty when the format uses anything beyond hours, minutes, seconds and AM/PM.
+    class TimeFields {
+    public:
+        TimeFields(const QString& format, const QLocale& locale)
+            : m_am(locale.amText())
+            , m_pm(locale.pmText())
+        {
+            if (locale.zeroDigit() != u"0")
+                return; // digits of another script: QLocale writes them
+
+            for (qsizetype i = 0; i < format.size();) {
+                const QChar c = format.at(i);
+                qsizetype run = 1;
+                while (i + run < format.size() && format.at(i + run) == c)
+                    ++run;
+                if (c == u'\'') {
+                    const qsizetype close = format.indexOf(u'\'', i + 1);
+                    if (close < 0) {
+                        m_fields.clear();
+                        return;
+                    }
+                    m_fields.append({ Literal, format.mid(i + 1, close - i - 1) });
+                    i = close + 1;
+                    continue;
+                }
+                if (c == u'h' || c == u'H' || c == u'm' || c == u's') {
+                    if (run > 2) {
+                        m_fields.clear();
+                        return;
+                    }
+                    m_fields.append({ Kind(c.unicode()), QString(), run == 2 });
+                } else if (c == u'A' || c == u'a') {
+                    const bool upper = c == u'A';
+                    if (i + 1 < format.size() && (format.at(i + 1) == u'P' || format.at(i + 1) == u'p'))
+                        ++i;
+                    m_fields.append({ upper ? AmPmUpper : AmPmLower, QString() });
+                    run = 1;
+                } else if (c.isLetter()) {
+                    m_fields.clear();
+                    return;
+                } else {
+                    m_fields.append({ Literal, QString(run, c) });
+                }
+                i += run;
+            }
+            m_valid = true;
+            m_twelveHours = std::any_of(m_fields.cbegin(), m_fields.cend(),
+                [](const Field& f) { return f.kind == AmPmUpper || f.kind == AmPmLower; });
+        }
+
+        bool isEmpty() const { return !m_valid; }
+
+        QString format(const QTime& time) const
+        {
+            const bool twelveHours = m_twelveHours;
+            QString out;
+            out.reserve(12);
+            const auto number = [&out](int value, bool twoDigits) {
+                if (twoDigits || value >= 10)
+                    out += QChar(u'0' + value / 10);
+                out += QChar(u'0' + value % 10);
+            };
+            for (const Field& field : m_fields) {
+                switch (field.kind) {
+                case Literal: out += field.text; break;
+                case Hour12: {
+                    const int hour = twelveHours ? (time.hour() % 12 == 0 ? 12 : time.hour() % 12) : time.hour();
+                    number(hour, field.twoDigits);
+                    break;
+                }
+                case Hour24: number(time.hour(), field.twoDigits); break;
+                case Minute: number(time.minute(), field.twoDigits); break;
+                case Second: number(time.second(), field.twoDigits); break;
+                case AmPmUpper: out += (time.hour() < 12 ? m_am : m_pm).toUpper(); break;
+                case AmPmLower: out += (time.hour() < 12 ? m_am : m_pm).toLower(); break;
+                }
+            }
+            return out;
+        }
+
+    private:
+        enum Kind { Literal = 0, Hour12 = 'h', Hour24 = 'H', Minute = 'm', Second = 's', AmPmUpper = 1, AmPmLower = 2 };
+        struct Field {
+            Kind kind;
+            QString text;
+            bool twoDigits = false;
+        };
+        QString m_am;
+        QString m_pm;
+        QList<Field> m_fields;
+        bool m_valid = false;
+        bool m_twelveHours = false;
+    };
 
     // Enough for the days and times of any list; a list of more distinct ones starts the cache again.
     static constexpr qsizetype CacheLimit = 4096;
-    QLocale m_locale = QLocale::system();
-    QString m_dateFormat = m_locale.dateFormat(QLocale::ShortFormat);
+    QLocale m_locale;
+    QString m_dateFormat;
     // The long format carries a time-zone name; the lists show the time alone.
-    QString m_timeFormat = QString(m_locale.timeFormat(QLocale::LongFormat)).remove(u't').trimmed();
+    QString m_timeFormat;
+    TimeFields m_timeFields;
     QHash<qint64, QString> m_days;
-    QHash<int, QString> m_times;
 };
+
+DateTexts::DateTexts(const QLocale& locale) : m_impl(std::make_unique<Impl>(locale)) { }
+DateTexts::~DateTexts() = default;
+QString DateTexts::text(const QDateTime& at) { return m_impl->text(at); }
+void DateTexts::write(PackedRow::Writer& writer, const QDateTime& at) { m_impl->write(writer, at); }
+
+
+namespace {
 
 DateTexts& dateTexts()
 {
@@ -92,6 +208,46 @@ QString money(const QVariant& value)
     return text.isEmpty() ? u"0"_s : text;
 }
 
+namespace {
+
+// Writes one cell by the list's value rules: text as the driver delivered it when it can.
+void appendCell(PackedRow::Writer& writer, const ResultSet& result, int column)
+{
+    QByteArrayView bytes;
+    if (result.utf8(column, &bytes)) {
+        writer.appendUtf8(bytes);
+        return;
+    }
+    const QVariant value = result.value(column);
+    switch (value.typeId()) {
+    case QMetaType::LongLong: writer.appendNumber(value.toLongLong()); break;
+    case QMetaType::QDateTime:
+        writer.startColumn();
+        dateTexts().write(writer, value.toDateTime());
+        break;
+    default: writer.append(displayText(value)); break;
+    }
+}
+
+// UTF-16 length of a cell's text, as a QString of it would have.
+qsizetype textLength(const ResultSet& result, int column)
+{
+    QByteArrayView bytes;
+    if (!result.utf8(column, &bytes))
+        return displayText(result.value(column)).size();
+    qsizetype units = 0;
+    for (char byte : bytes) {
+        const auto b = uchar(byte);
+        if (b < 0x80 || (b >= 0xC0 && b < 0xF0))
+            units += 1;
+        else if (b >= 0xF0)
+            units += 2;
+    }
+    return units;
+}
+
+} // namespace
+
 // ---- orders ----
 
 QVariant OrderRows::key() const
@@ -99,19 +255,20 @@ QVariant OrderRows::key() const
     return m_result.value(OrderColumn::Id);
 }
 
-QStringList OrderRows::texts() const
+QByteArray OrderRows::packed() const
 {
     using namespace OrderColumn;
     const auto v = [this](int column) { return m_result.value(column); };
-    QStringList texts;
-    texts.reserve(14);
     for (int column : { Id, OrderDate, CustomerId, Email, FirstName, LastName, OrderStatus, PaymentStatus,
              PaymentComments })
-        texts << displayText(v(column));
-    texts << flagText(v(SoftwareFlag), u"Yes"_s, u"No"_s) << money(v(SubTotal)) << money(v(Tax));
+        appendCell(m_writer, m_result, column);
+    m_writer.append(flagText(v(SoftwareFlag), u"Yes"_s, u"No"_s));
+    m_writer.append(money(v(SubTotal)));
+    m_writer.append(money(v(Tax)));
     const double shippingAndHandling = money(v(Shipping)).toDouble() + money(v(Handling)).toDouble();
-    texts << QString::number(shippingAndHandling, 'g', 15) << money(v(GrandTotal));
-    return texts;
+    m_writer.append(QString::number(shippingAndHandling, 'g', 15));
+    m_writer.append(money(v(GrandTotal)));
+    return m_writer.take();
 }
 
 // ---- license keys ----
@@ -121,7 +278,7 @@ QVariant LicenseKeyRows::key() const
     return m_result.value(LicenseKeyColumn::Id);
 }
 
-QStringList LicenseKeyRows::texts() const
+QByteArray LicenseKeyRows::packed() const
 {
     using namespace LicenseKeyColumn;
     // The line item's order and product equal the record's own, by the join.
@@ -129,15 +286,13 @@ QStringList LicenseKeyRows::texts() const
         DiskSerialNumber, LicenseKey };
     static constexpr int after[] = { StartDate, EndDate, DateDsnObtained, DateKeyGenerated, DateKeyUpdated,
         CustomerId, Email, FirstName, LastName, KeysPurchased, KeysGenerated, OrderStatus, PaymentStatus };
-    QStringList texts;
-    texts.reserve(23);
     for (int column : before)
-        texts << displayText(m_result.value(column));
-    const qsizetype length = texts.constLast().size();
-    texts << (length == 0 ? QString() : QString::number(length));
+        appendCell(m_writer, m_result, column);
+    const qsizetype length = textLength(m_result, LicenseKey);
+    m_writer.append(length == 0 ? QString() : QString::number(length));
     for (int column : after)
-        texts << displayText(m_result.value(column));
-    return texts;
+        appendCell(m_writer, m_result, column);
+    return m_writer.take();
 }
 
 // ---- license frames ----
@@ -147,23 +302,18 @@ QVariant LicenseFrameRows::key() const
     return m_result.value(FrameDetailColumn::Id);
 }
 
-QStringList LicenseFrameRows::texts() const
+QByteArray LicenseFrameRows::packed() const
 {
     using namespace FrameDetailColumn;
-    const auto text = [this](int column) { return displayText(m_result.value(column)); };
-    QStringList texts;
-    texts.reserve(25);
     for (int column : { Id, Name, ApplicationName, ApplicationShortName, ComponentName, ComponentShortName, Version,
-             PasswordId })
-        texts << text(column);
-    texts << text(m_showPassword ? Password : PasswordHint) << text(Description) << text(ParameterSetId)
-          << text(ParameterSetName);
-    texts << flagText(m_result.value(UseStartDate), u"True"_s, u"False"_s)
-          << flagText(m_result.value(UseEndDate), u"True"_s, u"False"_s);
+             PasswordId, m_showPassword ? Password : PasswordHint, Description, ParameterSetId, ParameterSetName })
+        appendCell(m_writer, m_result, column);
+    m_writer.append(flagText(m_result.value(UseStartDate), u"True"_s, u"False"_s));
+    m_writer.append(flagText(m_result.value(UseEndDate), u"True"_s, u"False"_s));
     for (int i = 0; i < 10; ++i)
-        texts << text(Param1 + i);
-    texts << text(ParameterDescription);
-    return texts;
+        appendCell(m_writer, m_result, Param1 + i);
+    appendCell(m_writer, m_result, ParameterDescription);
+    return m_writer.take();
 }
 
 } // namespace ListRows

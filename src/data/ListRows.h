@@ -1,6 +1,11 @@
 #pragma once
 
+#include "PackedRow.h"
+
+#include <QDateTime>
 #include <QList>
+#include <QLocale>
+#include <memory>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -10,45 +15,64 @@ class ResultSet;
 // The texts of the list views' rows, built from the read queries' results by the lists' value rules.
 namespace ListRows {
 
+// Dates and times in a locale's short date and long time formats (without a time-zone name); a
+// date without a time of day is the date alone. Long lists recur to the same days, so each day's
+// text is made once; times are put together from the format's fields.
+class DateTexts {
+public:
+    explicit DateTexts(const QLocale& locale = QLocale::system());
+    ~DateTexts();
+    QString text(const QDateTime& at);
+    void write(PackedRow::Writer& writer, const QDateTime& at);
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
 // The default text form of a value: NULL is empty, a date without a time of day is the date alone.
 QString displayText(const QVariant& value);
 // A money value: NULL (or empty) is "0".
 QString money(const QVariant& value);
 
 // Each builder reads the current row of its query's result by the positions the query selects.
+// Each builder reuses one row buffer, so a builder serves one list fill.
 class OrderRows {
 public:
     explicit OrderRows(const ResultSet& result) : m_result(result) { }
-    // lvOrder's 14 columns.
-    QStringList texts() const;
+    // lvOrder's 14 columns, packed (PackedRow).
+    QByteArray packed() const;
     QVariant key() const;
 
 private:
     const ResultSet& m_result;
+    mutable PackedRow::Writer m_writer;
 };
 
 class LicenseKeyRows {
 public:
     explicit LicenseKeyRows(const ResultSet& result) : m_result(result) { }
-    // lvLicense's 23 columns.
-    QStringList texts() const;
+    // lvLicense's 23 columns, packed.
+    QByteArray packed() const;
     QVariant key() const;
 
 private:
     const ResultSet& m_result;
+    mutable PackedRow::Writer m_writer;
 };
 
 class LicenseFrameRows {
 public:
     // Column 8 shows the password itself when showPassword, else its hint.
     LicenseFrameRows(const ResultSet& result, bool showPassword) : m_result(result), m_showPassword(showPassword) { }
-    // lvLicFrame's 25 columns.
-    QStringList texts() const;
+    // lvLicFrame's 25 columns, packed.
+    QByteArray packed() const;
     QVariant key() const;
 
 private:
     const ResultSet& m_result;
     bool m_showPassword;
+    mutable PackedRow::Writer m_writer;
 };
 
 } // namespace ListRows

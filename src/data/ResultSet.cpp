@@ -673,6 +673,20 @@ QVariant ResultSet::value(int column) const
     return m_impl->rowValues[size_t(column)];
 }
 
+bool ResultSet::utf8(int column, QByteArrayView* bytes) const
+{
+    if (!m_impl || !m_impl->onRow || !m_impl->blockMode || column < 0 || column >= columnCount())
+        return false;
+    const Column& info = m_impl->columns[size_t(column)];
+    if (info.cType != SQL_C_CHAR)
+        return false;
+    const SQLLEN indicator = info.indicators[m_impl->rowInBlock];
+    if (indicator == SQL_NULL_DATA || indicator < 0)
+        return false;
+    *bytes = QByteArrayView(info.data.data() + SQLLEN(m_impl->rowInBlock) * info.elementBytes, indicator);
+    return true;
+}
+
 QVariant ResultSet::value(const QString& name) const
 {
     return value(columnIndex(name));

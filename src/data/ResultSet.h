@@ -2,6 +2,7 @@
 
 #include "DbTypes.h"
 
+#include <QByteArrayView>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -31,6 +32,9 @@ public:
     // everything else (exact decimals included) as QString; NULL as an invalid QVariant.
     QVariant value(int column) const;
     QVariant value(const QString& name) const;
+    // The cell's text as the UTF-8 bytes the driver delivered, valid until the next row. False when the
+    // cell is not held that way (NULL, another type, another driver); value() then serves.
+    bool utf8(int column, QByteArrayView* bytes) const;
     // The value as text; NULL gives the null QString.
     QString text(int column) const;
     QString text(const QString& name) const;

@@ -1,96 +1,20 @@
 #include "CheckableRowModel.h"
 
-static constexpr char Separator = '\x1f';
-
-namespace {
-
-// UTF-8 bytes of a text, counted first so that the row's storage is allocated once at its size.
-qsizetype utf8Size(QStringView text)
-{
-    qsizetype bytes = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit < 0x80)
-            bytes += 1;
-        else if (unit < 0x800)
-            bytes += 2;
-        else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            bytes += 4;
-            ++i;
-        } else
-            bytes += 3;
-    }
-    return bytes;
-}
-
-char* appendUtf8(char* out, QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t code = text[i].unicode();
-        if (code < 0x80) {
-            if (code == char32_t(Separator))
-                continue; // a text holding the separator loses it, so that the columns stay in place
-            *out++ = char(code);
-            continue;
-        }
-        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
-            code = QChar::surrogateToUcs4(char16_t(code), text[++i].unicode());
-        else if (QChar::isSurrogate(code))
-            code = QChar::ReplacementCharacter;
-        if (code < 0x800) {
-            *out++ = char(0xC0 | (code >> 6));
-        } else if (code < 0x10000) {
-            *out++ = char(0xE0 | (code >> 12));
-            *out++ = char(0x80 | ((code >> 6) & 0x3F));
-        } else {
-            *out++ = char(0xF0 | (code >> 18));
-            *out++ = char(0x80 | ((code >> 12) & 0x3F));
-            *out++ = char(0x80 | ((code >> 6) & 0x3F));
-        }
-        *out++ = char(0x80 | (code & 0x3F));
-    }
-    return out;
-}
-
-} // namespace
+#include "data/PackedRow.h"
 
 CheckableRowModel::Row CheckableRowModel::Row::make(const QStringList& texts, const QVariant& tag)
 {
-    qsizetype bytes = texts.isEmpty() ? 0 : texts.size() - 1;
-    for (const QString& text : texts)
-        bytes += utf8Size(text);
-    QByteArray packed(bytes, Qt::Uninitialized);
-    char* out = packed.data();
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        if (i > 0)
-            *out++ = Separator;
-        out = appendUtf8(out, texts.at(i));
-    }
-    packed.truncate(out - packed.constData()); // shorter only when a separator was dropped
-    return { packed, tag, false };
+    return { PackedRow::pack(texts), tag, false };
 }
 
 QString CheckableRowModel::Row::text(int column) const
 {
-    qsizetype start = 0;
-    for (int i = 0; i < column; ++i) {
-        start = packed.indexOf(Separator, start);
-        if (start < 0)
-            return {};
-        ++start;
-    }
-    qsizetype end = packed.indexOf(Separator, start);
-    if (end < 0)
-        end = packed.size();
-    return QString::fromUtf8(packed.constData() + start, end - start);
+    return PackedRow::column(packed, column);
 }
 
 QStringList CheckableRowModel::Row::texts() const
 {
-    QStringList texts;
-    for (const QByteArray& part : packed.split(Separator))
-        texts << QString::fromUtf8(part);
-    return texts;
+    return PackedRow::columns(packed);
 }
 
 CheckableRowModel::CheckableRowModel(QStringList headers, QObject* parent)

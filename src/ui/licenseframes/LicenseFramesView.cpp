@@ -181,7 +181,7 @@ void LicenseFramesView::Search()
     if (result.isOpen()) {
         const ListRows::LicenseFrameRows builder(result, showPassword);
         while (result.next())
-            rows.push_back(CheckableRowModel::Row::make(builder.texts(), builder.key()));
+            rows.push_back({ builder.packed(), builder.key(), false });
     }
     showRows(std::move(rows), u"No matching License Frame could be found..."_s);
 }

@@ -172,7 +172,7 @@ void LicenseKeysView::Search()
     if (result.isOpen()) {
         const ListRows::LicenseKeyRows builder(result);
         while (result.next())
-            rows.push_back(CheckableRowModel::Row::make(builder.texts(), builder.key()));
+            rows.push_back({ builder.packed(), builder.key(), false });
     }
     showRows(std::move(rows), u"No matching License Key could be found..."_s);
 }

@@ -165,7 +165,7 @@ void OrdersView::Search()
     if (result.isOpen()) {
         const ListRows::OrderRows builder(result);
         while (result.next())
-            rows.push_back(CheckableRowModel::Row::make(builder.texts(), builder.key()));
+            rows.push_back({ builder.packed(), builder.key(), false });
     }
     showRows(std::move(rows), u"No matching Order could be found..."_s);
 }
