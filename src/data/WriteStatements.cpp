@@ -31,6 +31,37 @@ std::optional<bool> WriteStatements::isDuplicate(const Command& check, SaveMode 
     return false;
 }
 
+bool WriteStatements::claimName(QChar alias, const QString& nameKey, const QString& name, SaveMode mode,
+    qint32& id, const QString& what, const QString& firstLine)
+{
+    const DataAccess& x = m_access;
+    DbError error;
+    Command check(u"SELECT "_s + x.bare(alias, u"primary-key"_s) + u" FROM "_s + x.table(alias) + u" WHERE "_s
+        + x.bare(alias, nameKey) + u" =?"_s);
+    check << Param::Text(name);
+    const std::optional<bool> duplicate = isDuplicate(check, mode, id, error);
+    if (!duplicate) {
+        failed(firstLine, error);
+        return false;
+    }
+    if (*duplicate) {
+        m_access.messenger.critical(AppInfo::AppTitle,
+            (mode == SaveMode::NewRecord ? u"A "_s : u"Another "_s) + what
+                + u" with the name you entered already exists.\nPlease enter a different "_s + what
+                + u" Name to save."_s);
+        return false;
+    }
+    if (mode == SaveMode::NewRecord) {
+        const std::optional<qint32> next = m_access.nextId(alias, &error);
+        if (!next) {
+            failed(firstLine, error);
+            return false;
+        }
+        id = *next;
+    }
+    return true;
+}
+
 // ---- status updates: silent, the calling dialog reports ----
 
 int WriteStatements::UpdateOrderStatus(qint16 statusId, const QString& orderId)
@@ -108,28 +139,9 @@ int WriteStatements::SaveLicenseFrame(SaveMode mode, LicenseFrameRecord& frame, 
             saved->newPasswordSaved = true;
     }
 
-    DbError error;
-    Command check(u"SELECT "_s + x.bare(u'c', u"primary-key"_s) + u" FROM "_s + x.table(u'c') + u" WHERE "_s
-        + x.bare(u'c', u"license-frame-name"_s) + u" =?"_s);
-    check << Param::Text(frame.name);
-    const std::optional<bool> duplicate = isDuplicate(check, mode, frame.id, error);
-    if (!duplicate)
-        return failed(firstLine, error);
-    if (*duplicate) {
-        m_access.messenger.critical(AppInfo::AppTitle,
-            (mode == SaveMode::NewRecord ? u"A License Frame with the name you entered already exists."_s
-                                         : u"Another License Frame with the name you entered already exists."_s)
-                + u"\nPlease enter a different License Frame Name to save."_s);
+    if (!claimName(u'c', u"license-frame-name"_s, frame.name, mode, frame.id, u"License Frame"_s, firstLine))
         return Result::Failed;
-    }
-
-    if (mode == SaveMode::NewRecord) {
-        const std::optional<qint32> id = m_access.nextId(u'c', &error);
-        if (!id)
-            return failed(firstLine, error);
-        frame.id = *id;
-    }
-
+    DbError error;
     const QStringList columns { x.bare(u'c', u"primary-key"_s), x.bare(u'c', u"license-frame-name"_s),
         x.bare(u'c', u"application-name"_s), x.bare(u'c', u"app-shortname"_s), x.bare(u'c', u"component-name"_s),
         x.bare(u'c', u"component-shortname"_s), x.bare(u'c', u"version"_s), x.bare(u'c', u"description"_s),
@@ -176,28 +188,9 @@ int WriteStatements::SaveParameterSet(SaveMode mode, ParameterSetRecord& set)
         param = param.trimmed();
     set.description = set.description.trimmed();
 
-    DbError error;
-    Command check(u"SELECT "_s + x.bare(u'b', u"primary-key"_s) + u" FROM "_s + x.table(u'b') + u" WHERE "_s
-        + x.bare(u'b', u"parameter-set-name"_s) + u" =?"_s);
-    check << Param::Text(set.name);
-    const std::optional<bool> duplicate = isDuplicate(check, mode, set.id, error);
-    if (!duplicate)
-        return failed(firstLine, error);
-    if (*duplicate) {
-        m_access.messenger.critical(AppInfo::AppTitle,
-            (mode == SaveMode::NewRecord ? u"A License Parameter with the name you entered already exists."_s
-                                         : u"Another License Parameter with the name you entered already exists."_s)
-                + u"\nPlease enter a different License Parameter Name to save."_s);
+    if (!claimName(u'b', u"parameter-set-name"_s, set.name, mode, set.id, u"License Parameter"_s, firstLine))
         return Result::Failed;
-    }
-
-    if (mode == SaveMode::NewRecord) {
-        const std::optional<qint32> id = m_access.nextId(u'b', &error);
-        if (!id)
-            return failed(firstLine, error);
-        set.id = *id;
-    }
-
+    DbError error;
     QStringList columns { x.bare(u'b', u"primary-key"_s), x.bare(u'b', u"parameter-set-name"_s),
         x.bare(u'b', u"use-start-date"_s), x.bare(u'b', u"use-end-date"_s) };
     for (int i = 1; i <= 10; ++i)

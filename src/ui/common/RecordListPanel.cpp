@@ -2,12 +2,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -93,6 +95,30 @@ QLabel* RecordListPanel::label(const QString& name, const QString& caption, QWid
     l->setObjectName(name);
     l->setBuddy(buddy);
     return l;
+}
+
+void RecordListPanel::arrange(QLabel* heading, QLayout* filters, const QList<QWidget*>& searchRow,
+    const QList<QWidget*>& commands)
+{
+    const auto row = [](const QList<QWidget*>& widgets) {
+        auto* layout = new QHBoxLayout;
+        for (QWidget* widget : widgets)
+            layout->addWidget(widget);
+        layout->addStretch();
+        return layout;
+    };
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addLayout(filters);
+    layout->addLayout(row(searchRow));
+    layout->addWidget(m_list, 1);
+    layout->addLayout(row(commands));
+}
+
+void RecordListPanel::setTabChain(const QList<QWidget*>& widgets)
+{
+    for (qsizetype i = 1; i < widgets.size(); ++i)
+        setTabOrder(widgets.at(i - 1), widgets.at(i));
 }
 
 void RecordListPanel::setStatus(const QString& text)

@@ -9,6 +9,7 @@ class AppContext;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -45,6 +46,13 @@ protected:
     QLineEdit* lineEdit(const QString& name);
     QRadioButton* option(const QString& name, const QString& caption);
     QLabel* label(const QString& name, const QString& caption, QWidget* buddy);
+
+    // Lays the view out: title, filters, the Search row, the list taking the free height, and the
+    // commands just under it.
+    void arrange(QLabel* heading, QLayout* filters, const QList<QWidget*>& searchRow,
+        const QList<QWidget*>& commands);
+    // Sets the tab order to follow the widgets as listed.
+    void setTabChain(const QList<QWidget*>& widgets);
 
     // Replaces the rows; an empty result shows its message on the status line.
     void showRows(CheckableRowModel::Rows rows, const QString& emptyMessage);

@@ -71,46 +71,14 @@ void LicenseFramesView::buildControls()
     listGrid->addWidget(m_component, 2, 1);
     listGrid->addWidget(m_all, 3, 0);
 
-    auto* sortRow = new QHBoxLayout;
-    sortRow->addWidget(label(u"lblLicFrameSortBy"_s, u"Sort By:"_s, m_sortBy));
-    sortRow->addWidget(m_sortBy);
-    sortRow->addStretch();
-    auto* listRow = new QHBoxLayout;
-    listRow->addWidget(m_search);
-    listRow->addWidget(clearAll);
-    listRow->addWidget(selectAll);
-    listRow->addStretch();
-    auto* commands = new QHBoxLayout;
-    commands->addWidget(m_add);
-    commands->addWidget(m_delete);
-    commands->addWidget(m_edit);
-    commands->addStretch();
-
-    auto* filters = new QHBoxLayout;
-    filters->addWidget(listBy);
-    filters->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(heading);
-    layout->addLayout(filters);
-    layout->addLayout(sortRow);
-    layout->addLayout(listRow);
-    layout->addWidget(list(), 1);
-    layout->addLayout(commands);
-
-    setTabOrder(m_byName, m_name);
-    setTabOrder(m_name, m_byApplication);
-    setTabOrder(m_byApplication, m_application);
-    setTabOrder(m_application, m_byComponent);
-    setTabOrder(m_byComponent, m_component);
-    setTabOrder(m_component, m_all);
-    setTabOrder(m_all, m_sortBy);
-    setTabOrder(m_sortBy, m_search);
-    setTabOrder(m_search, clearAll);
-    setTabOrder(clearAll, selectAll);
-    setTabOrder(selectAll, list());
-    setTabOrder(list(), m_add);
-    setTabOrder(m_add, m_delete);
-    setTabOrder(m_delete, m_edit);
+    auto* filters = new QGridLayout;
+    filters->addWidget(listBy, 0, 0, 1, 3);
+    filters->addWidget(label(u"lblLicFrameSortBy"_s, u"Sort By:"_s, m_sortBy), 1, 0);
+    filters->addWidget(m_sortBy, 1, 1);
+    filters->setColumnStretch(2, 1);
+    arrange(heading, filters, { m_search, clearAll, selectAll }, { m_add, m_delete, m_edit });
+    setTabChain({ m_byName, m_name, m_byApplication, m_application, m_byComponent, m_component, m_all, m_sortBy,
+        m_search, clearAll, selectAll, list(), m_add, m_delete, m_edit });
 
     connect(m_search, &QPushButton::clicked, this, &LicenseFramesView::Search);
     connect(m_sortBy, &QComboBox::activated, this, [this](int position) { sortChosen(position, m_sortIndex); });

@@ -68,39 +68,9 @@ void LicenseKeysView::buildControls()
     filters->addWidget(m_sortBy, 2, 1);
     filters->setColumnStretch(4, 1);
 
-    auto* listRow = new QHBoxLayout;
-    listRow->addWidget(search);
-    listRow->addWidget(clearAll);
-    listRow->addWidget(selectAll);
-    listRow->addStretch();
-    auto* commands = new QHBoxLayout;
-    commands->addWidget(edit);
-    commands->addWidget(remove);
-    commands->addWidget(change);
-    commands->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(heading);
-    layout->addLayout(filters);
-    layout->addLayout(listRow);
-    layout->addWidget(list(), 1);
-    layout->addLayout(commands);
-
-    setTabOrder(m_frame, m_viewFrame);
-    setTabOrder(m_viewFrame, m_status);
-    setTabOrder(m_status, m_sortBy);
-    QWidget* previous = m_sortBy;
-    const QList<QWidget*> listByOrder = m_listBy->tabOrder() << search;
-    for (QWidget* next : listByOrder) {
-        setTabOrder(previous, next);
-        previous = next;
-    }
-    setTabOrder(search, clearAll);
-    setTabOrder(clearAll, selectAll);
-    setTabOrder(selectAll, list());
-    setTabOrder(list(), edit);
-    setTabOrder(edit, remove);
-    setTabOrder(remove, change);
+    arrange(heading, filters, { search, clearAll, selectAll }, { edit, remove, change });
+    setTabChain(QList<QWidget*> { m_frame, m_viewFrame, m_status, m_sortBy } + m_listBy->tabOrder()
+        + QList<QWidget*> { search, clearAll, selectAll, list(), edit, remove, change });
 
     connect(search, &QPushButton::clicked, this, &LicenseKeysView::Search);
     connect(m_frame, &QComboBox::activated, this, &LicenseKeysView::searchUnlessLoading);

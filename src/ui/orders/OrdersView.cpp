@@ -60,38 +60,9 @@ void OrdersView::buildControls()
     filters->addWidget(m_listBy, 0, 2, 3, 1);
     filters->setColumnStretch(3, 1);
 
-    auto* listRow = new QHBoxLayout;
-    listRow->addWidget(search);
-    listRow->addWidget(clearAll);
-    listRow->addWidget(selectAll);
-    listRow->addStretch();
-    auto* commands = new QHBoxLayout;
-    commands->addWidget(details);
-    commands->addWidget(changeStatus);
-    commands->addWidget(changePayment);
-    commands->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(heading);
-    layout->addLayout(filters);
-    layout->addLayout(listRow);
-    layout->addWidget(list(), 1);
-    layout->addLayout(commands);
-
-    setTabOrder(m_status, m_softwareOnly);
-    setTabOrder(m_softwareOnly, m_sortBy);
-    QWidget* previous = m_sortBy;
-    const QList<QWidget*> listByOrder = m_listBy->tabOrder() << search;
-    for (QWidget* next : listByOrder) {
-        setTabOrder(previous, next);
-        previous = next;
-    }
-    setTabOrder(search, clearAll);
-    setTabOrder(clearAll, selectAll);
-    setTabOrder(selectAll, list());
-    setTabOrder(list(), details);
-    setTabOrder(details, changeStatus);
-    setTabOrder(changeStatus, changePayment);
+    arrange(heading, filters, { search, clearAll, selectAll }, { details, changeStatus, changePayment });
+    setTabChain(QList<QWidget*> { m_status, m_softwareOnly, m_sortBy } + m_listBy->tabOrder()
+        + QList<QWidget*> { search, clearAll, selectAll, list(), details, changeStatus, changePayment });
 
     connect(search, &QPushButton::clicked, this, &OrdersView::Search);
     connect(m_status, &QComboBox::activated, this, &OrdersView::searchUnlessLoading);
