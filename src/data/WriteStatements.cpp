@@ -62,6 +62,20 @@ bool WriteStatements::claimName(QChar alias, const QString& nameKey, const QStri
     return true;
 }
 
+// "INSERT INTO t(c1, ...) VALUES (?, ...)" for a new record, "UPDATE t SET c1=?, ... WHERE pk=?"
+// for an existing one; the columns start with the primary key.
+QString WriteStatements::saveStatement(QChar alias, const QStringList& columns, SaveMode mode) const
+{
+    const DataAccess& x = m_access;
+    if (mode == SaveMode::NewRecord) {
+        QStringList marks(columns.size(), u"?"_s);
+        return u"INSERT INTO "_s + x.table(alias) + u"("_s + columns.join(u", "_s) + u") VALUES ("_s
+            + marks.join(u", "_s) + u")"_s;
+    }
+    return u"UPDATE "_s + x.table(alias) + u" SET "_s + columns.join(u"=?, "_s) + u"=? WHERE "_s
+        + x.bare(alias, u"primary-key"_s) + u"=?"_s;
+}
+
 // ---- status updates: silent, the calling dialog reports ----
 
 int WriteStatements::UpdateOrderStatus(qint16 statusId, const QString& orderId)
@@ -146,13 +160,7 @@ int WriteStatements::SaveLicenseFrame(SaveMode mode, LicenseFrameRecord& frame, 
         x.bare(u'c', u"application-name"_s), x.bare(u'c', u"app-shortname"_s), x.bare(u'c', u"component-name"_s),
         x.bare(u'c', u"component-shortname"_s), x.bare(u'c', u"version"_s), x.bare(u'c', u"description"_s),
         x.bare(u'c', u"license-parameters-foreign-key"_s), x.bare(u'c', u"password-foreign-key"_s) };
-    Command command;
-    if (mode == SaveMode::NewRecord)
-        command.text = u"INSERT INTO "_s + x.table(u'c') + u"("_s + columns.join(u", "_s)
-            + u") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
-    else
-        command.text = u"UPDATE "_s + x.table(u'c') + u" SET "_s + columns.join(u"=?, "_s) + u"=? WHERE "_s
-            + x.bare(u'c', u"primary-key"_s) + u"=?"_s;
+    Command command(saveStatement(u'c', columns, mode));
     command << Param::Int(frame.id) << Param::Text(frame.name) << Param::OptionalText(frame.applicationName)
             << Param::OptionalText(frame.applicationShortName) << Param::OptionalText(frame.componentName)
             << Param::OptionalText(frame.componentShortName) << Param::OptionalText(frame.version)
@@ -196,13 +204,7 @@ int WriteStatements::SaveParameterSet(SaveMode mode, ParameterSetRecord& set)
     for (int i = 1; i <= 10; ++i)
         columns << x.bare(u'b', u"param"_s + QString::number(i));
     columns << x.bare(u'b', u"description"_s);
-    Command command;
-    if (mode == SaveMode::NewRecord)
-        command.text = u"INSERT INTO "_s + x.table(u'b') + u"("_s + columns.join(u", "_s)
-            + u") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
-    else
-        command.text = u"UPDATE "_s + x.table(u'b') + u" SET "_s + columns.join(u"=?, "_s) + u"=? WHERE "_s
-            + x.bare(u'b', u"primary-key"_s) + u"=?"_s;
+    Command command(saveStatement(u'b', columns, mode));
     command << Param::Int(set.id) << Param::Text(set.name) << Param::Int(set.useStartDate)
             << Param::Int(set.useEndDate);
     for (const QString& param : set.params)

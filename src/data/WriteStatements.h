@@ -2,6 +2,7 @@
 
 #include "Records.h"
 
+#include <QStringList>
 #include <optional>
 
 class DataAccess;
@@ -36,6 +37,7 @@ private:
     // whose identifier is not its own. std::nullopt when the check itself failed.
     std::optional<bool> isDuplicate(const Command& check, SaveMode mode, qint32 ownId, DbError& error);
     int failed(const QString& firstLine, const DbError& error);
+    QString saveStatement(QChar alias, const QStringList& columns, SaveMode mode) const;
     // Refuses a name another record bears ("A/Another <what> with the name ...") and gives a new
     // record its identifier; false after a refusal or a reported failure.
     bool claimName(QChar alias, const QString& nameKey, const QString& name, SaveMode mode, qint32& id,
