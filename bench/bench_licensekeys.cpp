@@ -8,8 +8,8 @@
 
 #include "ScriptedMessenger.h"
 #include "app/AppContext.h"
-#include "app/Clock.h"
 #include "config/ConfigNames.h"
+#include "core/Clock.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 #include "ui/main/MainWindow.h"
@@ -45,7 +45,10 @@ struct Failure {
     QString text;
 };
 
-[[noreturn]] void fail(const QString& text) { throw Failure { text }; }
+[[noreturn]] void fail(const QString& text)
+{
+    throw Failure { text };
+}
 
 void note(const QString& text)
 {
@@ -69,8 +72,14 @@ double procStatusMiB(const char* field)
     fail(u"no %1 in /proc/self/status"_s.arg(QString::fromLatin1(field)));
 }
 
-double mib(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
-double ms(qint64 nanoseconds) { return double(nanoseconds) / 1e6; }
+double mib(qint64 bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+double ms(qint64 nanoseconds)
+{
+    return double(nanoseconds) / 1e6;
+}
 
 // Runs sqlite3 to the end; stdout goes to outputFile when given. Fails on any error.
 void runSqlite3(const QStringList& arguments, const QByteArray& input = {}, const QString& outputFile = {})
@@ -84,7 +93,8 @@ void runSqlite3(const QStringList& arguments, const QByteArray& input = {}, cons
     if (!input.isEmpty())
         process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
         fail(u"sqlite3 failed: "_s + QString::fromUtf8(process.readAllStandardError()));
 }
 
@@ -285,8 +295,9 @@ int runSingle(int argc, char** argv, int keys)
     QElapsedTimer buildTimer;
     buildTimer.start();
     buildDatabase(database, keys);
-    note(u"N=%1: database built in %2 ms (%3 MiB)"_s.arg(keys).arg(buildTimer.elapsed()).arg(
-        mib(QFileInfo(database).size()), 0, 'f', 1));
+    note(u"N=%1: database built in %2 ms (%3 MiB)"_s.arg(keys)
+             .arg(buildTimer.elapsed())
+             .arg(mib(QFileInfo(database).size()), 0, 'f', 1));
 
     ScriptedMessenger messenger;
     Clock clock;
@@ -305,7 +316,8 @@ int runSingle(int argc, char** argv, int keys)
     context->dataSource = std::make_unique<DataSource>(messenger, dir.path());
     if (!context->dataSource->Init(connection))
         fail(u"cannot connect: "_s + messenger.texts().join(u'\n'));
-    context->data = std::make_unique<DataAccess>(context->schema, *context->dataSource, messenger, context->log);
+    context->data
+        = std::make_unique<DataAccess>(context->schema, *context->dataSource, messenger, context->log);
     context->restricted = false;
 
     // A message box opened directly (not through the messenger) would wait for a click forever.
@@ -370,18 +382,21 @@ int runSingle(int argc, char** argv, int keys)
         if (run == 0) {
             peakRss = procStatusMiB("VmHWM");
             for (const Command& command : std::as_const(statements)) {
-                if (command.text.contains(u"license_keys"_s) && command.text.contains(u"order_line_items"_s)) {
+                if (command.text.contains(u"license_keys"_s)
+                    && command.text.contains(u"order_line_items"_s)) {
                     if (!select.isEmpty())
                         fail(u"the search sent the list's SELECT twice"_s);
                     if (!command.params.isEmpty())
-                        fail(u"the list's SELECT has %1 parameters: a filter is set"_s.arg(command.params.size()));
+                        fail(u"the list's SELECT has %1 parameters: a filter is set"_s.arg(
+                            command.params.size()));
                     select = command.text;
                 }
             }
             if (select.isEmpty())
                 fail(u"the search sent no SELECT from license_keys and order_line_items"_s);
             if (statements.size() > 1)
-                note(u"the search sent %1 statements; sqlite3 runs only the list's SELECT"_s.arg(statements.size()));
+                note(u"the search sent %1 statements; sqlite3 runs only the list's SELECT"_s.arg(
+                    statements.size()));
         }
     }
     context->data->onStatement = nullptr;
@@ -415,8 +430,8 @@ int runSingle(int argc, char** argv, int keys)
 
     std::printf("N=%d fill=%.0f ms sqlite3=%.0f ms ratio=%.2f (target <= 3) | peak RSS=%.1f MiB csv=%.1f MiB "
                 "ratio=%.2f (target <= 3) baseline RSS=%.1f MiB\n",
-        keys, ms(bestFill), ms(bestSqlite), double(bestFill) / double(bestSqlite), peakRss, csvMiB, peakRss / csvMiB,
-        baselineRss);
+        keys, ms(bestFill), ms(bestSqlite), double(bestFill) / double(bestSqlite), peakRss, csvMiB,
+        peakRss / csvMiB, baselineRss);
     std::fflush(stdout);
     return 0;
 }
@@ -467,7 +482,8 @@ int main(int argc, char** argv)
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(), { u"--single"_s, QString::number(keys) });
-        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit
+            || child.exitCode() != 0) {
             std::fprintf(stderr, "bench_licensekeys: N=%d failed\n", keys);
             result = ExitFailed;
         }

@@ -1,6 +1,6 @@
 #include "AppContext.h"
 
-#include "AppInfo.h"
+#include "core/AppInfo.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LogFile.h"
 #include "config/Preferences.h"
 #include "config/SchemaMap.h"
+#include "core/LogFile.h"
 
 #include <QDate>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "LogCommands.h"
 
 #include "AppContext.h"
-#include "AppInfo.h"
-#include "Messenger.h"
+#include "core/AppInfo.h"
+#include "core/Messenger.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +10,8 @@
 using namespace Qt::StringLiterals;
 
 LogCommands::LogCommands(AppContext& context, FileOpener opener)
-    : m_context(context), m_opener(std::move(opener))
+    : m_context(context)
+    , m_opener(std::move(opener))
 {
 }
 

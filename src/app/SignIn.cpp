@@ -1,14 +1,17 @@
 #include "SignIn.h"
 
 #include "AppContext.h"
-#include "AppInfo.h"
 #include "config/Cool.h"
+#include "core/AppInfo.h"
 #include "data/DataAccess.h"
 #include "data/ReadQueries.h"
 
 using namespace Qt::StringLiterals;
 
-SignIn::SignIn(AppContext& context) : m_context(context) { }
+SignIn::SignIn(AppContext& context)
+    : m_context(context)
+{
+}
 
 bool SignIn::isAdministrator(const QString& userName)
 {
@@ -58,7 +61,8 @@ SignIn::AdministratorState SignIn::administratorState()
 
 void SignIn::recordLogin(const QString& userName, bool saveUserName)
 {
-    m_context.preferences.SetValue(AppInfo::MainKey, AppInfo::SavedUsernameValue, saveUserName ? userName : QString());
+    m_context.preferences.SetValue(
+        AppInfo::MainKey, AppInfo::SavedUsernameValue, saveUserName ? userName : QString());
     if (isAdministrator(userName))
         m_context.restricted = false;
     else

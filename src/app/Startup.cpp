@@ -1,10 +1,10 @@
 #include "Startup.h"
 
 #include "AppContext.h"
-#include "AppInfo.h"
-#include "Clock.h"
-#include "Messenger.h"
 #include "config/ConfigLoader.h"
+#include "core/AppInfo.h"
+#include "core/Clock.h"
+#include "core/Messenger.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 
@@ -13,7 +13,10 @@
 
 using namespace Qt::StringLiterals;
 
-Startup::Startup(AppContext& context) : m_context(context) { }
+Startup::Startup(AppContext& context)
+    : m_context(context)
+{
+}
 
 int Startup::run()
 {

@@ -1,8 +1,8 @@
 #include "app/AppContext.h"
-#include "app/Clock.h"
+#include "app/DesktopSession.h"
 #include "app/QtMessenger.h"
 #include "app/Startup.h"
-#include "ui/main/DesktopSession.h"
+#include "core/Clock.h"
 #include "ui/main/MainWindow.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 
 #include "ConfigDocument.h"
 #include "Cool.h"
-#include "app/AppInfo.h"
-#include "app/LogFile.h"
-#include "app/Messenger.h"
+#include "core/AppInfo.h"
+#include "core/LogFile.h"
+#include "core/Messenger.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +36,8 @@ public:
             return {};
         QDomElement found = firstElement(parent, tag);
         if (found.isNull())
-            error = ReadError { ReadError::Element, ElementMissing, u"The element %1 could not be found."_s.arg(tag) };
+            error = ReadError { ReadError::Element, ElementMissing,
+                u"The element %1 could not be found."_s.arg(tag) };
         return found;
     }
 
@@ -97,7 +98,11 @@ QString parseDescription(const Parsed& parsed)
 
 } // namespace
 
-ConfigLoader::ConfigLoader(Messenger& messenger, const LogFile& log) : m_messenger(messenger), m_log(log) { }
+ConfigLoader::ConfigLoader(Messenger& messenger, const LogFile& log)
+    : m_messenger(messenger)
+    , m_log(log)
+{
+}
 
 QString ConfigLoader::defaultConnectionString(const QString& appRoot)
 {
@@ -118,7 +123,8 @@ bool ConfigLoader::LoadLocalConfig(LocalConfig& local)
     const Parsed parsed = parse(path);
     if (!parsed.ok) {
         if (!QFile::exists(path)) {
-            const QString advice = u"Please make sure that the local configuration file exists in the root path("_s
+            const QString advice
+                = u"Please make sure that the local configuration file exists in the root path("_s
                 + local.appRoot + u") of the application."_s;
             return fatal(FatalTitle, path + u" file can not be found.\n"_s + advice,
                 u"Fatal Error: "_s + path + u" file can not be found. "_s + advice);
@@ -164,8 +170,8 @@ bool ConfigLoader::LoadLocalConfig(LocalConfig& local)
     return true;
 }
 
-bool ConfigLoader::LoadConfig(const LocalConfig& local, SchemaMap& schema, CompanyInfo& company,
-    AppOptions& options, bool reloading)
+bool ConfigLoader::LoadConfig(
+    const LocalConfig& local, SchemaMap& schema, CompanyInfo& company, AppOptions& options, bool reloading)
 {
     const QString path = local.configPath;
     Parsed parsed = parse(path);
@@ -177,7 +183,8 @@ bool ConfigLoader::LoadConfig(const LocalConfig& local, SchemaMap& schema, Compa
                 u"Fatal Error: "_s + path + u" file can not be found. "_s + advice);
         }
         return fatal(AppInfo::AppTitle,
-            u"There was a problem in loading configuration file "_s + path + u": \n1: "_s + parseDescription(parsed),
+            u"There was a problem in loading configuration file "_s + path + u": \n1: "_s
+                + parseDescription(parsed),
             QString());
     }
 
@@ -191,7 +198,8 @@ bool ConfigLoader::LoadConfig(const LocalConfig& local, SchemaMap& schema, Compa
 
     const QDomElement database = reader.element(root, u"database-configuration"_s);
     QDomElement connection = reader.element(database, u"database-connection"_s);
-    QString connectionString = Cool::Decipher(reader.attribute(connection, u"connection-string"_s), Cool::ConfigPassPhrase);
+    QString connectionString
+        = Cool::Decipher(reader.attribute(connection, u"connection-string"_s), Cool::ConfigPassPhrase);
     const QString trimmed = connectionString.trimmed();
     const bool useDefault = !reader.error && (trimmed.isEmpty() || trimmed == QString(QChar(0xD0)));
     if (useDefault)
@@ -207,8 +215,8 @@ bool ConfigLoader::LoadConfig(const LocalConfig& local, SchemaMap& schema, Compa
     }
 
     AppOptions newOptions = options;
-    newOptions.licensePasswordDisplay
-        = reader.integer(reader.element(reader.element(root, u"options"_s), u"license-password"_s), u"display"_s);
+    newOptions.licensePasswordDisplay = reader.integer(
+        reader.element(reader.element(root, u"options"_s), u"license-password"_s), u"display"_s);
 
     if (reader.error) {
         const ReadError& e = *reader.error;
@@ -230,9 +238,11 @@ bool ConfigLoader::LoadConfig(const LocalConfig& local, SchemaMap& schema, Compa
     }
 
     if (useDefault) {
-        connection.setAttribute(u"connection-string"_s, Cool::Encipher(connectionString, Cool::ConfigPassPhrase));
+        connection.setAttribute(
+            u"connection-string"_s, Cool::Encipher(connectionString, Cool::ConfigPassPhrase));
         // The program can go on with the default in memory even where the folder is read-only.
-        if (!SaveConfigDocument(parsed.document, path) || !WriteDocumentAtomically(parsed.document, path + u".org"_s))
+        if (!SaveConfigDocument(parsed.document, path)
+            || !WriteDocumentAtomically(parsed.document, path + u".org"_s))
             m_log.LogEntry(u"The default connection string could not be written to "_s + path + u"."_s);
     }
 

@@ -1,7 +1,7 @@
 #include "RecentOptions.h"
 
 #include "Preferences.h"
-#include "app/AppInfo.h"
+#include "core/AppInfo.h"
 
 #include <QLocale>
 
@@ -48,7 +48,8 @@ struct Reader {
 
 } // namespace
 
-RecentOptions RecentOptions::read(const Preferences& preferences, const QDate& defaultStart, const QDate& defaultEnd)
+RecentOptions RecentOptions::read(
+    const Preferences& preferences, const QDate& defaultStart, const QDate& defaultEnd)
 {
     preferences.CreateKey(AppInfo::RecentOptionsKey);
     const Reader r { preferences };

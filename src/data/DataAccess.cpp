@@ -1,17 +1,21 @@
 #include "DataAccess.h"
 
 #include "DataSource.h"
-#include "app/AppInfo.h"
-#include "app/LogFile.h"
-#include "app/Messenger.h"
 #include "config/SchemaMap.h"
+#include "core/AppInfo.h"
+#include "core/LogFile.h"
+#include "core/Messenger.h"
 
 #include <optional>
 
 using namespace Qt::StringLiterals;
 
-DataAccess::DataAccess(const SchemaMap& schema_, DataSource& dataSource, Messenger& messenger_, const LogFile& log_)
-    : schema(schema_), messenger(messenger_), log(log_), m_dataSource(dataSource)
+DataAccess::DataAccess(
+    const SchemaMap& schema_, DataSource& dataSource, Messenger& messenger_, const LogFile& log_)
+    : schema(schema_)
+    , messenger(messenger_)
+    , log(log_)
+    , m_dataSource(dataSource)
 {
 }
 
@@ -31,7 +35,8 @@ bool DataAccess::execute(const Command& command, DbError* error, qint64* rowsAff
 
 std::optional<qint32> DataAccess::nextId(QChar alias, DbError* error)
 {
-    ResultSet max = query(Command(u"SELECT MAX("_s + bare(alias, u"primary-key"_s) + u") FROM "_s + table(alias)), error);
+    ResultSet max = query(
+        Command(u"SELECT MAX("_s + bare(alias, u"primary-key"_s) + u") FROM "_s + table(alias)), error);
     if (!max.isOpen())
         return std::nullopt;
     if (!max.next()) {

@@ -1,7 +1,7 @@
 #include "DataSource.h"
 
-#include "app/AppInfo.h"
-#include "app/Messenger.h"
+#include "core/AppInfo.h"
+#include "core/Messenger.h"
 
 using namespace Qt::StringLiterals;
 

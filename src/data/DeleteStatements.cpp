@@ -1,18 +1,21 @@
 #include "DeleteStatements.h"
 
 #include "DataAccess.h"
-#include "app/AppInfo.h"
-#include "app/Messenger.h"
+#include "core/AppInfo.h"
+#include "core/Messenger.h"
 
 using namespace Qt::StringLiterals;
 
-DeleteStatements::DeleteStatements(DataAccess& access) : m_access(access) { }
+DeleteStatements::DeleteStatements(DataAccess& access)
+    : m_access(access)
+{
+}
 
 std::optional<qint64> DeleteStatements::countReferences(QChar alias, const QString& foreignKey, qint32 id)
 {
     const DataAccess& x = m_access;
-    Command command(u"SELECT count( "_s + x.col(alias, u"primary-key"_s) + u" ) FROM "_s + x.from(alias) + u" WHERE "_s
-        + x.col(alias, foreignKey) + u" =?"_s);
+    Command command(u"SELECT count( "_s + x.col(alias, u"primary-key"_s) + u" ) FROM "_s + x.from(alias)
+        + u" WHERE "_s + x.col(alias, foreignKey) + u" =?"_s);
     command << Param::Int(id);
     ResultSet count = m_access.query(command);
     if (!count.isOpen())
@@ -25,7 +28,8 @@ std::optional<qint64> DeleteStatements::countReferences(QChar alias, const QStri
 int DeleteStatements::deleteById(QChar alias, qint32 id)
 {
     const DataAccess& x = m_access;
-    Command command(u"DELETE FROM "_s + x.table(alias) + u" WHERE "_s + x.bare(alias, u"primary-key"_s) + u" = ?"_s);
+    Command command(
+        u"DELETE FROM "_s + x.table(alias) + u" WHERE "_s + x.bare(alias, u"primary-key"_s) + u" = ?"_s);
     command << Param::Int(id);
     return m_access.execute(command) ? Result::Succeeded : Result::Failed;
 }
@@ -42,11 +46,11 @@ int DeleteStatements::DeleteOrderLineItem(const QString& orderId, const QString&
 int DeleteStatements::DeleteLicenseKey(qint32 licenseKeyId)
 {
     const DataAccess& x = m_access;
-    Command lookup(u"SELECT "_s + x.col(u'd', u"license-key-generated"_s) + u", "_s + x.col(u'd', u"order-foreign-key"_s)
-        + u", "_s + x.col(u'd', u"product-foreign-key"_s) + u" FROM "_s + x.from(u'd') + u", "_s + x.from(u'a')
-        + u" WHERE "_s + x.col(u'a', u"primary-key"_s) + u" =? AND "_s + x.col(u'a', u"order-foreign-key"_s) + u" = "_s
-        + x.col(u'd', u"order-foreign-key"_s) + u" AND "_s + x.col(u'a', u"product-foreign-key"_s) + u" = "_s
-        + x.col(u'd', u"product-foreign-key"_s));
+    Command lookup(u"SELECT "_s + x.col(u'd', u"license-key-generated"_s) + u", "_s
+        + x.col(u'd', u"order-foreign-key"_s) + u", "_s + x.col(u'd', u"product-foreign-key"_s) + u" FROM "_s
+        + x.from(u'd') + u", "_s + x.from(u'a') + u" WHERE "_s + x.col(u'a', u"primary-key"_s) + u" =? AND "_s
+        + x.col(u'a', u"order-foreign-key"_s) + u" = "_s + x.col(u'd', u"order-foreign-key"_s) + u" AND "_s
+        + x.col(u'a', u"product-foreign-key"_s) + u" = "_s + x.col(u'd', u"product-foreign-key"_s));
     lookup << Param::Int(licenseKeyId);
     ResultSet item = m_access.query(lookup);
     if (!item.isOpen())
@@ -57,8 +61,9 @@ int DeleteStatements::DeleteLicenseKey(qint32 licenseKeyId)
         const qint64 productId = item.value(2).toLongLong();
         item = ResultSet(); // the statement is done before the next one runs
         if (issued >= 1) {
-            Command update(u"UPDATE "_s + x.table(u'd') + u" SET "_s + x.bare(u'd', u"license-key-generated"_s)
-                + u" =? WHERE "_s + x.bare(u'd', u"order-foreign-key"_s) + u" =? AND "_s
+            Command update(u"UPDATE "_s + x.table(u'd') + u" SET "_s
+                + x.bare(u'd', u"license-key-generated"_s) + u" =? WHERE "_s
+                + x.bare(u'd', u"order-foreign-key"_s) + u" =? AND "_s
                 + x.bare(u'd', u"product-foreign-key"_s) + u" =?"_s);
             update << Param::Int(qint32(issued - 1)) << Param::Text(orderId) << Param::Int(qint32(productId));
             if (!m_access.execute(update))
@@ -94,15 +99,15 @@ int DeleteStatements::DeleteLicenseFrame(qint32 frameId)
     return Result::NotDeleted;
 }
 
-int DeleteStatements::deleteUnlessFramesUse(QChar alias, const QString& frameForeignKey, qint32 id,
-    const QString& refusal, const QString& advice)
+int DeleteStatements::deleteUnlessFramesUse(
+    QChar alias, const QString& frameForeignKey, qint32 id, const QString& refusal, const QString& advice)
 {
     const std::optional<qint64> frames = countReferences(u'c', frameForeignKey, id);
     if (!frames)
         return Result::Failed;
     if (*frames > 0) {
-        m_access.messenger.warn(AppInfo::AppTitle,
-            refusal + QString::number(*frames) + u" License Frames.\n\n"_s + advice);
+        m_access.messenger.warn(
+            AppInfo::AppTitle, refusal + QString::number(*frames) + u" License Frames.\n\n"_s + advice);
         return Result::NotDeleted;
     }
     return deleteById(alias, id);
@@ -126,7 +131,8 @@ int DeleteStatements::DeleteUser(qint32 userId)
 {
     // The user manager counts a delete that removed no row as a failure.
     const DataAccess& x = m_access;
-    Command command(u"DELETE FROM "_s + x.table(u'l') + u" WHERE "_s + x.bare(u'l', u"primary-key"_s) + u" = ?"_s);
+    Command command(
+        u"DELETE FROM "_s + x.table(u'l') + u" WHERE "_s + x.bare(u'l', u"primary-key"_s) + u" = ?"_s);
     command << Param::Int(userId);
     qint64 deleted = 0;
     return m_access.execute(command, nullptr, &deleted) && deleted > 0 ? Result::Succeeded : Result::Failed;

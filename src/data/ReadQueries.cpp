@@ -1,13 +1,16 @@
 #include "ReadQueries.h"
 
 #include "DataAccess.h"
-#include "app/AppInfo.h"
-#include "app/LogFile.h"
-#include "app/Messenger.h"
+#include "core/AppInfo.h"
+#include "core/LogFile.h"
+#include "core/Messenger.h"
 
 using namespace Qt::StringLiterals;
 
-ReadQueries::ReadQueries(DataAccess& access) : m_access(access) { }
+ReadQueries::ReadQueries(DataAccess& access)
+    : m_access(access)
+{
+}
 
 ResultSet ReadQueries::run(const Command& command)
 {
@@ -33,13 +36,13 @@ QString ReadQueries::list(QChar alias, const QStringList& keys) const
 
 // The order date range (only when its start is a date; the end is bound as it is) and the
 // customer's last-name pattern, the filters the License Key and order lists share.
-void ReadQueries::appendOrderDateAndName(Command& command, const QDateTime& from, const QDateTime& to,
-    const QString& lastNamePattern) const
+void ReadQueries::appendOrderDateAndName(
+    Command& command, const QDateTime& from, const QDateTime& to, const QString& lastNamePattern) const
 {
     const DataAccess& x = m_access;
     if (!IsEmptyDate(from)) {
-        command.text += u" AND "_s + x.col(u'e', u"order-date"_s) + u" >= ? AND "_s + x.col(u'e', u"order-date"_s)
-            + u" <= ?"_s;
+        command.text += u" AND "_s + x.col(u'e', u"order-date"_s) + u" >= ? AND "_s
+            + x.col(u'e', u"order-date"_s) + u" <= ?"_s;
         command << Param::DateTime(from) << Param::DateTime(to);
     }
     if (!lastNamePattern.isEmpty()) {
@@ -67,21 +70,24 @@ ResultSet ReadQueries::GetLicenseKeys(qint32 frameId, qint16 statusId, qint16 so
                 u"date-key-generated"_s, u"date-key-update"_s, u"start-date"_s, u"end-date"_s,
                 u"license-Frame-foreign-key"_s, u"licenseStatus-foreign-key"_s })
         + u", "_s + x.col(u'e', u"order-date"_s) + u", "_s
-        + list(u'd', { u"order-foreign-key"_s, u"product-foreign-key"_s, u"license-key-quantity"_s, u"license-key-generated"_s })
+        + list(u'd',
+            { u"order-foreign-key"_s, u"product-foreign-key"_s, u"license-key-quantity"_s,
+                u"license-key-generated"_s })
         + u", "_s + list(u'f', { u"primary-key"_s, u"email"_s, u"first-name"_s, u"last-name"_s }) + u", "_s
         + x.col(u'i', u"order-status"_s) + u", "_s + x.col(u'j', u"payment-status"_s) + u", "_s
         + x.col(u'g', u"license-status"_s) + u", "_s + x.col(u'c', u"license-frame-name"_s));
     command.text += u" FROM "_s + x.from(u'a') + u", "_s + x.from(u'd') + u", "_s + x.from(u'f') + u", "_s
         + x.from(u'e') + u", "_s + x.from(u'i') + u", "_s + x.from(u'j') + u", "_s + x.from(u'g') + u", "_s
         + x.from(u'c');
-    command.text += u" WHERE "_s + x.col(u'a', u"order-foreign-key"_s) + u"= "_s + x.col(u'd', u"order-foreign-key"_s)
-        + u" AND "_s + x.col(u'e', u"customer-foreign-key"_s) + u"= "_s + x.col(u'f', u"primary-key"_s) + u" AND "_s
-        + x.col(u'a', u"product-foreign-key"_s) + u"= "_s + x.col(u'd', u"product-foreign-key"_s) + u" AND "_s
-        + x.col(u'e', u"primary-key"_s) + u"= "_s + x.col(u'a', u"order-foreign-key"_s) + u" AND "_s
-        + x.col(u'e', u"order-status-foreign-key"_s) + u" = "_s + x.col(u'i', u"primary-key"_s) + u" AND "_s
-        + x.col(u'e', u"payment-status-foreign-key"_s) + u" = "_s + x.col(u'j', u"primary-key"_s) + u" AND "_s
-        + x.col(u'a', u"licenseStatus-foreign-key"_s) + u" = "_s + x.col(u'g', u"primary-key"_s) + u" AND "_s
-        + x.col(u'a', u"license-Frame-foreign-key"_s) + u" = "_s + x.col(u'c', u"primary-key"_s);
+    command.text += u" WHERE "_s + x.col(u'a', u"order-foreign-key"_s) + u"= "_s
+        + x.col(u'd', u"order-foreign-key"_s) + u" AND "_s + x.col(u'e', u"customer-foreign-key"_s) + u"= "_s
+        + x.col(u'f', u"primary-key"_s) + u" AND "_s + x.col(u'a', u"product-foreign-key"_s) + u"= "_s
+        + x.col(u'd', u"product-foreign-key"_s) + u" AND "_s + x.col(u'e', u"primary-key"_s) + u"= "_s
+        + x.col(u'a', u"order-foreign-key"_s) + u" AND "_s + x.col(u'e', u"order-status-foreign-key"_s)
+        + u" = "_s + x.col(u'i', u"primary-key"_s) + u" AND "_s + x.col(u'e', u"payment-status-foreign-key"_s)
+        + u" = "_s + x.col(u'j', u"primary-key"_s) + u" AND "_s + x.col(u'a', u"licenseStatus-foreign-key"_s)
+        + u" = "_s + x.col(u'g', u"primary-key"_s) + u" AND "_s + x.col(u'a', u"license-Frame-foreign-key"_s)
+        + u" = "_s + x.col(u'c', u"primary-key"_s);
     if (frameId != -1) {
         command.text += u" AND  "_s + x.col(u'a', u"license-Frame-foreign-key"_s) + u" = ?"_s;
         command << Param::Int(frameId);
@@ -92,16 +98,36 @@ ResultSet ReadQueries::GetLicenseKeys(qint32 frameId, qint16 statusId, qint16 so
     }
     appendOrderDateAndName(command, from, to, lastNamePattern);
     switch (sortBy) {
-    case 1: command.text += orderBy({ { u'd', u"order-foreign-key"_s } }); break;
-    case 2: command.text += orderBy({ { u'e', u"order-date"_s } }); break;
-    case 3: command.text += orderBy({ { u'f', u"last-name"_s }, { u'f', u"first-name"_s } }); break;
-    case 4: command.text += orderBy({ { u'e', u"order-status-foreign-key"_s } }); break;
-    case 5: command.text += orderBy({ { u'e', u"payment-status-foreign-key"_s } }); break;
-    case 6: command.text += orderBy({ { u'f', u"primary-key"_s } }); break;
-    case 7: command.text += orderBy({ { u'g', u"license-status"_s } }); break;
-    case 8: command.text += orderBy({ { u'c', u"primary-key"_s } }); break;
-    case 9: command.text += orderBy({ { u'c', u"license-frame-name"_s } }); break;
-    default: command.text += orderBy({ { u'a', u"primary-key"_s } }); break;
+    case 1:
+        command.text += orderBy({ { u'd', u"order-foreign-key"_s } });
+        break;
+    case 2:
+        command.text += orderBy({ { u'e', u"order-date"_s } });
+        break;
+    case 3:
+        command.text += orderBy({ { u'f', u"last-name"_s }, { u'f', u"first-name"_s } });
+        break;
+    case 4:
+        command.text += orderBy({ { u'e', u"order-status-foreign-key"_s } });
+        break;
+    case 5:
+        command.text += orderBy({ { u'e', u"payment-status-foreign-key"_s } });
+        break;
+    case 6:
+        command.text += orderBy({ { u'f', u"primary-key"_s } });
+        break;
+    case 7:
+        command.text += orderBy({ { u'g', u"license-status"_s } });
+        break;
+    case 8:
+        command.text += orderBy({ { u'c', u"primary-key"_s } });
+        break;
+    case 9:
+        command.text += orderBy({ { u'c', u"license-frame-name"_s } });
+        break;
+    default:
+        command.text += orderBy({ { u'a', u"primary-key"_s } });
+        break;
     }
     return run(command);
 }
@@ -109,10 +135,11 @@ ResultSet ReadQueries::GetLicenseKeys(qint32 frameId, qint16 statusId, qint16 so
 ResultSet ReadQueries::GetLicenseStatuses(qint16 statusId, const QString& statusText)
 {
     const DataAccess& x = m_access;
-    Command command(u"SELECT "_s + list(u'g', { u"primary-key"_s, u"license-status"_s }) + u" FROM "_s + x.from(u'g'));
+    Command command(
+        u"SELECT "_s + list(u'g', { u"primary-key"_s, u"license-status"_s }) + u" FROM "_s + x.from(u'g'));
     if (statusId != -1 && !statusText.isEmpty()) {
-        command.text += u" WHERE "_s + x.col(u'g', u"primary-key"_s) + u" =? AND "_s + x.col(u'g', u"license-status"_s)
-            + u" =?"_s;
+        command.text += u" WHERE "_s + x.col(u'g', u"primary-key"_s) + u" =? AND "_s
+            + x.col(u'g', u"license-status"_s) + u" =?"_s;
         command << Param::Int(statusId) << Param::Text(statusText);
     } else if (statusId != -1) {
         command.text += u" WHERE "_s + x.col(u'g', u"primary-key"_s) + u" =?"_s;
@@ -129,8 +156,8 @@ ResultSet ReadQueries::GetLicenseStatuses(qint16 statusId, const QString& status
 ResultSet ReadQueries::GetOrderStatuses()
 {
     const DataAccess& x = m_access;
-    return run(Command(u"SELECT "_s + list(u'i', { u"primary-key"_s, u"order-status"_s }) + u" FROM "_s + x.from(u'i')
-        + u" ORDER BY "_s + x.col(u'i', u"primary-key"_s)));
+    return run(Command(u"SELECT "_s + list(u'i', { u"primary-key"_s, u"order-status"_s }) + u" FROM "_s
+        + x.from(u'i') + u" ORDER BY "_s + x.col(u'i', u"primary-key"_s)));
 }
 
 ResultSet ReadQueries::GetPaymentStatuses()
@@ -191,32 +218,49 @@ ResultSet ReadQueries::GetLicenseFrameDetails(qint32 frameId, qint16 sortBy, con
         command << Param::Int(frameId);
     }
     switch (sortBy) {
-    case 1: command.text += orderBy({ { u'c', u"license-frame-name"_s } }); break;
-    case 2: command.text += orderBy({ { u'c', u"application-name"_s } }); break;
-    case 3: command.text += orderBy({ { u'c', u"component-name"_s } }); break;
-    case 4: command.text += orderBy({ { u'b', u"primary-key"_s } }); break;
-    case 5: command.text += orderBy({ { u'b', u"parameter-set-name"_s } }); break;
-    case 6: command.text += orderBy({ { u'h', u"primary-key"_s } }); break;
-    default: command.text += orderBy({ { u'c', u"primary-key"_s } }); break;
+    case 1:
+        command.text += orderBy({ { u'c', u"license-frame-name"_s } });
+        break;
+    case 2:
+        command.text += orderBy({ { u'c', u"application-name"_s } });
+        break;
+    case 3:
+        command.text += orderBy({ { u'c', u"component-name"_s } });
+        break;
+    case 4:
+        command.text += orderBy({ { u'b', u"primary-key"_s } });
+        break;
+    case 5:
+        command.text += orderBy({ { u'b', u"parameter-set-name"_s } });
+        break;
+    case 6:
+        command.text += orderBy({ { u'h', u"primary-key"_s } });
+        break;
+    default:
+        command.text += orderBy({ { u'c', u"primary-key"_s } });
+        break;
     }
     return run(command);
 }
 
-ResultSet ReadQueries::GetOrders(qint16 orderStatusId, qint16 sortBy, const QDateTime& from, const QDateTime& to,
-    const QString& lastNamePattern, qint16 softwareOnly)
+ResultSet ReadQueries::GetOrders(qint16 orderStatusId, qint16 sortBy, const QDateTime& from,
+    const QDateTime& to, const QString& lastNamePattern, qint16 softwareOnly)
 {
     const DataAccess& x = m_access;
-    Command command(u"SELECT "_s + list(u'e', { u"primary-key"_s, u"customer-foreign-key"_s, u"order-date"_s })
-        + u", "_s + x.col(u'i', u"order-status"_s) + u", "_s + x.col(u'j', u"payment-status"_s) + u", "_s
+    Command command(u"SELECT "_s
+        + list(u'e', { u"primary-key"_s, u"customer-foreign-key"_s, u"order-date"_s }) + u", "_s
+        + x.col(u'i', u"order-status"_s) + u", "_s + x.col(u'j', u"payment-status"_s) + u", "_s
         + x.col(u'e', u"payment-comments"_s) + u", "_s
         + list(u'f', { u"first-name"_s, u"last-name"_s, u"email"_s }) + u", "_s
         + list(u'e',
-            { u"sub-total"_s, u"tax"_s, u"shipping"_s, u"handling"_s, u"grand-total"_s, u"software-flag"_s }));
+            { u"sub-total"_s, u"tax"_s, u"shipping"_s, u"handling"_s, u"grand-total"_s,
+                u"software-flag"_s }));
     command.text += u" FROM "_s + x.from(u'e') + u", "_s + x.from(u'f') + u", "_s + x.from(u'i') + u", "_s
         + x.from(u'j');
-    command.text += u" WHERE "_s + x.col(u'e', u"customer-foreign-key"_s) + u" = "_s + x.col(u'f', u"primary-key"_s)
-        + u" AND "_s + x.col(u'e', u"order-status-foreign-key"_s) + u" = "_s + x.col(u'i', u"primary-key"_s)
-        + u" AND "_s + x.col(u'e', u"payment-status-foreign-key"_s) + u" = "_s + x.col(u'j', u"primary-key"_s);
+    command.text += u" WHERE "_s + x.col(u'e', u"customer-foreign-key"_s) + u" = "_s
+        + x.col(u'f', u"primary-key"_s) + u" AND "_s + x.col(u'e', u"order-status-foreign-key"_s) + u" = "_s
+        + x.col(u'i', u"primary-key"_s) + u" AND "_s + x.col(u'e', u"payment-status-foreign-key"_s) + u" = "_s
+        + x.col(u'j', u"primary-key"_s);
     if (softwareOnly == 1)
         command.text += u" AND "_s + x.col(u'e', u"software-flag"_s) + u"=1"_s;
     if (orderStatusId != -1) {
@@ -225,11 +269,21 @@ ResultSet ReadQueries::GetOrders(qint16 orderStatusId, qint16 sortBy, const QDat
     }
     appendOrderDateAndName(command, from, to, lastNamePattern);
     switch (sortBy) {
-    case 1: command.text += orderBy({ { u'e', u"order-date"_s } }); break;
-    case 2: command.text += orderBy({ { u'f', u"last-name"_s }, { u'f', u"first-name"_s } }); break;
-    case 3: command.text += orderBy({ { u'e', u"order-status-foreign-key"_s } }); break;
-    case 4: command.text += orderBy({ { u'e', u"payment-status-foreign-key"_s } }); break;
-    default: command.text += orderBy({ { u'e', u"primary-key"_s } }); break;
+    case 1:
+        command.text += orderBy({ { u'e', u"order-date"_s } });
+        break;
+    case 2:
+        command.text += orderBy({ { u'f', u"last-name"_s }, { u'f', u"first-name"_s } });
+        break;
+    case 3:
+        command.text += orderBy({ { u'e', u"order-status-foreign-key"_s } });
+        break;
+    case 4:
+        command.text += orderBy({ { u'e', u"payment-status-foreign-key"_s } });
+        break;
+    default:
+        command.text += orderBy({ { u'e', u"primary-key"_s } });
+        break;
     }
     return run(command);
 }
@@ -237,13 +291,14 @@ ResultSet ReadQueries::GetOrders(qint16 orderStatusId, qint16 sortBy, const QDat
 ResultSet ReadQueries::GetOrderLineItems(const QString& orderId)
 {
     const DataAccess& x = m_access;
-    Command command(u"SELECT "_s + x.col(u'd', u"product-foreign-key"_s) + u", "_s + x.col(u'k', u"product-name"_s)
-        + u", "_s
+    Command command(u"SELECT "_s + x.col(u'd', u"product-foreign-key"_s) + u", "_s
+        + x.col(u'k', u"product-name"_s) + u", "_s
         + list(u'd',
             { u"unit-price"_s, u"quantity"_s, u"sub-total"_s, u"grand-total"_s, u"tax"_s, u"shipping"_s,
                 u"handling"_s, u"software-flag"_s, u"license-key-quantity"_s, u"license-key-generated"_s })
-        + u" FROM "_s + x.from(u'd') + u", "_s + x.from(u'k') + u" WHERE "_s + x.col(u'd', u"product-foreign-key"_s)
-        + u" = "_s + x.col(u'k', u"primary-key"_s) + u" AND "_s + x.col(u'd', u"order-foreign-key"_s) + u" = ?"_s);
+        + u" FROM "_s + x.from(u'd') + u", "_s + x.from(u'k') + u" WHERE "_s
+        + x.col(u'd', u"product-foreign-key"_s) + u" = "_s + x.col(u'k', u"primary-key"_s) + u" AND "_s
+        + x.col(u'd', u"order-foreign-key"_s) + u" = ?"_s);
     command << Param::Text(orderId);
     return run(command);
 }
@@ -252,8 +307,8 @@ ResultSet ReadQueries::GetParameterSets(qint32 parameterSetId)
 {
     const DataAccess& x = m_access;
     if (parameterSetId == -1)
-        return run(Command(u"SELECT "_s + list(u'b', { u"primary-key"_s, u"parameter-set-name"_s }) + u" FROM "_s
-            + x.from(u'b') + u" ORDER BY "_s + x.col(u'b', u"primary-key"_s)));
+        return run(Command(u"SELECT "_s + list(u'b', { u"primary-key"_s, u"parameter-set-name"_s })
+            + u" FROM "_s + x.from(u'b') + u" ORDER BY "_s + x.col(u'b', u"primary-key"_s)));
     Command command(u"SELECT "_s
         + list(u'b',
             { u"primary-key"_s, u"parameter-set-name"_s, u"use-start-date"_s, u"use-end-date"_s, u"param1"_s,
@@ -267,8 +322,8 @@ ResultSet ReadQueries::GetParameterSets(qint32 parameterSetId)
 ResultSet ReadQueries::GetLicensePasswords(qint32 passwordId)
 {
     const DataAccess& x = m_access;
-    Command command(u"SELECT "_s + list(u'h', { u"primary-key"_s, u"password"_s, u"password-hint"_s }) + u" FROM "_s
-        + x.from(u'h'));
+    Command command(u"SELECT "_s + list(u'h', { u"primary-key"_s, u"password"_s, u"password-hint"_s })
+        + u" FROM "_s + x.from(u'h'));
     if (passwordId == -1) {
         command.text += u" ORDER BY "_s + x.col(u'h', u"primary-key"_s);
     } else {
@@ -297,12 +352,12 @@ ResultSet ReadQueries::GetProductsForAssociation(qint32 frameId, qint16 listingM
     }
     const QString frameKey = x.col(u'k', u"license-frame-foreign-key"_s);
     if (listingMode == 0) {
-        command.text += u" WHERE (NOT ("_s + frameKey + u"=?) AND "_s + x.col(u'c', u"primary-key"_s) + u" = "_s
-            + frameKey + u")"_s;
+        command.text += u" WHERE (NOT ("_s + frameKey + u"=?) AND "_s + x.col(u'c', u"primary-key"_s)
+            + u" = "_s + frameKey + u")"_s;
         command << Param::Int(frameId);
     } else {
-        command.text += u" WHERE ("_s + frameKey + u" NOT IN (SELECT "_s + x.col(u'c', u"primary-key"_s) + u" FROM "_s
-            + x.from(u'c') + u") Or "_s + frameKey + u" IS NULL)"_s;
+        command.text += u" WHERE ("_s + frameKey + u" NOT IN (SELECT "_s + x.col(u'c', u"primary-key"_s)
+            + u" FROM "_s + x.from(u'c') + u") Or "_s + frameKey + u" IS NULL)"_s;
     }
     if (softwareOnly == 1)
         command.text += u" AND "_s + x.col(u'k', u"software-flag"_s) + u"=1"_s;
@@ -311,10 +366,17 @@ ResultSet ReadQueries::GetProductsForAssociation(qint32 frameId, qint16 listingM
         command << Param::Text(value);
     };
     switch (searchBy) {
-    case ByProductId: match(u"primary-key"_s, 0, productId); break;
-    case ByProductName: match(u"product-name"_s, nameMatch, productName); break;
-    case ByDescription: match(u"description"_s, descriptionMatch, description); break;
-    default: break;
+    case ByProductId:
+        match(u"primary-key"_s, 0, productId);
+        break;
+    case ByProductName:
+        match(u"product-name"_s, nameMatch, productName);
+        break;
+    case ByDescription:
+        match(u"description"_s, descriptionMatch, description);
+        break;
+    default:
+        break;
     }
     return run(command);
 }
@@ -322,8 +384,9 @@ ResultSet ReadQueries::GetProductsForAssociation(qint32 frameId, qint16 listingM
 ResultSet ReadQueries::GetFrameProducts(qint32 frameId)
 {
     const DataAccess& x = m_access;
-    Command command(u"SELECT distinct "_s + list(u'k', { u"primary-key"_s, u"product-name"_s, u"description"_s })
-        + u", "_s + x.col(u'c', u"license-frame-name"_s) + u", "_s + x.col(u'k', u"software-flag"_s) + u" FROM "_s
+    Command command(u"SELECT distinct "_s
+        + list(u'k', { u"primary-key"_s, u"product-name"_s, u"description"_s }) + u", "_s
+        + x.col(u'c', u"license-frame-name"_s) + u", "_s + x.col(u'k', u"software-flag"_s) + u" FROM "_s
         + x.from(u'k') + u", "_s + x.from(u'c') + u" WHERE "_s + x.col(u'c', u"primary-key"_s) + u" =? AND "_s
         + x.col(u'c', u"primary-key"_s) + u" = "_s + x.col(u'k', u"license-frame-foreign-key"_s));
     command << Param::Int(frameId);
@@ -333,15 +396,16 @@ ResultSet ReadQueries::GetFrameProducts(qint32 frameId)
 ResultSet ReadQueries::GetUsers()
 {
     const DataAccess& x = m_access;
-    return run(Command(u"SELECT "_s + list(u'l', { u"primary-key"_s, u"username"_s, u"first-name"_s, u"last-name"_s })
-        + u" FROM "_s + x.from(u'l') + u" order by "_s + x.col(u'l', u"username"_s)));
+    return run(Command(u"SELECT "_s
+        + list(u'l', { u"primary-key"_s, u"username"_s, u"first-name"_s, u"last-name"_s }) + u" FROM "_s
+        + x.from(u'l') + u" order by "_s + x.col(u'l', u"username"_s)));
 }
 
 ResultSet ReadQueries::GetUserByName(const QString& userName)
 {
     const DataAccess& x = m_access;
-    Command command(u"SELECT "_s + list(u'l', { u"primary-key"_s, u"username"_s, u"password"_s }) + u" FROM "_s
-        + x.from(u'l') + u" WHERE "_s + x.col(u'l', u"username"_s) + u"=?"_s);
+    Command command(u"SELECT "_s + list(u'l', { u"primary-key"_s, u"username"_s, u"password"_s })
+        + u" FROM "_s + x.from(u'l') + u" WHERE "_s + x.col(u'l', u"username"_s) + u"=?"_s);
     command << Param::OptionalText(userName);
     return run(command);
 }

@@ -1,13 +1,16 @@
 #include "WriteStatements.h"
 
 #include "DataAccess.h"
-#include "app/AppInfo.h"
-#include "app/Messenger.h"
 #include "config/Cool.h"
+#include "core/AppInfo.h"
+#include "core/Messenger.h"
 
 using namespace Qt::StringLiterals;
 
-WriteStatements::WriteStatements(DataAccess& access) : m_access(access) { }
+WriteStatements::WriteStatements(DataAccess& access)
+    : m_access(access)
+{
+}
 
 int WriteStatements::failed(const QString& firstLine, const DbError& error)
 {
@@ -15,7 +18,8 @@ int WriteStatements::failed(const QString& firstLine, const DbError& error)
     return Result::Failed;
 }
 
-std::optional<bool> WriteStatements::isDuplicate(const Command& check, SaveMode mode, qint32 ownId, DbError& error)
+std::optional<bool> WriteStatements::isDuplicate(
+    const Command& check, SaveMode mode, qint32 ownId, DbError& error)
 {
     ResultSet rows = m_access.query(check, &error);
     if (!rows.isOpen())
@@ -82,14 +86,14 @@ int WriteStatements::UpdateOrderStatus(qint16 statusId, const QString& orderId)
 {
     const DataAccess& x = m_access;
     const QString status = QString::number(statusId);
-    Command order(u"UPDATE "_s + x.table(u'e') + u" SET "_s + x.bare(u'e', u"order-status-foreign-key"_s) + u" = "_s
-        + status + u" WHERE "_s + x.bare(u'e', u"primary-key"_s) + u" = ?"_s);
+    Command order(u"UPDATE "_s + x.table(u'e') + u" SET "_s + x.bare(u'e', u"order-status-foreign-key"_s)
+        + u" = "_s + status + u" WHERE "_s + x.bare(u'e', u"primary-key"_s) + u" = ?"_s);
     order << Param::Text(orderId);
     if (!m_access.execute(order))
         return Result::Failed;
     // Every line item of the order gets the same status.
-    Command items(u"UPDATE "_s + x.table(u'd') + u" SET "_s + x.bare(u'd', u"order-status-foreign-key"_s) + u" = "_s
-        + status + u" WHERE "_s + x.bare(u'd', u"order-foreign-key"_s) + u" = ?"_s);
+    Command items(u"UPDATE "_s + x.table(u'd') + u" SET "_s + x.bare(u'd', u"order-status-foreign-key"_s)
+        + u" = "_s + status + u" WHERE "_s + x.bare(u'd', u"order-foreign-key"_s) + u" = ?"_s);
     items << Param::Text(orderId);
     return m_access.execute(items) ? Result::Succeeded : Result::Failed;
 }
@@ -115,11 +119,13 @@ int WriteStatements::UpdateLicenseStatus(qint16 statusId, qint32 licenseKeyId)
 int WriteStatements::UpdateProductFrame(qint16 dissociate, qint32 frameId, const QString& productId)
 {
     const DataAccess& x = m_access;
-    const QString firstLine = u"There was a problem in updating the products associated with License Frame."_s;
+    const QString firstLine
+        = u"There was a problem in updating the products associated with License Frame."_s;
     bool numeric = false;
     const qint32 product = productId.trimmed().toInt(&numeric);
     if (!numeric)
-        return failed(firstLine, DbError { 13, u"Type mismatch: the product id \"%1\" is not a number."_s.arg(productId) });
+        return failed(firstLine,
+            DbError { 13, u"Type mismatch: the product id \"%1\" is not a number."_s.arg(productId) });
 
     Command command(u"UPDATE "_s + x.table(u'k') + u" SET "_s + x.bare(u'k', u"license-frame-foreign-key"_s)
         + u"=? WHERE "_s + x.bare(u'k', u"primary-key"_s) + u" =?"_s);
@@ -136,9 +142,9 @@ int WriteStatements::SaveLicenseFrame(SaveMode mode, LicenseFrameRecord& frame, 
 {
     const DataAccess& x = m_access;
     const QString firstLine = u"There was a problem in saving this License Frame."_s;
-    for (QString* text : { &frame.name, &frame.applicationName, &frame.applicationShortName, &frame.componentName,
-             &frame.componentShortName, &frame.version, &frame.description, &frame.newPassword,
-             &frame.newPasswordHint })
+    for (QString* text : { &frame.name, &frame.applicationName, &frame.applicationShortName,
+             &frame.componentName, &frame.componentShortName, &frame.version, &frame.description,
+             &frame.newPassword, &frame.newPasswordHint })
         *text = text->trimmed();
 
     bool passwordSaved = false;
@@ -157,9 +163,10 @@ int WriteStatements::SaveLicenseFrame(SaveMode mode, LicenseFrameRecord& frame, 
         return Result::Failed;
     DbError error;
     const QStringList columns { x.bare(u'c', u"primary-key"_s), x.bare(u'c', u"license-frame-name"_s),
-        x.bare(u'c', u"application-name"_s), x.bare(u'c', u"app-shortname"_s), x.bare(u'c', u"component-name"_s),
-        x.bare(u'c', u"component-shortname"_s), x.bare(u'c', u"version"_s), x.bare(u'c', u"description"_s),
-        x.bare(u'c', u"license-parameters-foreign-key"_s), x.bare(u'c', u"password-foreign-key"_s) };
+        x.bare(u'c', u"application-name"_s), x.bare(u'c', u"app-shortname"_s),
+        x.bare(u'c', u"component-name"_s), x.bare(u'c', u"component-shortname"_s), x.bare(u'c', u"version"_s),
+        x.bare(u'c', u"description"_s), x.bare(u'c', u"license-parameters-foreign-key"_s),
+        x.bare(u'c', u"password-foreign-key"_s) };
     Command command(saveStatement(u'c', columns, mode));
     command << Param::Int(frame.id) << Param::Text(frame.name) << Param::OptionalText(frame.applicationName)
             << Param::OptionalText(frame.applicationShortName) << Param::OptionalText(frame.componentName)
@@ -177,8 +184,9 @@ int WriteStatements::SaveLicenseFrame(SaveMode mode, LicenseFrameRecord& frame, 
     }
     QString message;
     if (mode == SaveMode::NewRecord)
-        message = passwordSaved ? u"The new License Frame and the new License Password were saved successfully."_s
-                                : u"The new License Frame was saved successfully."_s;
+        message = passwordSaved
+            ? u"The new License Frame and the new License Password were saved successfully."_s
+            : u"The new License Frame was saved successfully."_s;
     else
         message = passwordSaved
             ? u"The License Frame and the new License Password were modified and saved respectively successfully."_s
@@ -221,15 +229,15 @@ int WriteStatements::SaveParameterSet(SaveMode mode, ParameterSetRecord& set)
     return Result::Succeeded;
 }
 
-int WriteStatements::SaveLicensePassword(SaveMode mode, qint32& id, const QString& password, const QString& hint,
-    qint16 callerIsPasswordEditor, qint32* newId)
+int WriteStatements::SaveLicensePassword(SaveMode mode, qint32& id, const QString& password,
+    const QString& hint, qint16 callerIsPasswordEditor, qint32* newId)
 {
     const DataAccess& x = m_access;
     const QString firstLine = u"There was a problem in saving this License Password."_s;
     DbError error;
     const auto check = [&](const QString& key, const QString& value) {
-        Command command(u"SELECT "_s + x.bare(u'h', u"primary-key"_s) + u" FROM "_s + x.from(u'h') + u" WHERE "_s
-            + x.col(u'h', key) + u" =?"_s);
+        Command command(u"SELECT "_s + x.bare(u'h', u"primary-key"_s) + u" FROM "_s + x.from(u'h')
+            + u" WHERE "_s + x.col(u'h', key) + u" =?"_s);
         command << Param::Text(value);
         return isDuplicate(command, mode, id, error);
     };
@@ -245,15 +253,17 @@ int WriteStatements::SaveLicensePassword(SaveMode mode, qint32& id, const QStrin
         QString text;
         if (*passwordTaken && *hintTaken)
             text = u"The new password and the password hint you entered already exists.\n"_s
-                + (editor ? u"Please enter a unique set."_s
-                          : u"Please select this password set from the dropdown or enter a new unique set."_s);
+                + (editor
+                        ? u"Please enter a unique set."_s
+                        : u"Please select this password set from the dropdown or enter a new unique set."_s);
         else if (*passwordTaken)
             text = u"The new password you entered already exists.\n"_s
                 + (editor ? u"Please enter a unique password."_s
                           : u"Please select this password from the dropdown or enter a new one."_s);
         else
             text = u"The new password hint you entered already exists.\n"_s
-                + (editor ? u"Please enter a unique password hint."_s : u"Please enter a different pasword hint."_s);
+                + (editor ? u"Please enter a unique password hint."_s
+                          : u"Please enter a different pasword hint."_s);
         m_access.messenger.critical(AppInfo::AppTitle, text);
         return Result::Failed;
     }
@@ -267,11 +277,13 @@ int WriteStatements::SaveLicensePassword(SaveMode mode, qint32& id, const QStrin
     const QString key = x.bare(u'h', u"primary-key"_s);
     Command command;
     if (mode == SaveMode::NewRecord)
-        command.text = u"INSERT INTO "_s + x.table(u'h') + u"("_s + key + u", "_s + x.bare(u'h', u"password"_s)
-            + u", "_s + x.bare(u'h', u"password-hint"_s) + u") VALUES (?, ?, ?)"_s;
+        command.text = u"INSERT INTO "_s + x.table(u'h') + u"("_s + key + u", "_s
+            + x.bare(u'h', u"password"_s) + u", "_s + x.bare(u'h', u"password-hint"_s)
+            + u") VALUES (?, ?, ?)"_s;
     else
-        command.text = u"UPDATE "_s + x.table(u'h') + u" SET "_s + key + u"=?, "_s + x.bare(u'h', u"password"_s)
-            + u"=?, "_s + x.bare(u'h', u"password-hint"_s) + u"=? WHERE "_s + key + u"= ?"_s;
+        command.text = u"UPDATE "_s + x.table(u'h') + u" SET "_s + key + u"=?, "_s
+            + x.bare(u'h', u"password"_s) + u"=?, "_s + x.bare(u'h', u"password-hint"_s) + u"=? WHERE "_s
+            + key + u"= ?"_s;
     command << Param::Int(id) << Param::Text(password) << Param::Text(hint);
     if (mode == SaveMode::ExistingRecord)
         command << Param::Int(id);
@@ -312,7 +324,8 @@ int WriteStatements::SaveLicenseKey(const LicenseKeyUpdate& key)
 
     DbError error;
     if (!m_access.execute(command, &error))
-        return failed(u"There was a problem in updating the License Key with License Key Id:"_s + QString::number(key.id),
+        return failed(u"There was a problem in updating the License Key with License Key Id:"_s
+                + QString::number(key.id),
             error);
     return Result::Succeeded;
 }
@@ -323,8 +336,8 @@ int WriteStatements::SaveUser(SaveMode mode, qint32& id, const QString& userName
     const DataAccess& x = m_access;
     const QString firstLine = u"There was a problem in saving this user."_s;
     DbError error;
-    Command check(u"SELECT "_s + x.bare(u'l', u"primary-key"_s) + u", "_s + x.bare(u'l', u"password"_s) + u" FROM "_s
-        + x.from(u'l') + u" WHERE "_s + x.col(u'l', u"username"_s) + u" =?"_s);
+    Command check(u"SELECT "_s + x.bare(u'l', u"primary-key"_s) + u", "_s + x.bare(u'l', u"password"_s)
+        + u" FROM "_s + x.from(u'l') + u" WHERE "_s + x.col(u'l', u"username"_s) + u" =?"_s);
     check << Param::OptionalText(userName);
     ResultSet rows = m_access.query(check, &error);
     if (!rows.isOpen())
@@ -336,7 +349,8 @@ int WriteStatements::SaveUser(SaveMode mode, qint32& id, const QString& userName
             break;
         }
         if (rows.text(1).isEmpty() && password.isEmpty()) {
-            m_access.messenger.critical(AppInfo::AppTitle, u"Please enter new password for the user to save."_s);
+            m_access.messenger.critical(
+                AppInfo::AppTitle, u"Please enter new password for the user to save."_s);
             return Result::Failed;
         }
     }
@@ -358,14 +372,16 @@ int WriteStatements::SaveUser(SaveMode mode, qint32& id, const QString& userName
     const QString key = x.bare(u'l', u"primary-key"_s);
     Command command;
     if (mode == SaveMode::NewRecord) {
-        command.text = u"INSERT INTO "_s + x.table(u'l') + u"("_s + key + u", "_s + x.bare(u'l', u"username"_s)
-            + u", "_s + x.bare(u'l', u"first-name"_s) + u", "_s + x.bare(u'l', u"last-name"_s) + u", "_s
-            + x.bare(u'l', u"password"_s) + u") VALUES (?, ?, ?, ?, ?)"_s;
+        command.text = u"INSERT INTO "_s + x.table(u'l') + u"("_s + key + u", "_s
+            + x.bare(u'l', u"username"_s) + u", "_s + x.bare(u'l', u"first-name"_s) + u", "_s
+            + x.bare(u'l', u"last-name"_s) + u", "_s + x.bare(u'l', u"password"_s)
+            + u") VALUES (?, ?, ?, ?, ?)"_s;
     } else {
-        command.text = u"UPDATE "_s + x.table(u'l') + u" SET "_s + key + u"=?, "_s + x.bare(u'l', u"username"_s)
-            + u"=?, "_s + x.bare(u'l', u"first-name"_s) + u"=?, "_s + x.bare(u'l', u"last-name"_s) + u"=?"_s
-            + (writePassword ? u", "_s + x.bare(u'l', u"password"_s) + u"=?"_s : QString()) + u" WHERE "_s + key
-            + u" =?"_s;
+        command.text = u"UPDATE "_s + x.table(u'l') + u" SET "_s + key + u"=?, "_s
+            + x.bare(u'l', u"username"_s) + u"=?, "_s + x.bare(u'l', u"first-name"_s) + u"=?, "_s
+            + x.bare(u'l', u"last-name"_s) + u"=?"_s
+            + (writePassword ? u", "_s + x.bare(u'l', u"password"_s) + u"=?"_s : QString()) + u" WHERE "_s
+            + key + u" =?"_s;
     }
     command << Param::Int(id) << Param::Text(userName) << Param::OptionalText(firstName)
             << Param::OptionalText(lastName);

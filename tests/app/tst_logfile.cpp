@@ -1,8 +1,8 @@
 #include "ScriptedMessenger.h"
 #include "app/AppContext.h"
-#include "app/AppInfo.h"
-#include "app/Clock.h"
 #include "app/LogCommands.h"
+#include "core/AppInfo.h"
+#include "core/Clock.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,7 +73,10 @@ void TestLogFile::writeFailureIsIgnored()
 void TestLogFile::viewLog()
 {
     QStringList opened;
-    LogCommands commands(*m_context, [&](const QString& path) { opened << path; return true; });
+    LogCommands commands(*m_context, [&](const QString& path) {
+        opened << path;
+        return true;
+    });
 
     commands.ViewLog();
     QVERIFY(opened.isEmpty());
@@ -124,7 +127,8 @@ void TestLogFile::deleteLog()
 
     QCOMPARE(m_messenger.shown.size(), asked ? 1 : 0);
     if (asked) {
-        QCOMPARE(m_messenger.last().text, u"Are you sure you want to delete the existing log file and create a new one?"_s);
+        QCOMPARE(m_messenger.last().text,
+            u"Are you sure you want to delete the existing log file and create a new one?"_s);
         QCOMPARE(m_messenger.last().buttons, Messenger::Buttons::YesNo);
         QCOMPARE(m_messenger.last().icon, Messenger::Icon::Question);
     }

@@ -1,9 +1,9 @@
 #include "ConfigFixture.h"
 #include "ScriptedMessenger.h"
 #include "app/AppContext.h"
-#include "app/AppInfo.h"
-#include "app/Clock.h"
 #include "app/Startup.h"
+#include "core/AppInfo.h"
+#include "core/Clock.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -38,7 +38,8 @@ private:
 static bool createDatabase(const QString& root)
 {
     QDir(root).mkpath(u"database"_s);
-    return QProcess::execute(u"sqlite3"_s, { root + u"/database/Tessaly.db"_s, u"CREATE TABLE probe(x INTEGER);"_s })
+    return QProcess::execute(
+               u"sqlite3"_s, { root + u"/database/Tessaly.db"_s, u"CREATE TABLE probe(x INTEGER);"_s })
         == 0;
 }
 
@@ -47,8 +48,8 @@ void TestStartup::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_messenger.clear();
-    QVERIFY(ConfigFixture::writeFile(root() + u"/config-local.xml"_s,
-        ConfigFixture::localConfigXml(root() + u"/config.xml"_s)));
+    QVERIFY(ConfigFixture::writeFile(
+        root() + u"/config-local.xml"_s, ConfigFixture::localConfigXml(root() + u"/config.xml"_s)));
     QVERIFY(ConfigFixture::writeFile(root() + u"/config.xml"_s, ConfigFixture::configXml(QString())));
     QVERIFY(createDatabase(root()));
 }
@@ -93,7 +94,8 @@ void TestStartup::missingLocalConfiguration()
     QCOMPARE(m_messenger.last().title, u"Fatal Error: cannot continue"_s);
     QCOMPARE(m_messenger.last().icon, Messenger::Icon::Critical);
     QCOMPARE(m_messenger.last().text,
-        path + u" file can not be found.\nPlease make sure that the local configuration file exists in the root path("_s
+        path
+            + u" file can not be found.\nPlease make sure that the local configuration file exists in the root path("_s
             + root() + u") of the application."_s);
     const QStringList lines = logLines();
     QCOMPARE(lines.size(), 2);

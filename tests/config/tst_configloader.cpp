@@ -1,10 +1,10 @@
 #include "ConfigFixture.h"
 #include "ScriptedMessenger.h"
-#include "app/AppInfo.h"
-#include "app/Clock.h"
-#include "app/LogFile.h"
 #include "config/ConfigDocument.h"
 #include "config/ConfigLoader.h"
+#include "core/AppInfo.h"
+#include "core/Clock.h"
+#include "core/LogFile.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,7 +51,8 @@ void TestConfigLoader::init()
     m_log = std::make_unique<LogFile>(root() + u"/logs/test.log"_s, m_clock);
     m_messenger.clear();
     m_schema = SchemaMap();
-    QVERIFY(ConfigFixture::writeFile(root() + u"/config-local.xml"_s, ConfigFixture::localConfigXml(configPath(), 1, 2)));
+    QVERIFY(ConfigFixture::writeFile(
+        root() + u"/config-local.xml"_s, ConfigFixture::localConfigXml(configPath(), 1, 2)));
     QVERIFY(ConfigFixture::writeFile(configPath(), ConfigFixture::configXml(u"Driver=X;Database=y"_s)));
 }
 
@@ -100,46 +101,57 @@ void TestConfigLoader::loadsEveryValueDeciphered()
 
 void TestConfigLoader::malformedFiles_data()
 {
-    QTest::addColumn<bool>("local");      // which file is spoiled
-    QTest::addColumn<QString>("from");    // replaced text; empty: the file is removed
+    QTest::addColumn<bool>("local"); // which file is spoiled
+    QTest::addColumn<QString>("from"); // replaced text; empty: the file is removed
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("text");    // %PATH% and %ROOT% stand for the file and the folder
+    QTest::addColumn<QString>("text"); // %PATH% and %ROOT% stand for the file and the folder
     QTest::addColumn<QString>("logLine"); // empty: nothing is logged
 
     const QString fatal = u"Fatal Error: cannot continue"_s;
     const QString title = AppInfo::AppTitle;
 
-    QTest::newRow("local missing") << true << QString() << QString() << fatal
+    QTest::newRow("local missing")
+        << true << QString() << QString() << fatal
         << u"%PATH% file can not be found.\nPlease make sure that the local configuration file exists in the root path(%ROOT%) of the application."_s
         << u"Fatal Error: %PATH% file can not be found. Please make sure that the local configuration file exists in the root path(%ROOT%) of the application."_s;
-    QTest::newRow("local unparsable") << true << u"</local-configuration>"_s << u"<oops>"_s << title
+    QTest::newRow("local unparsable")
+        << true << u"</local-configuration>"_s << u"<oops>"_s << title
         << u"There was a problem in loading local configuration file %PATH%: \n1: *"_s << QString();
-    QTest::newRow("local element missing") << true << u"<configuration-file"_s << u"<other-file"_s << title
+    QTest::newRow("local element missing")
+        << true << u"<configuration-file"_s << u"<other-file"_s << title
         << u"Fatal Error: 91: The element configuration-file could not be found.\nOne or more elements could not be found in local-config.xml. Please check your local configuration file before continuing."_s
         << u"Fatal Error: 91: The element configuration-file could not be found. One or more elements could not be found in local-config.xml."_s;
-    QTest::newRow("local attribute missing") << true << u"window-id="_s << u"window-idx="_s << title
+    QTest::newRow("local attribute missing")
+        << true << u"window-id="_s << u"window-idx="_s << title
         << u"Fatal Error: 94: The attribute window-id of the element startup-window could not be found.\nOne or more attribute values could not be found in local-config.xml. Please check your local configuration file before continuing."_s
         << u"Fatal Error: 94: The attribute window-id of the element startup-window could not be found. One or more attribute values could not be found in local-config.xml."_s;
-    QTest::newRow("local number unreadable") << true << u"window-id=\"2\""_s << u"window-id=\"two\""_s << title
+    QTest::newRow("local number unreadable")
+        << true << u"window-id=\"2\""_s << u"window-id=\"two\""_s << title
         << u"Fatal Error: 13: Type mismatch: the attribute window-id of the element startup-window holds \"two\", not a number."_s
         << u"Fatal Error: 13: Type mismatch: the attribute window-id of the element startup-window holds \"two\", not a number."_s;
-    QTest::newRow("local file-path empty") << true << u"file-path=\"%CONFIG%\""_s << u"file-path=\"\""_s << title
+    QTest::newRow("local file-path empty")
+        << true << u"file-path=\"%CONFIG%\""_s << u"file-path=\"\""_s << title
         << u"Fatal Error: No configuration file has been chosen in %PATH%. *"_s
         << u"Fatal Error: No configuration file has been chosen in %PATH%. *"_s;
 
-    QTest::newRow("config missing") << false << QString() << QString() << fatal
+    QTest::newRow("config missing")
+        << false << QString() << QString() << fatal
         << u"%PATH% file can not be found.\nPlease make sure that the configuration file exists in the root path(%ROOT%) of the application."_s
         << u"Fatal Error: %PATH% file can not be found. Please make sure that the configuration file exists in the root path(%ROOT%) of the application."_s;
-    QTest::newRow("config unparsable") << false << u"</configuration>"_s << QString() << title
+    QTest::newRow("config unparsable")
+        << false << u"</configuration>"_s << QString() << title
         << u"There was a problem in loading configuration file %PATH%: \n1: *"_s << QString();
-    QTest::newRow("config element missing") << false << u"<order-status-table"_s << u"<order-state-table"_s << title
+    QTest::newRow("config element missing")
+        << false << u"<order-status-table"_s << u"<order-state-table"_s << title
         << u"Fatal Error: 91: The element order-status-table could not be found.\nOne or more elements could not be found in config.xml. Please check your configuration file before continuing."_s
         << u"Fatal Error: 91: The element order-status-table could not be found. One or more elements could not be found in config.xml."_s;
-    QTest::newRow("config attribute missing") << false << u"password-hint-column-name="_s << u"password-hints="_s << title
+    QTest::newRow("config attribute missing")
+        << false << u"password-hint-column-name="_s << u"password-hints="_s << title
         << u"Fatal Error: 94: The attribute password-hint-column-name of the element password-table could not be found.\nOne or more attribute values could not be found in config.xml. Please check your configuration file before continuing."_s
         << u"Fatal Error: 94: The attribute password-hint-column-name of the element password-table could not be found. One or more attribute values could not be found in config.xml."_s;
-    QTest::newRow("config options missing") << false << u"<license-password"_s << u"<license-pass"_s << title
+    QTest::newRow("config options missing")
+        << false << u"<license-password"_s << u"<license-pass"_s << title
         << u"Fatal Error: 91: The element license-password could not be found.\nOne or more elements could not be found in config.xml. Please check your configuration file before continuing."_s
         << u"Fatal Error: 91: The element license-password could not be found. One or more elements could not be found in config.xml."_s;
 }
@@ -212,11 +224,13 @@ void TestConfigLoader::defaultConnectionStringIsWrittenBack()
 
     ConfigDocument written;
     QVERIFY(written.load(configPath()));
-    const QDomElement connection = firstElement(written.document().documentElement(), u"database-connection"_s);
+    const QDomElement connection
+        = firstElement(written.document().documentElement(), u"database-connection"_s);
     QCOMPARE(connection.attribute(u"connection-string"_s), Cool::Encipher(expected, Cool::ConfigPassPhrase));
 
     QFile config(configPath()), org(configPath() + u".org"_s), bak(configPath() + u".bak"_s);
-    QVERIFY(config.open(QIODevice::ReadOnly) && org.open(QIODevice::ReadOnly) && bak.open(QIODevice::ReadOnly));
+    QVERIFY(
+        config.open(QIODevice::ReadOnly) && org.open(QIODevice::ReadOnly) && bak.open(QIODevice::ReadOnly));
     QCOMPARE(org.readAll(), config.readAll());
     QCOMPARE(QString::fromUtf8(bak.readAll()), original);
 

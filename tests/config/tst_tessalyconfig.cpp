@@ -1,9 +1,9 @@
 // The tessaly-config tool, and the loader, on files written elsewhere and by the tool itself.
 #include "ConfigFixture.h"
 #include "ScriptedMessenger.h"
-#include "app/Clock.h"
-#include "app/LogFile.h"
 #include "config/ConfigLoader.h"
+#include "core/Clock.h"
+#include "core/LogFile.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -52,7 +52,8 @@ void TestTessalyConfig::printsFileOfAnotherImplementation()
 
     QString out;
     QCOMPARE(run({ u"print"_s, path }, &out), 0);
-    QVERIFY(out.contains(u"database-connection\tconnection-string\tDriver=SQLite3;Database=/opt/tessaly/database/Tessaly.db\n"_s));
+    QVERIFY(out.contains(
+        u"database-connection\tconnection-string\tDriver=SQLite3;Database=/opt/tessaly/database/Tessaly.db\n"_s));
     QVERIFY(out.contains(u"license-key-table\ttable-name\tLicenseKeys\n"_s));
     QVERIFY(out.contains(u"order-table\tpayment-comments-colunm-name\te_payment_comments\n"_s));
     QVERIFY(out.contains(u"company\thome-url\thttp://127.0.0.1/home\n"_s));
@@ -74,7 +75,8 @@ void TestTessalyConfig::printsFileOfAnotherImplementation()
 void TestTessalyConfig::writesWhatItPrints()
 {
     const QString first = m_dir.path() + u"/first.xml"_s;
-    QVERIFY(ConfigFixture::writeFile(first, ConfigFixture::configXml(u"Driver=PostgreSQL Unicode;Server=127.0.0.1"_s)));
+    QVERIFY(ConfigFixture::writeFile(
+        first, ConfigFixture::configXml(u"Driver=PostgreSQL Unicode;Server=127.0.0.1"_s)));
     QString names;
     QCOMPARE(run({ u"print"_s, first }, &names), 0);
     const QString namesPath = m_dir.path() + u"/names.txt"_s;

@@ -1,9 +1,9 @@
 // Every read, write and delete operation against the sample data, on the database this run is for.
 #include "ScriptedMessenger.h"
 #include "TestDatabase.h"
-#include "app/Clock.h"
-#include "app/LogFile.h"
 #include "config/Cool.h"
+#include "core/Clock.h"
+#include "core/LogFile.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 #include "data/DeleteStatements.h"
@@ -54,7 +54,10 @@ private:
         std::sort(values.begin(), values.end());
         return values;
     }
-    QDateTime today(int daysAgo, QTime time) const { return QDateTime(QDate::currentDate().addDays(-daysAgo), time); }
+    QDateTime today(int daysAgo, QTime time) const
+    {
+        return QDateTime(QDate::currentDate().addDays(-daysAgo), time);
+    }
 
     TestDatabase m_database;
     SchemaMap m_schema;
@@ -104,14 +107,19 @@ void TestDataAccess::licenseKeys_data()
     QTest::newRow("everything") << -1 << qint16(-1) << qint16(0) << -1 << QString()
                                 << QList<qint64> { 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12 };
     QTest::newRow("frame") << 1 << qint16(-1) << qint16(0) << -1 << QString() << QList<qint64> { 1, 2, 3 };
-    QTest::newRow("status") << -1 << qint16(1) << qint16(0) << -1 << QString() << QList<qint64> { 3, 6, 7, 12 };
-    QTest::newRow("last 30 days, today included") << -1 << qint16(-1) << qint16(0) << 30 << QString()
-                                                 << QList<qint64> { 6, 7, 11 };
-    QTest::newRow("exact name") << -1 << qint16(-1) << qint16(0) << -1 << u"O'Brien"_s << QList<qint64> { 4, 11 };
+    QTest::newRow("status") << -1 << qint16(1) << qint16(0) << -1 << QString()
+                            << QList<qint64> { 3, 6, 7, 12 };
+    QTest::newRow("last 30 days, today included")
+        << -1 << qint16(-1) << qint16(0) << 30 << QString() << QList<qint64> { 6, 7, 11 };
+    QTest::newRow("exact name") << -1 << qint16(-1) << qint16(0) << -1 << u"O'Brien"_s
+                                << QList<qint64> { 4, 11 };
     QTest::newRow("pattern") << -1 << qint16(-1) << qint16(0) << -1 << u"Dvo%"_s << QList<qint64> { 3 };
-    QTest::newRow("frame and status") << 3 << qint16(2) << qint16(0) << -1 << QString() << QList<qint64> { 10 };
-    QTest::newRow("by order") << -1 << qint16(-1) << qint16(1) << -1 << u"Schmidt"_s << QList<qint64> { 1, 2 };
-    QTest::newRow("by frame name") << -1 << qint16(1) << qint16(9) << -1 << QString() << QList<qint64> { 3, 6, 7, 12 };
+    QTest::newRow("frame and status")
+        << 3 << qint16(2) << qint16(0) << -1 << QString() << QList<qint64> { 10 };
+    QTest::newRow("by order") << -1 << qint16(-1) << qint16(1) << -1 << u"Schmidt"_s
+                              << QList<qint64> { 1, 2 };
+    QTest::newRow("by frame name") << -1 << qint16(1) << qint16(9) << -1 << QString()
+                                   << QList<qint64> { 3, 6, 7, 12 };
 }
 
 void TestDataAccess::licenseKeys()
@@ -143,7 +151,8 @@ void TestDataAccess::licenseKeys()
 
 void TestDataAccess::emptyToDateMatchesNothing()
 {
-    ResultSet result = ReadQueries(*m_access).GetLicenseKeys(-1, -1, 0, today(30, QTime(0, 0)), QDateTime(), {});
+    ResultSet result
+        = ReadQueries(*m_access).GetLicenseKeys(-1, -1, 0, today(30, QTime(0, 0)), QDateTime(), {});
     QVERIFY(result.isOpen());
     QVERIFY(!result.next());
 }
@@ -159,7 +168,8 @@ void TestDataAccess::hostileFiltersTravelAsParameters_data()
     QTest::newRow("underscore") << u"Lee_Park"_s << QList<qint64> { 4, 12 };
     QTest::newRow("backslashes") << u"O\\\\Brien"_s << QList<qint64> {};
     QTest::newRow("outside Latin-1") << u"Dvořák"_s << QList<qint64> { 3, 11 };
-    QTest::newRow("wildcard only") << u"%"_s << QList<qint64> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+    QTest::newRow("wildcard only") << u"%"_s
+                                   << QList<qint64> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
 }
 
 void TestDataAccess::hostileFiltersTravelAsParameters()
@@ -203,7 +213,8 @@ void TestDataAccess::statusesAndLists()
 void TestDataAccess::ordersAndLineItems()
 {
     ReadQueries queries(*m_access);
-    QCOMPARE(ids(queries.GetOrders(-1, 0, {}, {}, {}, 1)), (QList<qint64> { 1, 2, 3, 5, 6, 8, 9, 10, 12, 14 }));
+    QCOMPARE(
+        ids(queries.GetOrders(-1, 0, {}, {}, {}, 1)), (QList<qint64> { 1, 2, 3, 5, 6, 8, 9, 10, 12, 14 }));
     QCOMPARE(ids(queries.GetOrders(1, 0, {}, {}, {}, 0)), (QList<qint64> { 5, 9, 12, 14, 15 }));
     // The range ends at the last moment of today, so today's order is in it.
     QCOMPARE(ids(queries.GetOrders(-1, 1, today(6, QTime(0, 0)), today(0, QTime(23, 59, 59, 999)), {}, 0)),
@@ -244,13 +255,17 @@ void TestDataAccess::productsForAssociation()
     ReadQueries q(*m_access);
     // Mode 0: products of other existing frames; mode 1: products of no existing frame.
     QCOMPARE(sortedIds(q.GetProductsForAssociation(1, 0, 0, 0, {}, 0, {}, 0, {})), (QList<qint64> { 2, 3 }));
-    QCOMPARE(sortedIds(q.GetProductsForAssociation(1, 1, 0, 0, {}, 0, {}, 0, {})), (QList<qint64> { 4, 5, 6, 7, 8 }));
+    QCOMPARE(sortedIds(q.GetProductsForAssociation(1, 1, 0, 0, {}, 0, {}, 0, {})),
+        (QList<qint64> { 4, 5, 6, 7, 8 }));
     QCOMPARE(sortedIds(q.GetProductsForAssociation(1, 1, 1, 0, {}, 0, {}, 0, {})), (QList<qint64> { 6, 8 }));
-    QCOMPARE(sortedIds(q.GetProductsForAssociation(1, 0, 1, ReadQueries::ByProductName, {}, 1, u"Atlas%"_s, 0, {})),
+    QCOMPARE(sortedIds(
+                 q.GetProductsForAssociation(1, 0, 1, ReadQueries::ByProductName, {}, 1, u"Atlas%"_s, 0, {})),
         QList<qint64> { 2 });
-    QCOMPARE(sortedIds(q.GetProductsForAssociation(1, 1, 0, ReadQueries::ByDescription, {}, 0, {}, 0, u"Read-only viewer"_s)),
+    QCOMPARE(sortedIds(q.GetProductsForAssociation(
+                 1, 1, 0, ReadQueries::ByDescription, {}, 0, {}, 0, u"Read-only viewer"_s)),
         QList<qint64> {});
-    QCOMPARE(sortedIds(q.GetProductsForAssociation(2, 1, 0, ReadQueries::ByProductName, {}, 0, u"USB Dongle"_s, 0, {})),
+    QCOMPARE(sortedIds(q.GetProductsForAssociation(
+                 2, 1, 0, ReadQueries::ByProductName, {}, 0, u"USB Dongle"_s, 0, {})),
         QList<qint64> { 5 });
     ResultSet all = q.GetProductsForAssociation(-1, 1, 0, 0, {}, 0, {}, 0, {});
     QCOMPARE(ids(std::move(all)).size(), 8);
@@ -292,12 +307,15 @@ void TestDataAccess::usersAreSavedWithEncipheredPasswords()
 
     // An update without a password keeps the stored one.
     QString none;
-    QCOMPARE(writes.SaveUser(SaveMode::ExistingRecord, id, u"License Administrator"_s, u"Ada"_s, u"L"_s, none), 1);
-    QCOMPARE(m_database.sql(u"SELECT user_password || '|' || last_name FROM desktop_users WHERE user_id = 1"_s),
+    QCOMPARE(
+        writes.SaveUser(SaveMode::ExistingRecord, id, u"License Administrator"_s, u"Ada"_s, u"L"_s, none), 1);
+    QCOMPARE(
+        m_database.sql(u"SELECT user_password || '|' || last_name FROM desktop_users WHERE user_id = 1"_s),
         password + u"|L"_s);
     ResultSet user = ReadQueries(*m_access).GetUserByName(u"License Administrator"_s);
     QVERIFY(user.next());
-    QCOMPARE(Cool::DecipherDecimal(user.text(m_schema.column(u'l', u"password"_s)), u"Admin#2026"_s), u"Admin#2026"_s);
+    QCOMPARE(Cool::DecipherDecimal(user.text(m_schema.column(u'l', u"password"_s)), u"Admin#2026"_s),
+        u"Admin#2026"_s);
     QVERIFY(m_messenger.shown.isEmpty());
 
     // A stored empty password must be replaced.
@@ -342,14 +360,19 @@ void TestDataAccess::duplicateNamesAreRefused()
         u"A License Parameter with the name you entered already exists.\nPlease enter a different License Parameter Name to save."_s);
 
     qint32 passwordId = 0;
-    QCOMPARE(writes.SaveLicensePassword(SaveMode::NewRecord, passwordId, u"Tr0ub4dor&3"_s, u"the horse"_s, 1), 0);
+    QCOMPARE(
+        writes.SaveLicensePassword(SaveMode::NewRecord, passwordId, u"Tr0ub4dor&3"_s, u"the horse"_s, 1), 0);
     QCOMPARE(m_messenger.last().text,
         u"The new password and the password hint you entered already exists.\nPlease enter a unique set."_s);
-    QCOMPARE(writes.SaveLicensePassword(SaveMode::NewRecord, passwordId, u"fresh"_s, u"semicolon and quote"_s, 0), 0);
+    QCOMPARE(
+        writes.SaveLicensePassword(SaveMode::NewRecord, passwordId, u"fresh"_s, u"semicolon and quote"_s, 0),
+        0);
     QCOMPARE(m_messenger.last().text,
         u"The new password hint you entered already exists.\nPlease enter a different pasword hint."_s);
     passwordId = 1;
-    QCOMPARE(writes.SaveLicensePassword(SaveMode::ExistingRecord, passwordId, u"Tr0ub4dor&3"_s, u"new hint"_s, 1), 1);
+    QCOMPARE(
+        writes.SaveLicensePassword(SaveMode::ExistingRecord, passwordId, u"Tr0ub4dor&3"_s, u"new hint"_s, 1),
+        1);
     QCOMPARE(m_database.sql(u"SELECT count(*) FROM license_passwords"_s), u"3"_s);
 }
 
@@ -377,9 +400,11 @@ void TestDataAccess::licenseFrameWithNewPassword()
     QVERIFY(saved.newPasswordSaved);
     QCOMPARE(saved.passwordId, 4);
     QCOMPARE(saved.parameterSetId, 2);
-    QCOMPARE(m_messenger.last().text, u"The new License Frame and the new License Password were saved successfully."_s);
-    QCOMPARE(m_database.sql(u"SELECT frame_name || '|' || version || '|' || app_short_name || '|' || password_id "
-                            "FROM license_frames WHERE license_frame_id = 5"_s),
+    QCOMPARE(m_messenger.last().text,
+        u"The new License Frame and the new License Password were saved successfully."_s);
+    QCOMPARE(
+        m_database.sql(u"SELECT frame_name || '|' || version || '|' || app_short_name || '|' || password_id "
+                       "FROM license_frames WHERE license_frame_id = 5"_s),
         u"Delta Tools|1.0||4"_s);
 }
 
@@ -387,17 +412,22 @@ void TestDataAccess::productFrameAndStatusUpdates()
 {
     WriteStatements writes(*m_access);
     QCOMPARE(writes.UpdateProductFrame(1, 3, u"3"_s), 1);
-    QCOMPARE(m_database.sql(u"SELECT count(*) FROM products WHERE product_id = 3 AND license_frame_id IS NULL"_s), u"1"_s);
+    QCOMPARE(
+        m_database.sql(u"SELECT count(*) FROM products WHERE product_id = 3 AND license_frame_id IS NULL"_s),
+        u"1"_s);
     QCOMPARE(writes.UpdateProductFrame(0, 4, u"5"_s), 1);
     QCOMPARE(m_database.sql(u"SELECT license_frame_id FROM products WHERE product_id = 5"_s), u"4"_s);
 
     QCOMPARE(writes.UpdateOrderStatus(3, u"5"_s), 1);
     QCOMPARE(m_database.sql(u"SELECT order_status_id FROM orders WHERE order_id = 5"_s), u"3"_s);
-    QCOMPARE(m_database.sql(u"SELECT count(*) FROM order_line_items WHERE order_id = 5 AND order_status_id = 3"_s), u"2"_s);
+    QCOMPARE(
+        m_database.sql(u"SELECT count(*) FROM order_line_items WHERE order_id = 5 AND order_status_id = 3"_s),
+        u"2"_s);
     QCOMPARE(writes.UpdatePaymentStatus(3, u"5"_s), 1);
     QCOMPARE(m_database.sql(u"SELECT payment_status_id FROM orders WHERE order_id = 5"_s), u"3"_s);
     QCOMPARE(writes.UpdateLicenseStatus(4, 12), 1);
-    QCOMPARE(m_database.sql(u"SELECT license_status_id FROM license_keys WHERE license_key_id = 12"_s), u"4"_s);
+    QCOMPARE(
+        m_database.sql(u"SELECT license_status_id FROM license_keys WHERE license_key_id = 12"_s), u"4"_s);
     QVERIFY(m_messenger.shown.isEmpty());
 }
 
@@ -413,8 +443,9 @@ void TestDataAccess::licenseKeyUpdateWritesNullForEmptyDates()
     QCOMPARE(m_database.sql(u"SELECT license_key || '|' || license_status_id || '|' || disk_serial_number "
                             "FROM license_keys WHERE license_key_id = 1"_s),
         u"NEW-KEY|2|A1B2-C3D4"_s);
-    QCOMPARE(m_database.sql(u"SELECT count(*) FROM license_keys WHERE license_key_id = 1 AND start_date IS NULL "
-                            "AND end_date IS NULL AND date_key_generated IS NULL AND date_key_updated IS NULL"_s),
+    QCOMPARE(
+        m_database.sql(u"SELECT count(*) FROM license_keys WHERE license_key_id = 1 AND start_date IS NULL "
+                       "AND end_date IS NULL AND date_key_generated IS NULL AND date_key_updated IS NULL"_s),
         u"1"_s);
     ResultSet read = ReadQueries(*m_access).GetLicenseKeys(1, -1, 0, {}, {}, u"Schmidt"_s);
     QVERIFY(read.next());
@@ -437,8 +468,10 @@ void TestDataAccess::licenseKeyDeleteKeepsIssuedCount()
     QFETCH(QString, lineItem);
     QFETCH(QString, countAfter);
     QCOMPARE(DeleteStatements(*m_access).DeleteLicenseKey(key), 1);
-    QCOMPARE(m_database.sql(u"SELECT license_keys_generated FROM order_line_items WHERE "_s + lineItem), countAfter);
-    QCOMPARE(m_database.sql(u"SELECT count(*) FROM license_keys WHERE license_key_id = %1"_s.arg(key)), u"0"_s);
+    QCOMPARE(m_database.sql(u"SELECT license_keys_generated FROM order_line_items WHERE "_s + lineItem),
+        countAfter);
+    QCOMPARE(
+        m_database.sql(u"SELECT count(*) FROM license_keys WHERE license_key_id = %1"_s.arg(key)), u"0"_s);
     QCOMPARE(m_database.sql(u"SELECT count(*) FROM license_keys"_s), u"11"_s);
 }
 
@@ -454,7 +487,8 @@ void TestDataAccess::referencedRecordsAreNotDeleted()
         "And make sure that there will be no requirement to create new License Key requests for this License Frame."_s);
     QCOMPARE(deletes.DeleteParameterSet(1), 2);
     QCOMPARE(m_messenger.last().text,
-        u"License Parameter Set can not be deleted. This License Parameter Set is associated with 1 License Frames.\n\n"
+        u"License Parameter Set can not be deleted. This License Parameter Set is associated with 1 License "
+        u"Frames.\n\n"
         "Please dissociate the License Parameter Set with all the License Frames before deleting."_s);
     QCOMPARE(deletes.DeleteLicensePassword(1), 2);
     QCOMPARE(m_messenger.last().text,
@@ -480,8 +514,10 @@ void TestDataAccess::unusedFrameIsDeletedAfterConfirmation()
     QCOMPARE(deletes.DeleteLicenseFrame(4), 2);
     QCOMPARE(m_messenger.last().buttons, Messenger::Buttons::YesNo);
     QCOMPARE(m_messenger.last().text,
-        u"WARNING: Note that you will NOT be able to create any new License Key requests for this License Frame.\n"
-        "Please make sure that there will be no requirement to create new License Key requests for this License Frame.\n\n"
+        u"WARNING: Note that you will NOT be able to create any new License Key requests for this License "
+        u"Frame.\n"
+        "Please make sure that there will be no requirement to create new License Key requests for this "
+        "License Frame.\n\n"
         "\t\t           Would you like to delete this License Frame?"_s);
     QCOMPARE(m_database.sql(u"SELECT count(*) FROM license_frames"_s), u"4"_s);
     m_messenger.answers.enqueue(Messenger::Answer::Yes);

@@ -1,5 +1,5 @@
 #include "ScriptedMessenger.h"
-#include "app/AppInfo.h"
+#include "core/AppInfo.h"
 #include "data/DataSource.h"
 #include "data/OdbcConnection.h"
 
@@ -355,7 +355,8 @@ void TestOdbc::textComesBackWhole_data()
     const QString fiveOutsideBmp = u"😀😁😂😃😄"_s;
 
     QTest::newRow("varchar at its size") << u"code"_s << QVariant(u"abcde"_s) << false << 300;
-    QTest::newRow("varchar of characters outside the BMP") << u"code"_s << QVariant(fiveOutsideBmp) << false << 300;
+    QTest::newRow("varchar of characters outside the BMP")
+        << u"code"_s << QVariant(fiveOutsideBmp) << false << 300;
     QTest::newRow("varchar(5) holding 20 characters")
         << u"code"_s << QVariant(u"abcdefghijklmnopqrst"_s) << true << 300;
     QTest::newRow("varchar(5) holding 5000 characters")

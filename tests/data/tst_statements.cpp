@@ -2,8 +2,8 @@
 // the connection cannot open, but every statement is seen before it is sent.
 #include "ConfigFixture.h"
 #include "ScriptedMessenger.h"
-#include "app/Clock.h"
-#include "app/LogFile.h"
+#include "core/Clock.h"
+#include "core/LogFile.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 #include "data/DeleteStatements.h"
@@ -71,10 +71,18 @@ QString TestStatements::describe(const QList<Param>& params)
     QStringList items;
     for (const Param& p : params) {
         switch (p.kind) {
-        case Param::Kind::Integer: items << u"I:"_s + QString::number(p.integer); break;
-        case Param::Kind::Text: items << u"T%1:%2"_s.arg(p.declaredSize).arg(p.text); break;
-        case Param::Kind::DateTime: items << u"D:"_s + p.dateTime.toString(Qt::ISODate); break;
-        case Param::Kind::Null: items << u"N"_s; break;
+        case Param::Kind::Integer:
+            items << u"I:"_s + QString::number(p.integer);
+            break;
+        case Param::Kind::Text:
+            items << u"T%1:%2"_s.arg(p.declaredSize).arg(p.text);
+            break;
+        case Param::Kind::DateTime:
+            items << u"D:"_s + p.dateTime.toString(Qt::ISODate);
+            break;
+        case Param::Kind::Null:
+            items << u"N"_s;
+            break;
         }
     }
     return items.join(u' ');
@@ -100,18 +108,22 @@ void TestStatements::licenseKeysWithoutFilters()
 {
     ReadQueries(*m_access).GetLicenseKeys(-1, -1, 0, QDateTime(), QDateTime(), QString());
     QCOMPARE(texts(),
-        QStringList { u"SELECT a.a_primary_key, a.a_disk_serial_number, a.a_license_key, a.a_date_dsn_obtained, "
-                      "a.a_date_key_generated, a.a_date_key_update, a.a_start_date, a.a_end_date, "
-                      "a.a_license_frame_foreign_key, a.a_licensestatus_foreign_key, e.e_order_date, "
-                      "d.d_order_foreign_key, d.d_product_foreign_key, d.d_license_key_quantity, "
-                      "d.d_license_key_generated, f.f_primary_key, f.f_email, f.f_first_name, f.f_last_name, "
-                      "i.i_order_status, j.j_payment_status, g.g_license_status, c.c_license_frame_name "
-                      "FROM t_a a, t_d d, t_f f, t_e e, t_i i, t_j j, t_g g, t_c c "
-                      "WHERE a.a_order_foreign_key= d.d_order_foreign_key AND e.e_customer_foreign_key= f.f_primary_key "
-                      "AND a.a_product_foreign_key= d.d_product_foreign_key AND e.e_primary_key= a.a_order_foreign_key "
-                      "AND e.e_order_status_foreign_key = i.i_primary_key AND e.e_payment_status_foreign_key = j.j_primary_key "
-                      "AND a.a_licensestatus_foreign_key = g.g_primary_key AND a.a_license_frame_foreign_key = c.c_primary_key "
-                      "ORDER BY a.a_primary_key"_s });
+        QStringList {
+            u"SELECT a.a_primary_key, a.a_disk_serial_number, a.a_license_key, a.a_date_dsn_obtained, "
+            "a.a_date_key_generated, a.a_date_key_update, a.a_start_date, a.a_end_date, "
+            "a.a_license_frame_foreign_key, a.a_licensestatus_foreign_key, e.e_order_date, "
+            "d.d_order_foreign_key, d.d_product_foreign_key, d.d_license_key_quantity, "
+            "d.d_license_key_generated, f.f_primary_key, f.f_email, f.f_first_name, f.f_last_name, "
+            "i.i_order_status, j.j_payment_status, g.g_license_status, c.c_license_frame_name "
+            "FROM t_a a, t_d d, t_f f, t_e e, t_i i, t_j j, t_g g, t_c c "
+            "WHERE a.a_order_foreign_key= d.d_order_foreign_key AND e.e_customer_foreign_key= "
+            "f.f_primary_key "
+            "AND a.a_product_foreign_key= d.d_product_foreign_key AND e.e_primary_key= a.a_order_foreign_key "
+            "AND e.e_order_status_foreign_key = i.i_primary_key AND e.e_payment_status_foreign_key = "
+            "j.j_primary_key "
+            "AND a.a_licensestatus_foreign_key = g.g_primary_key AND a.a_license_frame_foreign_key = "
+            "c.c_primary_key "
+            "ORDER BY a.a_primary_key"_s });
     QCOMPARE(params(), QStringList { QString() });
     // The failed open is reported and logged as every read failure is.
     QCOMPARE(m_messenger.shown.size(), 1);
@@ -121,58 +133,70 @@ void TestStatements::licenseKeysWithoutFilters()
 void TestStatements::readFilters_data()
 {
     QTest::addColumn<std::function<void(ReadQueries&)>>("call");
-    QTest::addColumn<QString>("tail");   // the end of the statement text
+    QTest::addColumn<QString>("tail"); // the end of the statement text
     QTest::addColumn<QString>("params");
 
     const QDateTime from(QDate(2026, 1, 1), QTime(0, 0));
     const QDateTime to(QDate(2026, 1, 31), QTime(23, 59, 59));
     QTest::newRow("keys, every filter")
-        << std::function<void(ReadQueries&)>([=](ReadQueries& q) { q.GetLicenseKeys(5, 2, 3, from, to, u"Sm%"_s); })
+        << std::function<void(ReadQueries&)>(
+               [=](ReadQueries& q) { q.GetLicenseKeys(5, 2, 3, from, to, u"Sm%"_s); })
         << u"c.c_primary_key AND  a.a_license_frame_foreign_key = ? AND a.a_licensestatus_foreign_key = ? "
            "AND e.e_order_date >= ? AND e.e_order_date <= ? AND f.f_last_name LIKE ? "
            "ORDER BY f.f_last_name, f.f_first_name"_s
         << u"I:5 I:2 D:2026-01-01T00:00:00 D:2026-01-31T23:59:59 T3:Sm%"_s;
-    QTest::newRow("keys, from date only decides")
-        << std::function<void(ReadQueries&)>([=](ReadQueries& q) { q.GetLicenseKeys(-1, -1, 9, from, QDateTime(), {}); })
-        << u"c.c_primary_key AND e.e_order_date >= ? AND e.e_order_date <= ? ORDER BY c.c_license_frame_name"_s
-        << u"D:2026-01-01T00:00:00 D:"_s; // an empty to date is still bound
+    QTest::newRow("keys, from date only decides") << std::function<void(ReadQueries&)>([=](ReadQueries& q) {
+        q.GetLicenseKeys(-1, -1, 9, from, QDateTime(), {});
+    }) << u"c.c_primary_key AND e.e_order_date >= ? AND e.e_order_date <= ? ORDER BY c.c_license_frame_name"_s
+                                                  << u"D:2026-01-01T00:00:00 D:"_s; // an empty to date is
+                                                                                    // still bound
     QTest::newRow("keys, empty from date skips the range")
-        << std::function<void(ReadQueries&)>([=](ReadQueries& q) { q.GetLicenseKeys(-1, -1, 7, QDateTime(), to, {}); })
+        << std::function<void(ReadQueries&)>(
+               [=](ReadQueries& q) { q.GetLicenseKeys(-1, -1, 7, QDateTime(), to, {}); })
         << u"c.c_primary_key ORDER BY g.g_license_status"_s << QString();
-    QTest::newRow("statuses, all")
-        << std::function<void(ReadQueries&)>([](ReadQueries& q) { q.GetLicenseStatuses(-1, {}); })
-        << u"SELECT g.g_primary_key, g.g_license_status FROM t_g g ORDER BY g.g_primary_key"_s << QString();
-    QTest::newRow("statuses, id")
-        << std::function<void(ReadQueries&)>([](ReadQueries& q) { q.GetLicenseStatuses(3, {}); })
-        << u"SELECT g.g_primary_key, g.g_license_status FROM t_g g WHERE g.g_primary_key =?"_s << u"I:3"_s;
-    QTest::newRow("statuses, text")
-        << std::function<void(ReadQueries&)>([](ReadQueries& q) { q.GetLicenseStatuses(-1, u"Sent"_s); })
-        << u"FROM t_g g WHERE g.g_license_status =?"_s << u"T4:Sent"_s;
-    QTest::newRow("statuses, both")
-        << std::function<void(ReadQueries&)>([](ReadQueries& q) { q.GetLicenseStatuses(3, u"Sent"_s); })
-        << u"FROM t_g g WHERE g.g_primary_key =? AND g.g_license_status =?"_s << u"I:3 T4:Sent"_s;
+    QTest::newRow("statuses, all") << std::function<void(ReadQueries&)>([](ReadQueries& q) {
+        q.GetLicenseStatuses(-1, {});
+    }) << u"SELECT g.g_primary_key, g.g_license_status FROM t_g g ORDER BY g.g_primary_key"_s
+                                   << QString();
+    QTest::newRow("statuses, id") << std::function<void(ReadQueries&)>([](ReadQueries& q) {
+        q.GetLicenseStatuses(3, {});
+    }) << u"SELECT g.g_primary_key, g.g_license_status FROM t_g g WHERE g.g_primary_key =?"_s
+                                  << u"I:3"_s;
+    QTest::newRow("statuses, text") << std::function<void(ReadQueries&)>(
+        [](ReadQueries& q) { q.GetLicenseStatuses(-1, u"Sent"_s); })
+                                    << u"FROM t_g g WHERE g.g_license_status =?"_s << u"T4:Sent"_s;
+    QTest::newRow("statuses, both") << std::function<void(ReadQueries&)>([](ReadQueries& q) {
+        q.GetLicenseStatuses(3, u"Sent"_s);
+    }) << u"FROM t_g g WHERE g.g_primary_key =? AND g.g_license_status =?"_s
+                                    << u"I:3 T4:Sent"_s;
     QTest::newRow("orders, software only")
         << std::function<void(ReadQueries&)>([](ReadQueries& q) { q.GetOrders(-1, 0, {}, {}, {}, 1); })
-        << u"SELECT e.e_primary_key, e.e_customer_foreign_key, e.e_order_date, i.i_order_status, j.j_payment_status, "
-           "e.e_payment_comments, f.f_first_name, f.f_last_name, f.f_email, e.e_sub_total, e.e_tax, e.e_shipping, "
+        << u"SELECT e.e_primary_key, e.e_customer_foreign_key, e.e_order_date, i.i_order_status, "
+           u"j.j_payment_status, "
+           "e.e_payment_comments, f.f_first_name, f.f_last_name, f.f_email, e.e_sub_total, e.e_tax, "
+           "e.e_shipping, "
            "e.e_handling, e.e_grand_total, e.e_software_flag FROM t_e e, t_f f, t_i i, t_j j "
-           "WHERE e.e_customer_foreign_key = f.f_primary_key AND e.e_order_status_foreign_key = i.i_primary_key "
+           "WHERE e.e_customer_foreign_key = f.f_primary_key AND e.e_order_status_foreign_key = "
+           "i.i_primary_key "
            "AND e.e_payment_status_foreign_key = j.j_primary_key AND e.e_software_flag=1 ORDER BY e.e_primary_key"_s
         << QString();
     QTest::newRow("orders, every filter")
-        << std::function<void(ReadQueries&)>([=](ReadQueries& q) { q.GetOrders(2, 4, from, to, u"O'B%"_s, 1); })
+        << std::function<void(ReadQueries&)>(
+               [=](ReadQueries& q) { q.GetOrders(2, 4, from, to, u"O'B%"_s, 1); })
         << u"AND e.e_software_flag=1 AND e.e_order_status_foreign_key = ? AND e.e_order_date >= ? "
            "AND e.e_order_date <= ? AND f.f_last_name LIKE ? ORDER BY e.e_payment_status_foreign_key"_s
         << u"I:2 D:2026-01-01T00:00:00 D:2026-01-31T23:59:59 T4:O'B%"_s;
     QTest::newRow("frame details, every filter")
-        << std::function<void(ReadQueries&)>([](ReadQueries& q) {
-               q.GetLicenseFrameDetails(7, 5, u"F%"_s, u"A%"_s, u"C%"_s);
-           })
-        << u"c.c_description AS c_Description, h.h_primary_key, h.h_password, h.h_password_hint, b.b_primary_key, "
-           "b.b_parameter_set_name, b.b_use_start_date, b.b_use_end_date, b.b_param1, b.b_param2, b.b_param3, "
+        << std::function<void(ReadQueries&)>(
+               [](ReadQueries& q) { q.GetLicenseFrameDetails(7, 5, u"F%"_s, u"A%"_s, u"C%"_s); })
+        << u"c.c_description AS c_Description, h.h_primary_key, h.h_password, h.h_password_hint, "
+           u"b.b_primary_key, "
+           "b.b_parameter_set_name, b.b_use_start_date, b.b_use_end_date, b.b_param1, b.b_param2, "
+           "b.b_param3, "
            "b.b_param4, b.b_param5, b.b_param6, b.b_param7, b.b_param8, b.b_param9, b.b_param10, "
            "b.b_description AS b_Description FROM t_c c, t_h h, t_b b "
-           "WHERE c.c_license_parameters_foreign_key = b.b_primary_key AND c.c_password_foreign_key = h.h_primary_key "
+           "WHERE c.c_license_parameters_foreign_key = b.b_primary_key AND c.c_password_foreign_key = "
+           "h.h_primary_key "
            "AND c.c_license_frame_name LIKE ? AND c.c_application_name LIKE ? AND c.c_component_name LIKE ? "
            "AND c.c_primary_key = ? ORDER BY b.b_parameter_set_name"_s
         << u"T2:F% T2:A% T2:C% I:7"_s;
@@ -188,26 +212,27 @@ void TestStatements::readFilters_data()
         << std::function<void(ReadQueries&)>([](ReadQueries& q) {
                q.GetProductsForAssociation(4, 1, 0, ReadQueries::ByDescription, {}, 0, {}, 0, u"Tool"_s);
            })
-        << u"SELECT distinct k.k_primary_key, k.k_product_name, k.k_description, k.k_software_flag FROM t_k k "
+        << u"SELECT distinct k.k_primary_key, k.k_product_name, k.k_description, k.k_software_flag FROM t_k "
+           u"k "
            "WHERE (k.k_license_frame_foreign_key NOT IN (SELECT c.c_primary_key FROM t_c c) Or "
            "k.k_license_frame_foreign_key IS NULL) AND k.k_description = ?"_s
         << u"T4:Tool"_s;
-    QTest::newRow("products without a frame id")
-        << std::function<void(ReadQueries&)>([](ReadQueries& q) {
-               q.GetProductsForAssociation(-1, 0, 1, ReadQueries::ByProductId, u"3"_s, 0, {}, 0, {});
-           })
-        << u"c.c_license_frame_name FROM t_k k, t_c c ORDER BY k.k_primary_key"_s << QString();
+    QTest::newRow("products without a frame id") << std::function<void(ReadQueries&)>([](ReadQueries& q) {
+        q.GetProductsForAssociation(-1, 0, 1, ReadQueries::ByProductId, u"3"_s, 0, {}, 0, {});
+    }) << u"c.c_license_frame_name FROM t_k k, t_c c ORDER BY k.k_primary_key"_s
+                                                 << QString();
     QTest::newRow("user by empty name")
         << std::function<void(ReadQueries&)>([](ReadQueries& q) { q.GetUserByName({}); })
-        << u"SELECT l.l_primary_key, l.l_username, l.l_password FROM t_l l WHERE l.l_username=?"_s << u"T1:"_s;
-    QTest::newRow("users")
-        << std::function<void(ReadQueries&)>([](ReadQueries& q) { q.GetUsers(); })
-        << u"SELECT l.l_primary_key, l.l_username, l.l_first_name, l.l_last_name FROM t_l l order by l.l_username"_s
-        << QString();
-    QTest::newRow("line items")
-        << std::function<void(ReadQueries&)>([](ReadQueries& q) { q.GetOrderLineItems(u"17"_s); })
-        << u"FROM t_d d, t_k k WHERE d.d_product_foreign_key = k.k_primary_key AND d.d_order_foreign_key = ?"_s
-        << u"T2:17"_s;
+        << u"SELECT l.l_primary_key, l.l_username, l.l_password FROM t_l l WHERE l.l_username=?"_s
+        << u"T1:"_s;
+    QTest::newRow("users") << std::function<void(ReadQueries&)>([](ReadQueries& q) {
+        q.GetUsers();
+    }) << u"SELECT l.l_primary_key, l.l_username, l.l_first_name, l.l_last_name FROM t_l l order by l.l_username"_s
+                           << QString();
+    QTest::newRow("line items") << std::function<void(ReadQueries&)>([](ReadQueries& q) {
+        q.GetOrderLineItems(u"17"_s);
+    }) << u"FROM t_d d, t_k k WHERE d.d_product_foreign_key = k.k_primary_key AND d.d_order_foreign_key = ?"_s
+                                << u"T2:17"_s;
 }
 
 void TestStatements::readFilters()
@@ -229,22 +254,24 @@ void TestStatements::writes_data()
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QStringList>("params");
 
-    QTest::newRow("order status")
-        << std::function<void(DataAccess&)>([](DataAccess& a) { WriteStatements(a).UpdateOrderStatus(3, u"17"_s); })
-        << QStringList { u"UPDATE t_e SET e_order_status_foreign_key = 3 WHERE e_primary_key = ?"_s }
-        << QStringList { u"T2:17"_s }; // the second statement waits for the first to succeed
-    QTest::newRow("payment status")
-        << std::function<void(DataAccess&)>([](DataAccess& a) { WriteStatements(a).UpdatePaymentStatus(2, u"9"_s); })
-        << QStringList { u"UPDATE t_e SET e_payment_status_foreign_key = 2 WHERE e_primary_key = ?"_s }
-        << QStringList { u"T1:9"_s };
-    QTest::newRow("license status")
-        << std::function<void(DataAccess&)>([](DataAccess& a) { WriteStatements(a).UpdateLicenseStatus(4, 12); })
-        << QStringList { u"UPDATE t_a SET a_licensestatus_foreign_key = 4 WHERE a_primary_key = ?"_s }
-        << QStringList { u"I:12"_s };
-    QTest::newRow("dissociate product")
-        << std::function<void(DataAccess&)>([](DataAccess& a) { WriteStatements(a).UpdateProductFrame(1, 5, u"8"_s); })
-        << QStringList { u"UPDATE t_k SET k_license_frame_foreign_key=? WHERE k_primary_key =?"_s }
-        << QStringList { u"N I:8"_s };
+    QTest::newRow("order status") << std::function<void(DataAccess&)>([](DataAccess& a) {
+        WriteStatements(a).UpdateOrderStatus(3, u"17"_s);
+    }) << QStringList { u"UPDATE t_e SET e_order_status_foreign_key = 3 WHERE e_primary_key = ?"_s }
+                                  << QStringList {
+                                         u"T2:17"_s
+                                     }; // the second statement waits for the first to succeed
+    QTest::newRow("payment status") << std::function<void(DataAccess&)>([](DataAccess& a) {
+        WriteStatements(a).UpdatePaymentStatus(2, u"9"_s);
+    }) << QStringList { u"UPDATE t_e SET e_payment_status_foreign_key = 2 WHERE e_primary_key = ?"_s }
+                                    << QStringList { u"T1:9"_s };
+    QTest::newRow("license status") << std::function<void(DataAccess&)>([](DataAccess& a) {
+        WriteStatements(a).UpdateLicenseStatus(4, 12);
+    }) << QStringList { u"UPDATE t_a SET a_licensestatus_foreign_key = 4 WHERE a_primary_key = ?"_s }
+                                    << QStringList { u"I:12"_s };
+    QTest::newRow("dissociate product") << std::function<void(DataAccess&)>([](DataAccess& a) {
+        WriteStatements(a).UpdateProductFrame(1, 5, u"8"_s);
+    }) << QStringList { u"UPDATE t_k SET k_license_frame_foreign_key=? WHERE k_primary_key =?"_s }
+                                        << QStringList { u"N I:8"_s };
     QTest::newRow("license key")
         << std::function<void(DataAccess&)>([](DataAccess& a) {
                LicenseKeyUpdate key;
@@ -260,32 +287,32 @@ void TestStatements::writes_data()
                          "a_date_dsn_obtained =?, a_start_date =?, a_end_date =?, a_date_key_generated =?, "
                          "a_date_key_update =?, a_licensestatus_foreign_key =? WHERE a_primary_key =?"_s }
         << QStringList { u"I:6 T5:KEY-1 T2:17 D:2026-02-03T04:05:06 N N N N I:2 I:6"_s };
-    QTest::newRow("line item delete")
-        << std::function<void(DataAccess&)>([](DataAccess& a) { DeleteStatements(a).DeleteOrderLineItem(u"17"_s, u"3"_s); })
-        << QStringList { u"DELETE FROM t_d WHERE d_order_foreign_key = ? AND d_product_foreign_key = ?"_s }
-        << QStringList { u"T2:17 T1:3"_s };
-    QTest::newRow("frame delete counts keys first")
-        << std::function<void(DataAccess&)>([](DataAccess& a) { DeleteStatements(a).DeleteLicenseFrame(4); })
-        << QStringList { u"SELECT count( a.a_primary_key ) FROM t_a a WHERE a.a_license_frame_foreign_key =?"_s }
-        << QStringList { u"I:4"_s };
-    QTest::newRow("parameter set delete counts frames first")
-        << std::function<void(DataAccess&)>([](DataAccess& a) { DeleteStatements(a).DeleteParameterSet(2); })
-        << QStringList { u"SELECT count( c.c_primary_key ) FROM t_c c WHERE c.c_license_parameters_foreign_key =?"_s }
-        << QStringList { u"I:2"_s };
+    QTest::newRow("line item delete") << std::function<void(DataAccess&)>([](DataAccess& a) {
+        DeleteStatements(a).DeleteOrderLineItem(u"17"_s, u"3"_s);
+    }) << QStringList { u"DELETE FROM t_d WHERE d_order_foreign_key = ? AND d_product_foreign_key = ?"_s }
+                                      << QStringList { u"T2:17 T1:3"_s };
+    QTest::newRow("frame delete counts keys first") << std::function<void(DataAccess&)>([](DataAccess& a) {
+        DeleteStatements(a).DeleteLicenseFrame(4);
+    }) << QStringList { u"SELECT count( a.a_primary_key ) FROM t_a a WHERE a.a_license_frame_foreign_key =?"_s }
+                                                    << QStringList { u"I:4"_s };
+    QTest::newRow("parameter set delete counts frames first") << std::function<void(
+        DataAccess&)>([](DataAccess& a) {
+        DeleteStatements(a).DeleteParameterSet(2);
+    }) << QStringList { u"SELECT count( c.c_primary_key ) FROM t_c c WHERE c.c_license_parameters_foreign_key =?"_s }
+                                                              << QStringList { u"I:2"_s };
     QTest::newRow("license key delete looks up its line item")
         << std::function<void(DataAccess&)>([](DataAccess& a) { DeleteStatements(a).DeleteLicenseKey(11); })
         << QStringList { u"SELECT d.d_license_key_generated, d.d_order_foreign_key, d.d_product_foreign_key "
-                         "FROM t_d d, t_a a WHERE a.a_primary_key =? AND a.a_order_foreign_key = d.d_order_foreign_key "
+                         "FROM t_d d, t_a a WHERE a.a_primary_key =? AND a.a_order_foreign_key = "
+                         "d.d_order_foreign_key "
                          "AND a.a_product_foreign_key = d.d_product_foreign_key"_s }
         << QStringList { u"I:11"_s };
-    QTest::newRow("user duplicate check")
-        << std::function<void(DataAccess&)>([](DataAccess& a) {
-               qint32 id = 0;
-               QString password = u"secret12"_s;
-               WriteStatements(a).SaveUser(SaveMode::NewRecord, id, u"bob"_s, {}, {}, password);
-           })
-        << QStringList { u"SELECT l_primary_key, l_password FROM t_l l WHERE l.l_username =?"_s }
-        << QStringList { u"T3:bob"_s };
+    QTest::newRow("user duplicate check") << std::function<void(DataAccess&)>([](DataAccess& a) {
+        qint32 id = 0;
+        QString password = u"secret12"_s;
+        WriteStatements(a).SaveUser(SaveMode::NewRecord, id, u"bob"_s, {}, {}, password);
+    }) << QStringList { u"SELECT l_primary_key, l_password FROM t_l l WHERE l.l_username =?"_s }
+                                          << QStringList { u"T3:bob"_s };
 }
 
 void TestStatements::writes()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Messenger.h"
+#include "core/Messenger.h"
 
 #include <QList>
 #include <QQueue>

@@ -3,13 +3,13 @@
 #include "ScriptedMessenger.h"
 #include "TestDatabase.h"
 #include "app/AppContext.h"
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 
 #include <QApplication>
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 
 // The process-wide state of the program on a fresh copy of the sample database, with a scripted
@@ -38,7 +38,8 @@ public:
             *error = messenger.texts().join(QLatin1Char('\n'));
             return false;
         }
-        context->data = std::make_unique<DataAccess>(context->schema, *context->dataSource, messenger, context->log);
+        context->data
+            = std::make_unique<DataAccess>(context->schema, *context->dataSource, messenger, context->log);
         return true;
     }
 };

@@ -1,6 +1,6 @@
 // The main window and its three list views, driven through the real controls on the sample data.
 #include "TestApp.h"
-#include "app/AppInfo.h"
+#include "core/AppInfo.h"
 #include "ui/common/CheckableRowModel.h"
 #include "ui/main/MainWindow.h"
 
@@ -265,7 +265,7 @@ void TestMainWindow::orderFiltersAndValues()
     QCOMPARE(cell(u"lvOrder"_s, u"1"_s, 9), u"Yes"_s);
     QCOMPARE(cell(u"lvOrder"_s, u"4"_s, 9), u"No"_s);
     QCOMPARE(cell(u"lvOrder"_s, u"1"_s, 12), u"9.5"_s); // shipping plus handling
-    QCOMPARE(cell(u"lvOrder"_s, u"12"_s, 10), u"0"_s);  // NULL money
+    QCOMPARE(cell(u"lvOrder"_s, u"12"_s, 10), u"0"_s); // NULL money
     QCOMPARE(cell(u"lvOrder"_s, u"12"_s, 11), u"0"_s);
     QCOMPARE(cell(u"lvOrder"_s, u"12"_s, 12), u"0"_s);
     QCOMPARE(cell(u"lvOrder"_s, u"12"_s, 13), u"0"_s);
@@ -403,7 +403,9 @@ void TestMainWindow::commandsAskForASelection()
     m_window = openWindow();
     click(view);
     click(search);
-    const QString list = view == u"cmdMLicense" ? u"lvLicense"_s : view == u"cmdMOrder" ? u"lvOrder"_s : u"lvLicFrame"_s;
+    const QString list = view == u"cmdMLicense" ? u"lvLicense"_s
+        : view == u"cmdMOrder"                  ? u"lvOrder"_s
+                                                : u"lvLicFrame"_s;
     for (int row = 0; row < checkedRows; ++row)
         model(list)->setChecked(row, true);
     // The button of the frame details is enabled only once a frame is chosen.
@@ -429,7 +431,8 @@ void TestMainWindow::licenseKeysAreDeleted()
     click(u"cmdLicenseDelete"_s);
     QCOMPARE(m_app.messenger.last().text, u"Selected License Keys were deleted successfully."_s);
     QCOMPARE(model(u"lvLicense"_s)->rowCount(), 9); // searched again
-    QCOMPARE(m_app.database.sql(u"SELECT license_keys_generated FROM order_line_items WHERE order_id = 3"_s), u"1"_s);
+    QCOMPARE(m_app.database.sql(u"SELECT license_keys_generated FROM order_line_items WHERE order_id = 3"_s),
+        u"1"_s);
 }
 
 void TestMainWindow::licenseFrameDeleteIsRefusedOrConfirmed()
@@ -438,7 +441,8 @@ void TestMainWindow::licenseFrameDeleteIsRefusedOrConfirmed()
     click(u"cmdMLicFrame"_s);
     model(u"lvLicFrame"_s)->setChecked(0, true); // frame 1, with three keys
     click(u"cmdLicFrameDelete"_s);
-    QVERIFY(m_app.messenger.last().text.startsWith(u"License Frame can not be deleted. There are 3 License Keys"_s));
+    QVERIFY(m_app.messenger.last().text.startsWith(
+        u"License Frame can not be deleted. There are 3 License Keys"_s));
     QCOMPARE(model(u"lvLicFrame"_s)->rowCount(), 3);
 
     model(u"lvLicFrame"_s)->setChecked(0, false);
@@ -446,7 +450,8 @@ void TestMainWindow::licenseFrameDeleteIsRefusedOrConfirmed()
     m_app.messenger.clear();
     click(u"cmdLicFrameDelete"_s); // two questions, both answered Yes
     QCOMPARE(m_app.messenger.shown.size(), 3);
-    QCOMPARE(m_app.messenger.shown[0].text, u"This action will delete the selected License Frame. Would you like to continue?"_s);
+    QCOMPARE(m_app.messenger.shown[0].text,
+        u"This action will delete the selected License Frame. Would you like to continue?"_s);
     QCOMPARE(m_app.messenger.last().text, u"Selected License Frame was deleted successfully."_s);
     QCOMPARE(column(u"lvLicFrame"_s, 0), (QStringList { u"1"_s, u"2"_s }));
 }

@@ -1,13 +1,13 @@
 // Sign-in, the first-administrator check and the user manager, driven through the real dialogs.
 #include "TestApp.h"
-#include "app/AppInfo.h"
+#include "app/DesktopSession.h"
 #include "app/SignIn.h"
 #include "config/Cool.h"
+#include "core/AppInfo.h"
 #include "ui/common/CheckableRowModel.h"
-#include "ui/main/DesktopSession.h"
-#include "ui/main/LoginDialog.h"
-#include "ui/main/UserEditor.h"
-#include "ui/main/UserManager.h"
+#include "ui/users/LoginDialog.h"
+#include "ui/users/UserEditor.h"
+#include "ui/users/UserManager.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -70,14 +70,14 @@ void TestSignIn::addUser(const QString& name, const QString& storedPassword, boo
 {
     const QString password = nullPassword ? u"NULL"_s : sqlText(storedPassword);
     m_app.database.sql(u"INSERT INTO desktop_users (user_id, username, user_password, first_name, last_name) "
-                       "VALUES (%1, %2, %3, 'First', 'Last')"_s.arg(m_nextId++).arg(sqlText(name), password));
+                       "VALUES (%1, %2, %3, 'First', 'Last')"_s.arg(m_nextId++)
+                           .arg(sqlText(name), password));
 }
 
 void TestSignIn::passwordOfAnotherImplementationIsAccepted()
 {
     // Written by an independent implementation of the cipher: EncipherDecimal("Admin#2026", "Admin#2026").
-    addUser(u"License Administrator"_s,
-        u"102102102112108111112104104110103108110112109112103109097103"_s);
+    addUser(u"License Administrator"_s, u"102102102112108111112104104110103108110112109112103109097103"_s);
     SignIn signIn(*m_app.context);
     QVERIFY(signIn.CheckLogin(u"License Administrator"_s, u"Admin#2026"_s));
     QVERIFY(!signIn.CheckLogin(u"License Administrator"_s, u"Admin#2027"_s));
@@ -207,14 +207,15 @@ void TestSignIn::administratorCheckMode()
     QTest::mouseClick(child<QPushButton>(&dialog, u"cmdOK"_s), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     // The saved user name and the session stay as they were.
-    QCOMPARE(m_app.context->preferences.GetValue(AppInfo::MainKey, AppInfo::SavedUsernameValue, {}), u"jdoe"_s);
+    QCOMPARE(
+        m_app.context->preferences.GetValue(AppInfo::MainKey, AppInfo::SavedUsernameValue, {}), u"jdoe"_s);
     QVERIFY(!m_app.context->restricted);
 }
 
 void TestSignIn::firstAdministratorCheck_data()
 {
-    QTest::addColumn<QString>("stored");     // the administrator's password column; "-" no row
-    QTest::addColumn<QString>("caption");    // the editor offered; empty: none
+    QTest::addColumn<QString>("stored"); // the administrator's password column; "-" no row
+    QTest::addColumn<QString>("caption"); // the editor offered; empty: none
     QTest::newRow("missing") << u"-"_s << u" Add Tessaly Desktop License Administrator"_s;
     QTest::newRow("empty password") << QString(u""_s) << u" Update Tessaly Desktop License Administrator"_s;
     QTest::newRow("null password") << QString() << u" Update Tessaly Desktop License Administrator"_s;
@@ -236,7 +237,8 @@ void TestSignIn::firstAdministratorCheck()
             state << child<QLabel>(modal, u"lblPasswordTitle"_s)->text()
                   << child<QLineEdit>(modal, u"txtUserName"_s)->text()
                   << QString::number(child<QLineEdit>(modal, u"txtUserName"_s)->isEnabled())
-                  << child<QPushButton>(modal, u"cmdSave"_s)->text() << child<QPushButton>(modal, u"cmdClose"_s)->text()
+                  << child<QPushButton>(modal, u"cmdSave"_s)->text()
+                  << child<QPushButton>(modal, u"cmdClose"_s)->text()
                   << QString::number(child<QLabel>(modal, u"lblPasswordBlank"_s)->isVisible());
             if (stored == u"-") {
                 // Add the administrator; the next start then offers the login.
@@ -257,11 +259,12 @@ void TestSignIn::firstAdministratorCheck()
         return;
     const bool adding = stored == u"-";
     QCOMPARE(state,
-        (QStringList { caption.mid(1), u"License Administrator"_s, u"0"_s, adding ? u"Add User"_s : u"Save User"_s,
-            u"Skip >>"_s, u"0"_s }));
+        (QStringList { caption.mid(1), u"License Administrator"_s, u"0"_s,
+            adding ? u"Add User"_s : u"Save User"_s, u"Skip >>"_s, u"0"_s }));
     if (adding) {
         QCOMPARE(m_app.messenger.last().text, u"User was successfully added as Tessaly Desktop user."_s);
-        QCOMPARE(m_app.database.sql(u"SELECT user_password FROM desktop_users WHERE username = 'License Administrator'"_s),
+        QCOMPARE(m_app.database.sql(
+                     u"SELECT user_password FROM desktop_users WHERE username = 'License Administrator'"_s),
             Cool::EncipherDecimal(u"Admin#2026"_s, u"Admin#2026"_s));
         QVERIFY(SignIn(*m_app.context).CheckLogin(u"License Administrator"_s, u"Admin#2026"_s));
         QCOMPARE(SignIn(*m_app.context).administratorState().kind, SignIn::AdministratorState::Ready);
@@ -275,14 +278,15 @@ void TestSignIn::passwordRules_data()
     QTest::addColumn<QString>("message"); // empty: saved
 
     QTest::newRow("empty") << u"   "_s << QString() << u"Enter new password for the user to save."_s;
-    QTest::newRow("7 with spaces around") << u"  abcdefg  "_s << u"abcdefg"_s << u"Password should be at least 8 characters."_s;
+    QTest::newRow("7 with spaces around")
+        << u"  abcdefg  "_s << u"abcdefg"_s << u"Password should be at least 8 characters."_s;
     QTest::newRow("8") << u" abcdefgh "_s << u"abcdefgh"_s << QString();
     QTest::newRow("16") << u"abcdefghijklmnop"_s << u" abcdefghijklmnop"_s << QString();
     QTest::newRow("17") << u"abcdefghijklmnopq"_s << u"abcdefghijklmnopq"_s
                         << u"Password should not be more than 16 characters."_s;
     QTest::newRow("no verification") << u"abcdefgh"_s << u"  "_s << u"Verify new password to save."_s;
-    QTest::newRow("verification differs in case") << u"abcdefgh"_s << u"ABCDEFGH"_s
-                                                  << u"The new password could not be verified."_s;
+    QTest::newRow("verification differs in case")
+        << u"abcdefgh"_s << u"ABCDEFGH"_s << u"The new password could not be verified."_s;
 }
 
 void TestSignIn::passwordRules()
@@ -300,7 +304,8 @@ void TestSignIn::passwordRules()
     QTest::mouseClick(child<QPushButton>(&editor, u"cmdSave"_s), Qt::LeftButton);
 
     if (message.isEmpty()) {
-        QCOMPARE(m_app.messenger.texts(), QStringList { u"User was successfully added as Tessaly Desktop user."_s });
+        QCOMPARE(m_app.messenger.texts(),
+            QStringList { u"User was successfully added as Tessaly Desktop user."_s });
         QCOMPARE(editor.result(), int(QDialog::Accepted));
         const QString plain = password.trimmed();
         QVERIFY(SignIn(*m_app.context).CheckLogin(u"newbie"_s, plain));
@@ -371,7 +376,8 @@ void TestSignIn::usersAreDeletedAfterConfirmation()
 
     m_app.messenger.answers.enqueue(Messenger::Answer::No);
     QTest::mouseClick(child<QPushButton>(&manager, u"cmdDeleteUser"_s), Qt::LeftButton);
-    QCOMPARE(m_app.messenger.last().text, u"This action will delete all the selected users. Would you like to continue?"_s);
+    QCOMPARE(m_app.messenger.last().text,
+        u"This action will delete all the selected users. Would you like to continue?"_s);
     QCOMPARE(m_app.database.sql(u"SELECT count(*) FROM desktop_users"_s), u"3"_s);
 
     m_app.messenger.answers.enqueue(Messenger::Answer::Yes);

@@ -1,9 +1,9 @@
 #include "LicenseFramesView.h"
 
 #include "app/AppContext.h"
-#include "app/AppInfo.h"
-#include "app/Messenger.h"
 #include "config/RecentOptions.h"
+#include "core/AppInfo.h"
+#include "core/Messenger.h"
 #include "data/DataAccess.h"
 #include "data/DeleteStatements.h"
 #include "data/ListRows.h"
@@ -26,7 +26,8 @@ using namespace Qt::StringLiterals;
 
 static constexpr int PasswordColumn = 8;
 
-LicenseFramesView::LicenseFramesView(AppContext& context, QWidget* parent) : RecordListPanel(context, parent)
+LicenseFramesView::LicenseFramesView(AppContext& context, QWidget* parent)
+    : RecordListPanel(context, parent)
 {
     setObjectName(u"PicLicFrameView"_s);
     buildControls();
@@ -50,8 +51,8 @@ void LicenseFramesView::buildControls()
     QCheckBox* selectAll = createSelectAll(u"chkLicFrame"_s);
     QStringList headers { u"License Frame Id"_s, u"License Frame Name"_s, u"Application Name"_s,
         u"Application Short Name"_s, u"Component Name"_s, u"Component Short Name"_s, u"Version"_s,
-        u"Password Id"_s, u"Password Hint"_s, u"Description"_s, u"Parameter Set Id"_s, u"Parameter Set Name"_s,
-        u"Use Start Date"_s, u"Use End Date"_s };
+        u"Password Id"_s, u"Password Hint"_s, u"Description"_s, u"Parameter Set Id"_s,
+        u"Parameter Set Name"_s, u"Use Start Date"_s, u"Use End Date"_s };
     for (int i = 1; i <= 10; ++i)
         headers << u"Parameter "_s + QString::number(i);
     headers << u"Parameter Description"_s;
@@ -77,16 +78,18 @@ void LicenseFramesView::buildControls()
     filters->addWidget(m_sortBy, 1, 1);
     filters->setColumnStretch(2, 1);
     arrange(heading, filters, { m_search, clearAll, selectAll }, { m_add, m_delete, m_edit });
-    setTabChain({ m_byName, m_name, m_byApplication, m_application, m_byComponent, m_component, m_all, m_sortBy,
-        m_search, clearAll, selectAll, list(), m_add, m_delete, m_edit });
+    setTabChain({ m_byName, m_name, m_byApplication, m_application, m_byComponent, m_component, m_all,
+        m_sortBy, m_search, clearAll, selectAll, list(), m_add, m_delete, m_edit });
 
     connect(m_search, &QPushButton::clicked, this, &LicenseFramesView::Search);
-    connect(m_sortBy, &QComboBox::activated, this, [this](int position) { sortChosen(position, m_sortIndex); });
+    connect(
+        m_sortBy, &QComboBox::activated, this, [this](int position) { sortChosen(position, m_sortIndex); });
     connect(m_name, &QLineEdit::textEdited, this, [this] { m_byName->setChecked(true); });
     connect(m_application, &QLineEdit::textEdited, this, [this] { m_byApplication->setChecked(true); });
     connect(m_component, &QLineEdit::textEdited, this, [this] { m_byComponent->setChecked(true); });
     connect(m_edit, &QPushButton::clicked, this, [this] {
-        singleCheckedFrame(u"Please select one License Frame to edit."_s, u"Please select only one License Frame to edit."_s);
+        singleCheckedFrame(u"Please select one License Frame to edit."_s,
+            u"Please select only one License Frame to edit."_s);
     });
     connect(m_delete, &QPushButton::clicked, this, &LicenseFramesView::deleteFrame);
 }
@@ -141,8 +144,9 @@ void LicenseFramesView::Search()
         m_all->setChecked(true);
 
     model()->clear(); // the old rows go before the new ones are read
-    ResultSet result = ReadQueries(*m_context.data)
-                           .GetLicenseFrameDetails(-1, sortIndex, namePattern, applicationPattern, componentPattern);
+    ResultSet result
+        = ReadQueries(*m_context.data)
+              .GetLicenseFrameDetails(-1, sortIndex, namePattern, applicationPattern, componentPattern);
     const bool showPassword = m_context.options.licensePasswordDisplay == 1;
     model()->setHeader(PasswordColumn, showPassword ? u"Password"_s : u"Password Hint"_s);
     CheckableRowModel::Rows rows;
@@ -154,7 +158,8 @@ void LicenseFramesView::Search()
     showRows(std::move(rows), u"No matching License Frame could be found..."_s);
 }
 
-std::optional<qint32> LicenseFramesView::singleCheckedFrame(const QString& noneMessage, const QString& manyMessage)
+std::optional<qint32> LicenseFramesView::singleCheckedFrame(
+    const QString& noneMessage, const QString& manyMessage)
 {
     const QList<int> checked = model()->checkedRows();
     if (checked.size() != 1) {
@@ -166,8 +171,8 @@ std::optional<qint32> LicenseFramesView::singleCheckedFrame(const QString& noneM
 
 void LicenseFramesView::deleteFrame()
 {
-    const std::optional<qint32> frame = singleCheckedFrame(
-        u"Please select one License Frame to delete."_s, u"Please select only one License Frame to delete."_s);
+    const std::optional<qint32> frame = singleCheckedFrame(u"Please select one License Frame to delete."_s,
+        u"Please select only one License Frame to delete."_s);
     if (!frame)
         return;
     Messenger& messenger = m_context.messenger;
@@ -175,9 +180,11 @@ void LicenseFramesView::deleteFrame()
             u"This action will delete the selected License Frame. Would you like to continue?"_s))
         return;
     switch (DeleteStatements(*m_context.data).DeleteLicenseFrame(*frame)) {
-    case Result::NotDeleted: return;
+    case Result::NotDeleted:
+        return;
     case Result::Failed:
-        messenger.critical(AppInfo::AppTitle, u"There was a problem in deleting the selected License Frame."_s);
+        messenger.critical(
+            AppInfo::AppTitle, u"There was a problem in deleting the selected License Frame."_s);
         return;
     default:
         messenger.inform(AppInfo::AppTitle, u"Selected License Frame was deleted successfully."_s);

@@ -1,9 +1,9 @@
 #include "LicenseKeysView.h"
 
 #include "app/AppContext.h"
-#include "app/AppInfo.h"
-#include "app/Messenger.h"
 #include "config/RecentOptions.h"
+#include "core/AppInfo.h"
+#include "core/Messenger.h"
 #include "data/DataAccess.h"
 #include "data/DeleteStatements.h"
 #include "data/ListRows.h"
@@ -22,7 +22,8 @@
 
 using namespace Qt::StringLiterals;
 
-LicenseKeysView::LicenseKeysView(AppContext& context, QWidget* parent) : RecordListPanel(context, parent)
+LicenseKeysView::LicenseKeysView(AppContext& context, QWidget* parent)
+    : RecordListPanel(context, parent)
 {
     setObjectName(u"picLicense"_s);
     buildControls();
@@ -46,12 +47,12 @@ void LicenseKeysView::buildControls()
     QPushButton* clearAll = createClearAll(u"cmdLicClearAll"_s);
     QCheckBox* selectAll = createSelectAll(u"chkLicense"_s);
     createList(u"lvLicense"_s, u" License Key Console"_s,
-        { u"License Key Id"_s, u"Item Id"_s, u"License Frame Id"_s, u"License Frame Name"_s, u"License Status"_s,
-            u"Order Number"_s, u"Order Date"_s, u"Disk Serial Number"_s, u"License Key"_s,
-            u"Length of License Key "_s, u"Start Date"_s, u"End Date"_s, u"Date DSN Obtained"_s,
-            u"Date Key Generated"_s, u"Date Key Updated"_s, u"Customer Id"_s, u"Email"_s, u"First Name"_s,
-            u"Last Name"_s, u"Quantity Purchased"_s, u"Quantity Generated"_s, u"Order Status"_s,
-            u"Payment Status"_s });
+        { u"License Key Id"_s, u"Item Id"_s, u"License Frame Id"_s, u"License Frame Name"_s,
+            u"License Status"_s, u"Order Number"_s, u"Order Date"_s, u"Disk Serial Number"_s,
+            u"License Key"_s, u"Length of License Key "_s, u"Start Date"_s, u"End Date"_s,
+            u"Date DSN Obtained"_s, u"Date Key Generated"_s, u"Date Key Updated"_s, u"Customer Id"_s,
+            u"Email"_s, u"First Name"_s, u"Last Name"_s, u"Quantity Purchased"_s, u"Quantity Generated"_s,
+            u"Order Status"_s, u"Payment Status"_s });
     QPushButton* edit = button(u"cmdLicenseEdit"_s, u"Edit Key"_s);
     QPushButton* remove = button(u"cmdLicenseDelete"_s, u"Delete Key(s)"_s);
     QPushButton* change = button(u"cmdLicenseChangeStatus"_s, u"Change License Status"_s);
@@ -75,7 +76,8 @@ void LicenseKeysView::buildControls()
     connect(search, &QPushButton::clicked, this, &LicenseKeysView::Search);
     connect(m_frame, &QComboBox::activated, this, &LicenseKeysView::searchUnlessLoading);
     connect(m_status, &QComboBox::activated, this, &LicenseKeysView::searchUnlessLoading);
-    connect(m_sortBy, &QComboBox::activated, this, [this](int position) { sortChosen(position, m_sortIndex); });
+    connect(
+        m_sortBy, &QComboBox::activated, this, [this](int position) { sortChosen(position, m_sortIndex); });
     connect(edit, &QPushButton::clicked, this, &LicenseKeysView::editKey);
     connect(remove, &QPushButton::clicked, this, &LicenseKeysView::deleteKeys);
     connect(change, &QPushButton::clicked, this, &LicenseKeysView::changeStatus);
@@ -107,7 +109,8 @@ void LicenseKeysView::fillCombos()
 
 bool LicenseKeysView::applyPreferences(const RecentOptions& options)
 {
-    const bool searchedOnce = m_listBy->apply(options.licenseListBy, options.licenseStartDate, options.licenseEndDate);
+    const bool searchedOnce
+        = m_listBy->apply(options.licenseListBy, options.licenseStartDate, options.licenseEndDate);
     ViewHelpers::selectPosition(m_frame, options.licenseFramePosition);
     ViewHelpers::selectPosition(m_status, options.licenseStatusPosition);
     ViewHelpers::selectPosition(m_sortBy, options.licenseOrderBy);
@@ -136,8 +139,9 @@ void LicenseKeysView::Search()
 
     const OrderDateListBy::Filter filter = m_listBy->filter();
     model()->clear(); // the old rows go before the new ones are read
-    ResultSet result = ReadQueries(*m_context.data)
-                           .GetLicenseKeys(frame, status, sortIndex, filter.from, filter.to, filter.lastNamePattern);
+    ResultSet result
+        = ReadQueries(*m_context.data)
+              .GetLicenseKeys(frame, status, sortIndex, filter.from, filter.to, filter.lastNamePattern);
     CheckableRowModel::Rows rows;
     if (result.isOpen()) {
         const ListRows::LicenseKeyRows builder(result);
@@ -159,15 +163,15 @@ void LicenseKeysView::editKey()
 void LicenseKeysView::changeStatus()
 {
     if (model()->checkedRows().isEmpty())
-        m_context.messenger.inform(AppInfo::AppTitle,
-            u"Please select one or more License Keys to change License Status."_s);
+        m_context.messenger.inform(
+            AppInfo::AppTitle, u"Please select one or more License Keys to change License Status."_s);
 }
 
 void LicenseKeysView::viewFrameDetails()
 {
     if (m_frame->currentIndex() < 1) {
-        m_context.messenger.inform(AppInfo::AppTitle,
-            u"Please select a License Frame from the dropdown to view details."_s);
+        m_context.messenger.inform(
+            AppInfo::AppTitle, u"Please select a License Frame from the dropdown to view details."_s);
         m_frame->setFocus();
     }
 }
@@ -187,7 +191,8 @@ void LicenseKeysView::deleteKeys()
     for (int row : checked) {
         const qint32 id = model()->row(row).text(0).trimmed().toInt();
         if (deletes.DeleteLicenseKey(id) != Result::Succeeded) {
-            messenger.critical(AppInfo::AppTitle, u"There was a problem in deleting the selected License Keys."_s);
+            messenger.critical(
+                AppInfo::AppTitle, u"There was a problem in deleting the selected License Keys."_s);
             return;
         }
     }

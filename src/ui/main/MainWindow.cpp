@@ -1,16 +1,16 @@
 #include "MainWindow.h"
 
-#include "LoginDialog.h"
 #include "NavigationPanel.h"
-#include "UserManager.h"
 #include "app/AppContext.h"
-#include "app/AppInfo.h"
 #include "app/LogCommands.h"
-#include "app/Messenger.h"
+#include "core/AppInfo.h"
+#include "core/Messenger.h"
 #include "data/DataSource.h"
 #include "ui/licenseframes/LicenseFramesView.h"
 #include "ui/licensekeys/LicenseKeysView.h"
 #include "ui/orders/OrdersView.h"
+#include "ui/users/LoginDialog.h"
+#include "ui/users/UserManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,11 +45,13 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     applyRestrictions();
 
     m_loading = true;
-    for (RecordListPanel* view : std::initializer_list<RecordListPanel*> { m_licenseKeys, m_orders, m_licenseFrames })
+    for (RecordListPanel* view :
+        std::initializer_list<RecordListPanel*> { m_licenseKeys, m_orders, m_licenseFrames })
         view->setLoading(true);
     InitialiseMainWindow();
     m_loading = false;
-    for (RecordListPanel* view : std::initializer_list<RecordListPanel*> { m_licenseKeys, m_orders, m_licenseFrames })
+    for (RecordListPanel* view :
+        std::initializer_list<RecordListPanel*> { m_licenseKeys, m_orders, m_licenseFrames })
         view->setLoading(false);
 }
 
@@ -95,12 +97,14 @@ void MainWindow::buildPanels()
     m_statusPanel->setObjectName(u"StatusBarMainPanel1"_s);
     statusBar()->addWidget(m_statusPanel, 1);
     const auto statusLine = [this](const QString& text) { m_statusPanel->setText(text); };
-    for (RecordListPanel* view : std::initializer_list<RecordListPanel*> { m_licenseKeys, m_orders, m_licenseFrames })
+    for (RecordListPanel* view :
+        std::initializer_list<RecordListPanel*> { m_licenseKeys, m_orders, m_licenseFrames })
         view->setStatusLine(statusLine);
 
     connect(m_navigation->button(NavigationPanel::LicenseKeys), &QPushButton::clicked, this,
         &MainWindow::showLicenseKeys);
-    connect(m_navigation->button(NavigationPanel::Orders), &QPushButton::clicked, this, &MainWindow::showOrders);
+    connect(
+        m_navigation->button(NavigationPanel::Orders), &QPushButton::clicked, this, &MainWindow::showOrders);
     connect(m_navigation->button(NavigationPanel::LicenseFrames), &QPushButton::clicked, this,
         &MainWindow::showLicenseFrames);
     connect(m_navigation->button(NavigationPanel::DataConfiguration), &QPushButton::clicked, this,
@@ -142,7 +146,8 @@ void MainWindow::createMenus()
     connect(entry(file, u"mnuExit"_s, u"E&xit"_s), &QAction::triggered, this, &MainWindow::exitApplication);
 
     QMenu* view = menu(menuBar(), u"munView"_s, u"&View"_s);
-    connect(entry(view, u"mnuVLicense"_s, u"License Keys"_s), &QAction::triggered, this, &MainWindow::showLicenseKeys);
+    connect(entry(view, u"mnuVLicense"_s, u"License Keys"_s), &QAction::triggered, this,
+        &MainWindow::showLicenseKeys);
     connect(entry(view, u"mnuVOrders"_s, u"Orders"_s), &QAction::triggered, this, &MainWindow::showOrders);
     connect(entry(view, u"mnuVLicFrame"_s, u"License Frames"_s), &QAction::triggered, this,
         &MainWindow::showLicenseFrames);
@@ -152,16 +157,18 @@ void MainWindow::createMenus()
 
     QMenu* options = menu(menuBar(), u"mnuOptionsTop"_s, u"&Options"_s);
     entry(options, u"mnuOptions"_s, u"&Options/Settings"_s)->setEnabled(false);
-    connect(entry(options, u"mnuDataConfig"_s, u"&Database Configuration"_s), &QAction::triggered, this, [this] {
-        if (m_windowCode != DataConfigurationCode)
-            showDataConfiguration();
-    });
+    connect(
+        entry(options, u"mnuDataConfig"_s, u"&Database Configuration"_s), &QAction::triggered, this, [this] {
+            if (m_windowCode != DataConfigurationCode)
+                showDataConfiguration();
+        });
 
     QMenu* license = menu(menuBar(), u"mnuLicense"_s, u"&License"_s);
-    connect(entry(license, u"mnuLicenseAgreement"_s, u"Read License Agreement"_s), &QAction::triggered, this, [this] {
-        openDocument(m_context.appRoot + u"/License.txt"_s,
-            u"The text file containing license agreement could not be located."_s);
-    });
+    connect(entry(license, u"mnuLicenseAgreement"_s, u"Read License Agreement"_s), &QAction::triggered, this,
+        [this] {
+            openDocument(m_context.appRoot + u"/License.txt"_s,
+                u"The text file containing license agreement could not be located."_s);
+        });
 
     QMenu* help = menu(menuBar(), u"mnuHelp"_s, u"&Help"_s);
     connect(entry(help, u"mnuHelpContents"_s, u"&Contents and Index"_s), &QAction::triggered, this,
@@ -169,7 +176,8 @@ void MainWindow::createMenus()
     connect(entry(help, u"mnuHTsyTessalyGuide"_s, u"Tessaly Guide"_s), &QAction::triggered, this, [this] {
         const QString guide = m_context.appRoot + u"/Documentation/Tessaly Guide.pdf"_s;
         openDocument(guide,
-            u"Tessaly Guide could not be opened successfully. Either the guide is not found in expected path ("_s + guide
+            u"Tessaly Guide could not be opened successfully. Either the guide is not found in expected path ("_s
+                + guide
                 + u") or Acrobat Reader is not installed or can not be found in path on your computer."_s);
     });
     help->addSeparator()->setObjectName(u"mnuHLine1"_s);
@@ -183,7 +191,8 @@ void MainWindow::createMenus()
     connect(entry(help, u"mnuWeb"_s, u"Velmont on the &Web"_s), &QAction::triggered, this,
         [this] { openWebPage(m_context.company.homeUrl); });
     help->addSeparator()->setObjectName(u"mnuHLine3"_s);
-    connect(entry(help, u"mnuAbout"_s, u"About Tessaly Desktop..."_s), &QAction::triggered, this, &MainWindow::about);
+    connect(entry(help, u"mnuAbout"_s, u"About Tessaly Desktop..."_s), &QAction::triggered, this,
+        &MainWindow::about);
 }
 
 void MainWindow::applyRestrictions()
@@ -199,7 +208,8 @@ void MainWindow::applyRestrictions()
 
 void MainWindow::InitialiseMainWindow()
 {
-    m_recent = RecentOptions::read(m_context.preferences, m_context.defaultStartDate, m_context.defaultEndDate);
+    m_recent
+        = RecentOptions::read(m_context.preferences, m_context.defaultStartDate, m_context.defaultEndDate);
     // The filter lists come from the database first, so that the remembered positions select in them.
     m_licenseKeys->fillCombos();
     m_orders->fillCombos();
@@ -213,17 +223,24 @@ void MainWindow::InitialiseMainWindow()
         resize(available.width() * 95 / 100, available.height() * 85 / 100);
     }
 
-    const int code = m_context.local.startLastWindow == 1 ? m_recent.lastWindow : m_context.local.startWindowId;
+    const int code
+        = m_context.local.startLastWindow == 1 ? m_recent.lastWindow : m_context.local.startWindowId;
     switch (code) {
-    case OrdersCode: showOrders(); break;
-    case LicenseFramesCode: showLicenseFrames(); break;
+    case OrdersCode:
+        showOrders();
+        break;
+    case LicenseFramesCode:
+        showLicenseFrames();
+        break;
     case DataConfigurationCode:
         if (m_context.restricted)
             showLicenseKeys();
         else
             showDataConfiguration();
         break;
-    default: showLicenseKeys(); break;
+    default:
+        showLicenseKeys();
+        break;
     }
 }
 
@@ -241,10 +258,17 @@ void MainWindow::ShowView(int code)
 void MainWindow::FocusCurrentView()
 {
     switch (m_windowCode) {
-    case OrdersCode: m_orders->firstControl()->setFocus(); break;
-    case LicenseFramesCode: m_licenseFrames->firstControl()->setFocus(); break;
-    case DataConfigurationCode: break;
-    default: m_licenseKeys->firstControl()->setFocus(); break;
+    case OrdersCode:
+        m_orders->firstControl()->setFocus();
+        break;
+    case LicenseFramesCode:
+        m_licenseFrames->firstControl()->setFocus();
+        break;
+    case DataConfigurationCode:
+        break;
+    default:
+        m_licenseKeys->firstControl()->setFocus();
+        break;
     }
 }
 
@@ -308,23 +332,25 @@ void MainWindow::openWebPage(const QString& address)
 {
     const QUrl url(address, QUrl::StrictMode);
     if (address.trimmed().isEmpty() || !url.isValid() || !m_openUrl(url))
-        m_context.messenger.critical(AppInfo::AppTitle, u"The web page "_s + address + u" could not be opened."_s);
+        m_context.messenger.critical(
+            AppInfo::AppTitle, u"The web page "_s + address + u" could not be opened."_s);
 }
 
 void MainWindow::startSystemInformation()
 {
     // Whichever system information program the desktop has.
-    for (const QString& program : { u"hardinfo"_s, u"gnome-system-monitor"_s, u"ksysguard"_s, u"xfce4-taskmanager"_s }) {
+    for (const QString& program :
+        { u"hardinfo"_s, u"gnome-system-monitor"_s, u"ksysguard"_s, u"xfce4-taskmanager"_s }) {
         if (QProcess::startDetached(program, {}))
             return;
     }
-    m_context.messenger.critical(AppInfo::AppTitle, u"The system information program could not be started."_s);
+    m_context.messenger.critical(
+        AppInfo::AppTitle, u"The system information program could not be started."_s);
 }
 
 void MainWindow::about()
 {
-    m_context.messenger.inform(u"About Tessaly Desktop"_s,
-        u"Tessaly Desktop\nVersion "_s + QStringLiteral(TESSALY_VERSION));
+    m_context.messenger.inform(u"About Tessaly Desktop"_s, u"Tessaly Desktop\nVersion "_s + AppInfo::Version);
 }
 
 void MainWindow::SavePreferences()

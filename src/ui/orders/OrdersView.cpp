@@ -1,9 +1,9 @@
 #include "OrdersView.h"
 
 #include "app/AppContext.h"
-#include "app/AppInfo.h"
-#include "app/Messenger.h"
 #include "config/RecentOptions.h"
+#include "core/AppInfo.h"
+#include "core/Messenger.h"
 #include "data/DataAccess.h"
 #include "data/ListRows.h"
 #include "data/ReadQueries.h"
@@ -21,7 +21,8 @@
 
 using namespace Qt::StringLiterals;
 
-OrdersView::OrdersView(AppContext& context, QWidget* parent) : RecordListPanel(context, parent)
+OrdersView::OrdersView(AppContext& context, QWidget* parent)
+    : RecordListPanel(context, parent)
 {
     setObjectName(u"picOrders"_s);
     buildControls();
@@ -31,9 +32,9 @@ void OrdersView::buildControls()
 {
     QLabel* heading = title(u"lblOrderTop"_s, u" Order Console"_s);
     m_status = combo(u"cmbOrderStatus"_s);
-    m_listBy = new OrderDateListBy({ u"frameOrdersListBy"_s, u"optOrderDate"_s, u"lblOrderFrom"_s, u"dtpOrderStart"_s,
-                                       u"lblOrderTo"_s, u"dtpOrderEnd"_s, u"optOrderLName"_s, u"txtOrderLName"_s,
-                                       u"optOrderAll"_s },
+    m_listBy = new OrderDateListBy(
+        { u"frameOrdersListBy"_s, u"optOrderDate"_s, u"lblOrderFrom"_s, u"dtpOrderStart"_s, u"lblOrderTo"_s,
+            u"dtpOrderEnd"_s, u"optOrderLName"_s, u"txtOrderLName"_s, u"optOrderAll"_s },
         this);
     m_softwareOnly = new QCheckBox(u"List orders with software products only"_s, this);
     m_softwareOnly->setObjectName(u"chkOrderSoftwareOnly"_s);
@@ -66,7 +67,8 @@ void OrdersView::buildControls()
 
     connect(search, &QPushButton::clicked, this, &OrdersView::Search);
     connect(m_status, &QComboBox::activated, this, &OrdersView::searchUnlessLoading);
-    connect(m_sortBy, &QComboBox::activated, this, [this](int position) { sortChosen(position, m_sortIndex); });
+    connect(
+        m_sortBy, &QComboBox::activated, this, [this](int position) { sortChosen(position, m_sortIndex); });
     connect(details, &QPushButton::clicked, this,
         [this] { anyChecked(u"Please select one or more orders to view details."_s); });
     connect(changeStatus, &QPushButton::clicked, this,
@@ -103,7 +105,8 @@ void OrdersView::fillCombos()
 bool OrdersView::applyPreferences(const RecentOptions& options)
 {
     m_softwareOnly->setChecked(options.softwareOrdersOnly != 0);
-    const bool searchedOnce = m_listBy->apply(options.orderListBy, options.orderStartDate, options.orderEndDate);
+    const bool searchedOnce
+        = m_listBy->apply(options.orderListBy, options.orderStartDate, options.orderEndDate);
     ViewHelpers::selectPosition(m_status, options.orderStatusPosition);
     ViewHelpers::selectPosition(m_sortBy, options.orderOrderBy);
     m_sortIndex = qint16(m_sortBy->currentIndex());
@@ -130,8 +133,9 @@ void OrdersView::Search()
 
     const OrderDateListBy::Filter filter = m_listBy->filter();
     model()->clear(); // the old rows go before the new ones are read
-    ResultSet result = ReadQueries(*m_context.data)
-                           .GetOrders(status, sortIndex, filter.from, filter.to, filter.lastNamePattern, softwareOnly);
+    ResultSet result
+        = ReadQueries(*m_context.data)
+              .GetOrders(status, sortIndex, filter.from, filter.to, filter.lastNamePattern, softwareOnly);
     CheckableRowModel::Rows rows;
     if (result.isOpen()) {
         const ListRows::OrderRows builder(result);

@@ -21,9 +21,18 @@ public:
     virtual Answer show(const Message& message) = 0;
 
     // Shorthands for the shapes every window uses; the title is the caller's.
-    void inform(const QString& title, const QString& text) { show({ title, text, Icon::Information, Buttons::Ok }); }
-    void critical(const QString& title, const QString& text) { show({ title, text, Icon::Critical, Buttons::Ok }); }
-    void warn(const QString& title, const QString& text) { show({ title, text, Icon::Warning, Buttons::Ok }); }
+    void inform(const QString& title, const QString& text)
+    {
+        show({ title, text, Icon::Information, Buttons::Ok });
+    }
+    void critical(const QString& title, const QString& text)
+    {
+        show({ title, text, Icon::Critical, Buttons::Ok });
+    }
+    void warn(const QString& title, const QString& text)
+    {
+        show({ title, text, Icon::Warning, Buttons::Ok });
+    }
     bool askYesNo(const QString& title, const QString& text, Icon icon = Icon::Question)
     {
         return show({ title, text, icon, Buttons::YesNo }) == Answer::Yes;

@@ -1,9 +1,9 @@
 #include "LoginDialog.h"
 
 #include "app/AppContext.h"
-#include "app/AppInfo.h"
-#include "app/Messenger.h"
 #include "app/SignIn.h"
+#include "core/AppInfo.h"
+#include "core/Messenger.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -17,7 +17,9 @@
 using namespace Qt::StringLiterals;
 
 LoginDialog::LoginDialog(AppContext& context, Mode mode, QWidget* parent)
-    : QDialog(parent), m_context(context), m_mode(mode)
+    : QDialog(parent)
+    , m_context(context)
+    , m_mode(mode)
 {
     setObjectName(u"frmLogin"_s);
     setWindowTitle(u" Tessaly Desktop Login"_s);

@@ -7,7 +7,11 @@
 
 using namespace Qt::StringLiterals;
 
-LogFile::LogFile(QString path, const Clock& clock) : m_path(std::move(path)), m_clock(clock) { }
+LogFile::LogFile(QString path, const Clock& clock)
+    : m_path(std::move(path))
+    , m_clock(clock)
+{
+}
 
 bool LogFile::exists() const
 {
@@ -26,8 +30,8 @@ QString LogFile::formatLine(const QString& message) const
 {
     const QLocale locale = QLocale::system();
     const QDateTime at = m_clock.now();
-    return locale.toString(at.date(), QLocale::ShortFormat) + u' ' + locale.toString(at.time(), longTimeFormat(locale))
-        + u' ' + message;
+    return locale.toString(at.date(), QLocale::ShortFormat) + u' '
+        + locale.toString(at.time(), longTimeFormat(locale)) + u' ' + message;
 }
 
 void LogFile::LogEntry(const QString& message) const

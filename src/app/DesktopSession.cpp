@@ -1,16 +1,17 @@
 #include "DesktopSession.h"
 
-#include "LoginDialog.h"
-#include "MainWindow.h"
-#include "UserEditor.h"
 #include "app/AppContext.h"
-#include "app/AppInfo.h"
 #include "app/SignIn.h"
+#include "core/AppInfo.h"
+#include "ui/main/MainWindow.h"
+#include "ui/users/LoginDialog.h"
+#include "ui/users/UserEditor.h"
 
 #include <QMainWindow>
 
 DesktopSession::DesktopSession(AppContext& context, MainWindowFactory factory)
-    : m_context(context), m_factory(std::move(factory))
+    : m_context(context)
+    , m_factory(std::move(factory))
 {
 }
 
@@ -26,7 +27,8 @@ void DesktopSession::FirstAdministratorCheck()
     if (state.kind == SignIn::AdministratorState::Ready)
         return;
     const bool missing = state.kind == SignIn::AdministratorState::Missing;
-    UserEditor editor(m_context, missing ? UserEditor::Form::AddAdministrator : UserEditor::Form::UpdateAdministrator);
+    UserEditor editor(
+        m_context, missing ? UserEditor::Form::AddAdministrator : UserEditor::Form::UpdateAdministrator);
     if (!missing)
         editor.setUser(state.key, AppInfo::AdministratorName, state.firstName, state.lastName);
     editor.exec();

@@ -2,9 +2,9 @@
 
 #include "UserEditor.h"
 #include "app/AppContext.h"
-#include "app/AppInfo.h"
-#include "app/Messenger.h"
 #include "app/SignIn.h"
+#include "core/AppInfo.h"
+#include "core/Messenger.h"
 #include "data/DataAccess.h"
 #include "data/DeleteStatements.h"
 #include "data/ReadQueries.h"
@@ -19,7 +19,9 @@
 
 using namespace Qt::StringLiterals;
 
-UserManager::UserManager(AppContext& context, QWidget* parent) : QDialog(parent), m_context(context)
+UserManager::UserManager(AppContext& context, QWidget* parent)
+    : QDialog(parent)
+    , m_context(context)
 {
     setObjectName(u"frmUserManager"_s);
     setWindowTitle(u"Tessaly Desktop User Manager"_s);
@@ -77,7 +79,8 @@ void UserManager::RefreshUserList()
         const QVariant id = users.value(key);
         if (!id.isValid() || users.text(key).isEmpty())
             continue;
-        rows.push_back(CheckableRowModel::Row::make({ users.text(name), users.text(first), users.text(last) }, id));
+        rows.push_back(
+            CheckableRowModel::Row::make({ users.text(name), users.text(first), users.text(last) }, id));
     }
     m_model->setRows(std::move(rows));
     if (m_model->rowCount() > 0)
@@ -96,7 +99,8 @@ void UserManager::editUser()
     const QList<int> checked = m_model->checkedRows();
     if (checked.size() != 1) {
         m_context.messenger.inform(AppInfo::AppTitle,
-            checked.isEmpty() ? u"Please select one user to edit."_s : u"Please select only one user to edit."_s);
+            checked.isEmpty() ? u"Please select one user to edit."_s
+                              : u"Please select only one user to edit."_s);
         return;
     }
     const CheckableRowModel::Row& row = m_model->row(checked.first());

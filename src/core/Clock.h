@@ -13,7 +13,10 @@ public:
 // A clock that stays where a test puts it.
 class FixedClock : public Clock {
 public:
-    explicit FixedClock(const QDateTime& at) : m_at(at) { }
+    explicit FixedClock(const QDateTime& at)
+        : m_at(at)
+    {
+    }
     QDateTime now() const override { return m_at; }
     void set(const QDateTime& at) { m_at = at; }
 

@@ -1,9 +1,9 @@
 #include "UserEditor.h"
 
 #include "app/AppContext.h"
-#include "app/AppInfo.h"
-#include "app/Messenger.h"
 #include "app/SignIn.h"
+#include "core/AppInfo.h"
+#include "core/Messenger.h"
 #include "data/WriteStatements.h"
 
 #include <QFormLayout>
@@ -25,14 +25,20 @@ static QLineEdit* addBox(QWidget* parent, const QString& name, bool masked = fal
 }
 
 UserEditor::UserEditor(AppContext& context, Form form, QWidget* parent)
-    : QDialog(parent), m_context(context), m_form(form)
+    : QDialog(parent)
+    , m_context(context)
+    , m_form(form)
 {
     setObjectName(u"frmTessalyUser"_s);
     QString caption = u" Add/Edit Tessaly Desktop User"_s;
     QString title;
     switch (form) {
-    case Form::Add: title = u"Add Tessaly Desktop User"_s; break;
-    case Form::Edit: title = u"Edit Tessaly Desktop User"_s; break;
+    case Form::Add:
+        title = u"Add Tessaly Desktop User"_s;
+        break;
+    case Form::Edit:
+        title = u"Edit Tessaly Desktop User"_s;
+        break;
     case Form::AddAdministrator:
         title = u"Add Tessaly Desktop License Administrator"_s;
         caption = u" "_s + title;
@@ -96,7 +102,8 @@ UserEditor::UserEditor(AppContext& context, Form form, QWidget* parent)
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void UserEditor::setUser(qint32 key, const QString& userName, const QString& firstName, const QString& lastName)
+void UserEditor::setUser(
+    qint32 key, const QString& userName, const QString& firstName, const QString& lastName)
 {
     m_key = key;
     m_userName->setText(userName);
