@@ -34,6 +34,10 @@ struct Param {
 struct Command {
     QString text;
     QList<Param> params;
+    // Result columns (by position) read as the text the database holds, whatever their declared
+    // type: SQLite keeps a flag's text "True" in a column declared as an integer, which a numeric
+    // read would turn into 0.
+    QList<int> textColumns;
 
     Command() = default;
     explicit Command(QString statement) : text(std::move(statement)) { }

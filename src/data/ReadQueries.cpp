@@ -200,23 +200,29 @@ ResultSet ReadQueries::GetLicenseFrameDetails(qint32 frameId, qint16 sortBy, con
                 u"param2"_s, u"param3"_s, u"param4"_s, u"param5"_s, u"param6"_s, u"param7"_s, u"param8"_s,
                 u"param9"_s, u"param10"_s })
         + u", "_s + x.col(u'b', u"description"_s) + u" AS b_Description"_s);
-    command.text += u" FROM "_s + x.from(u'c') + u", "_s + x.from(u'h') + u", "_s + x.from(u'b');
-    command.text += u" WHERE "_s + x.col(u'c', u"license-parameters-foreign-key"_s) + u" = "_s
-        + x.col(u'b', u"primary-key"_s) + u" AND "_s + x.col(u'c', u"password-foreign-key"_s) + u" = "_s
-        + x.col(u'h', u"primary-key"_s);
+    // Outer joins: a frame whose password or Parameter Set record is missing is still listed, with
+    // those cells empty, so that it can be repaired or deleted.
+    command.text += u" FROM "_s + x.from(u'c') + u" LEFT JOIN "_s + x.from(u'h') + u" ON "_s
+        + x.col(u'c', u"password-foreign-key"_s) + u" = "_s + x.col(u'h', u"primary-key"_s) + u" LEFT JOIN "_s
+        + x.from(u'b') + u" ON "_s + x.col(u'c', u"license-parameters-foreign-key"_s) + u" = "_s
+        + x.col(u'b', u"primary-key"_s);
+    command.textColumns = { FrameDetailColumn::UseStartDate, FrameDetailColumn::UseEndDate };
+    QStringList conditions;
     const auto like = [&](const QString& key, const QString& pattern) {
         if (pattern.isEmpty())
             return;
-        command.text += u" AND "_s + x.col(u'c', key) + u" LIKE ?"_s;
+        conditions << x.col(u'c', key) + u" LIKE ?"_s;
         command << Param::Text(pattern);
     };
     like(u"license-frame-name"_s, framePattern);
     like(u"application-name"_s, applicationPattern);
     like(u"component-name"_s, componentPattern);
     if (frameId != -1) {
-        command.text += u" AND "_s + x.col(u'c', u"primary-key"_s) + u" = ?"_s;
+        conditions << x.col(u'c', u"primary-key"_s) + u" = ?"_s;
         command << Param::Int(frameId);
     }
+    if (!conditions.isEmpty())
+        command.text += u" WHERE "_s + conditions.join(u" AND "_s);
     switch (sortBy) {
     case 1:
         command.text += orderBy({ { u'c', u"license-frame-name"_s } });
@@ -316,6 +322,7 @@ ResultSet ReadQueries::GetParameterSets(qint32 parameterSetId)
                 u"param9"_s, u"param10"_s, u"description"_s })
         + u" FROM "_s + x.from(u'b') + u" WHERE "_s + x.col(u'b', u"primary-key"_s) + u" =?"_s);
     command << Param::Int(parameterSetId);
+    command.textColumns = { ParameterSetColumn::UseStartDate, ParameterSetColumn::UseEndDate };
     return run(command);
 }
 
@@ -340,6 +347,7 @@ ResultSet ReadQueries::GetProductsForAssociation(qint32 frameId, qint16 listingM
     const DataAccess& x = m_access;
     Command command(u"SELECT distinct "_s
         + list(u'k', { u"primary-key"_s, u"product-name"_s, u"description"_s, u"software-flag"_s }));
+    command.textColumns = { ProductColumn::SoftwareFlag };
     if (listingMode == 0)
         command.text += u", "_s + x.col(u'c', u"license-frame-name"_s) + u" FROM "_s + x.from(u'k') + u", "_s
             + x.from(u'c');
@@ -390,6 +398,7 @@ ResultSet ReadQueries::GetFrameProducts(qint32 frameId)
         + x.from(u'k') + u", "_s + x.from(u'c') + u" WHERE "_s + x.col(u'c', u"primary-key"_s) + u" =? AND "_s
         + x.col(u'c', u"primary-key"_s) + u" = "_s + x.col(u'k', u"license-frame-foreign-key"_s));
     command << Param::Int(frameId);
+    command.textColumns = { FrameProductColumn::SoftwareFlag };
     return run(command);
 }
 

@@ -32,6 +32,16 @@ enum : int {
     ParameterDescription = Param1 + 10
 };
 }
+namespace ParameterSetColumn {
+enum : int { Id, Name, UseStartDate, UseEndDate, Param1, Description = Param1 + 10 };
+}
+// GetProductsForAssociation; the frame name only in listing mode 0.
+namespace ProductColumn {
+enum : int { Id, Name, Description, SoftwareFlag, FrameName };
+}
+namespace FrameProductColumn {
+enum : int { Id, Name, Description, FrameName, SoftwareFlag };
+}
 
 // The read queries. Each assembles one SELECT from the schema names and returns a forward-only
 // result; a query that fails is shown as "Fatal Error: Cannot continue", logged, and returned

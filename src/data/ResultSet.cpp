@@ -149,6 +149,7 @@ struct ResultSet::Impl {
 
     // Kept for SQLite, whose forward-only reads may have to start again with a scrollable cursor.
     Command command;
+    QList<int> textColumns;
 
     void start(const std::shared_ptr<OdbcSession>& owner, const Command& command);
     bool execute(const Command& statementCommand, bool staticCursor);
@@ -171,6 +172,7 @@ void ResultSet::Impl::start(const std::shared_ptr<OdbcSession>& owner, const Com
         return;
     }
     session = owner;
+    textColumns = statementCommand.textColumns;
     if (!owner->enforcesColumnSizes)
         command = statementCommand;
     // SQLite keeps no value within its declared size, so a block may have to be read again with larger
@@ -267,7 +269,7 @@ bool ResultSet::Impl::describe()
         column.name = QString::fromUtf16(reinterpret_cast<const char16_t*>(name.data()),
             std::clamp<qsizetype>(nameLength, 0, qsizetype(name.size()) - 1));
 
-        switch (type) {
+        switch (textColumns.contains(int(i)) ? SQL_VARCHAR : type) {
         case SQL_INTEGER:
         case SQL_SMALLINT:
         case SQL_TINYINT:

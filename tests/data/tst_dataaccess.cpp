@@ -28,7 +28,8 @@ private slots:
     void hostileFiltersTravelAsParameters();
     void statusesAndLists();
     void ordersAndLineItems();
-    void frameDetailsSkipFramesWithoutParameterSet();
+    void frameDetailsKeepFramesWithMissingRecords();
+    void flagsAreReadAsStored();
     void productsForAssociation();
     void readFailureIsReportedAndLogged();
 
@@ -238,16 +239,54 @@ void TestDataAccess::ordersAndLineItems()
     QCOMPARE(products, (QStringList { u"Borealis Suite License"_s, u"Support Plan"_s }));
 }
 
-void TestDataAccess::frameDetailsSkipFramesWithoutParameterSet()
+void TestDataAccess::frameDetailsKeepFramesWithMissingRecords()
 {
     ReadQueries queries(*m_access);
-    QCOMPARE(ids(queries.GetLicenseFrameDetails(-1, 0, {}, {}, {})), (QList<qint64> { 1, 2, 4 }));
+    // Frame 3 refers to a Parameter Set that does not exist; it is listed with empty set cells.
+    QCOMPARE(ids(queries.GetLicenseFrameDetails(-1, 0, {}, {}, {})), (QList<qint64> { 1, 2, 3, 4 }));
+    ResultSet orphan = queries.GetLicenseFrameDetails(3, 0, {}, {}, {});
+    QVERIFY(orphan.next());
+    QVERIFY(orphan.isNull(FrameDetailColumn::ParameterSetId));
+    QVERIFY(orphan.isNull(FrameDetailColumn::ParameterSetName));
+    QCOMPARE(orphan.text(FrameDetailColumn::PasswordHint), u"semicolon and quote"_s);
+    QVERIFY(!orphan.next());
+    // A frame whose password record is gone as well.
+    m_database.sql(u"DELETE FROM "_s + m_schema.table(u'h') + u" WHERE "_s + m_schema.column(u'h', u"primary-key"_s)
+        + u" = 3"_s);
+    QCOMPARE(sortedIds(queries.GetLicenseFrameDetails(-1, 6, {}, {}, {})), (QList<qint64> { 1, 2, 3, 4 }));
+    ResultSet bare = queries.GetLicenseFrameDetails(3, 0, u"Borealis*"_s.replace(u'*', u'%'), {}, {});
+    QVERIFY(bare.next());
+    QVERIFY(bare.isNull(FrameDetailColumn::PasswordId));
+    QVERIFY(bare.isNull(FrameDetailColumn::PasswordHint));
+    QCOMPARE(bare.text(FrameDetailColumn::Name), u"Borealis Suite"_s);
     QCOMPARE(ids(queries.GetLicenseFrameDetails(-1, 3, {}, u"Atlas"_s, {})), (QList<qint64> { 1, 2 }));
     QCOMPARE(ids(queries.GetLicenseFrameDetails(2, 0, u"Atlas%"_s, u"Atl%"_s, u"V%"_s)), QList<qint64> { 2 });
     ResultSet frame = queries.GetLicenseFrameDetails(1, 0, {}, {}, {});
     QVERIFY(frame.next());
     QCOMPARE(frame.text(u"c_Description"_s), u"Main desktop product"_s);
     QCOMPARE(frame.text(u"b_Description"_s), u"One seat, expires after a year"_s);
+}
+
+void TestDataAccess::flagsAreReadAsStored()
+{
+    ReadQueries queries(*m_access);
+    ResultSet set = queries.GetParameterSets(1);
+    QVERIFY(set.next());
+    QCOMPARE(set.text(ParameterSetColumn::UseStartDate), u"1"_s);
+    ResultSet products = queries.GetFrameProducts(1);
+    QVERIFY(products.next());
+    QCOMPARE(products.text(FrameProductColumn::SoftwareFlag), u"1"_s);
+    if (TestDatabase::isPostgres())
+        return; // a text in an integer column is SQLite's alone
+    m_database.sql(u"UPDATE "_s + m_schema.table(u'b') + u" SET "_s + m_schema.column(u'b', u"use-end-date"_s)
+        + u" = 'True' WHERE "_s + m_schema.column(u'b', u"primary-key"_s) + u" = 2"_s);
+    ResultSet stored = queries.GetParameterSets(2);
+    QVERIFY(stored.next());
+    QCOMPARE(stored.text(ParameterSetColumn::UseEndDate), u"True"_s);
+    ResultSet details = queries.GetLicenseFrameDetails(2, 0, {}, {}, {});
+    QVERIFY(details.next());
+    QCOMPARE(details.text(FrameDetailColumn::UseEndDate), u"True"_s);
+    QCOMPARE(details.text(FrameDetailColumn::UseStartDate), u"1"_s);
 }
 
 void TestDataAccess::productsForAssociation()

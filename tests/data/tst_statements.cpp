@@ -194,10 +194,9 @@ void TestStatements::readFilters_data()
            "b.b_parameter_set_name, b.b_use_start_date, b.b_use_end_date, b.b_param1, b.b_param2, "
            "b.b_param3, "
            "b.b_param4, b.b_param5, b.b_param6, b.b_param7, b.b_param8, b.b_param9, b.b_param10, "
-           "b.b_description AS b_Description FROM t_c c, t_h h, t_b b "
-           "WHERE c.c_license_parameters_foreign_key = b.b_primary_key AND c.c_password_foreign_key = "
-           "h.h_primary_key "
-           "AND c.c_license_frame_name LIKE ? AND c.c_application_name LIKE ? AND c.c_component_name LIKE ? "
+           "b.b_description AS b_Description FROM t_c c LEFT JOIN t_h h ON c.c_password_foreign_key = "
+           "h.h_primary_key LEFT JOIN t_b b ON c.c_license_parameters_foreign_key = b.b_primary_key "
+           "WHERE c.c_license_frame_name LIKE ? AND c.c_application_name LIKE ? AND c.c_component_name LIKE ? "
            "AND c.c_primary_key = ? ORDER BY b.b_parameter_set_name"_s
         << u"T2:F% T2:A% T2:C% I:7"_s;
     QTest::newRow("products of other frames, name pattern")

@@ -144,7 +144,7 @@ void TestMainWindow::firstStartWithEmptyPreferences()
     // License Frames search on their first showing.
     click(u"cmdMLicFrame"_s);
     QCOMPARE(m_window->currentWindowCode(), 2);
-    QCOMPARE(column(u"lvLicFrame"_s, 0), (QStringList { u"1"_s, u"2"_s, u"4"_s }));
+    QCOMPARE(column(u"lvLicFrame"_s, 0), (QStringList { u"1"_s, u"2"_s, u"3"_s, u"4"_s }));
     QVERIFY(child<QWidget>(u"cmdMLicense"_s)->isVisible());
 }
 
@@ -324,7 +324,7 @@ void TestMainWindow::licenseFrameFiltersAndValues()
     child<QRadioButton>(u"optLicFrameAll"_s)->setChecked(true);
     click(u"cmdLicFrameReload"_s);
     choose(u"cmbLicFrameSortBy"_s, 2);
-    QCOMPARE(column(u"lvLicFrame"_s, 2), (QStringList { u"Atlas"_s, u"Atlas"_s, u"Cirrus"_s }));
+    QCOMPARE(column(u"lvLicFrame"_s, 2), (QStringList { u"Atlas"_s, u"Atlas"_s, u"Borealis"_s, u"Cirrus"_s }));
 }
 
 void TestMainWindow::joinedTablesMayNameColumnsAlike()
@@ -443,17 +443,17 @@ void TestMainWindow::licenseFrameDeleteIsRefusedOrConfirmed()
     click(u"cmdLicFrameDelete"_s);
     QVERIFY(m_app.messenger.last().text.startsWith(
         u"License Frame can not be deleted. There are 3 License Keys"_s));
-    QCOMPARE(model(u"lvLicFrame"_s)->rowCount(), 3);
+    QCOMPARE(model(u"lvLicFrame"_s)->rowCount(), 4);
 
     model(u"lvLicFrame"_s)->setChecked(0, false);
-    model(u"lvLicFrame"_s)->setChecked(2, true); // frame 4, unused
+    model(u"lvLicFrame"_s)->setChecked(3, true); // frame 4, unused
     m_app.messenger.clear();
     click(u"cmdLicFrameDelete"_s); // two questions, both answered Yes
     QCOMPARE(m_app.messenger.shown.size(), 3);
     QCOMPARE(m_app.messenger.shown[0].text,
         u"This action will delete the selected License Frame. Would you like to continue?"_s);
     QCOMPARE(m_app.messenger.last().text, u"Selected License Frame was deleted successfully."_s);
-    QCOMPARE(column(u"lvLicFrame"_s, 0), (QStringList { u"1"_s, u"2"_s }));
+    QCOMPARE(column(u"lvLicFrame"_s, 0), (QStringList { u"1"_s, u"2"_s, u"3"_s }));
 }
 
 void TestMainWindow::preferencesSurviveARestart()

@@ -1,5 +1,8 @@
 #include "LicenseFramesView.h"
 
+#include "LicenseFrameEditor.h"
+#include "LicenseFrameViewDialog.h"
+
 #include "app/AppContext.h"
 #include "config/RecentOptions.h"
 #include "core/AppInfo.h"
@@ -19,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -87,11 +91,15 @@ void LicenseFramesView::buildControls()
     connect(m_name, &QLineEdit::textEdited, this, [this] { m_byName->setChecked(true); });
     connect(m_application, &QLineEdit::textEdited, this, [this] { m_byApplication->setChecked(true); });
     connect(m_component, &QLineEdit::textEdited, this, [this] { m_byComponent->setChecked(true); });
-    connect(m_edit, &QPushButton::clicked, this, [this] {
-        singleCheckedFrame(u"Please select one License Frame to edit."_s,
-            u"Please select only one License Frame to edit."_s);
-    });
+    connect(m_edit, &QPushButton::clicked, this, &LicenseFramesView::editFrame);
     connect(m_delete, &QPushButton::clicked, this, &LicenseFramesView::deleteFrame);
+    connect(m_add, &QPushButton::clicked, this, &LicenseFramesView::addFrame);
+    connect(list(), &QTreeView::doubleClicked, this, &LicenseFramesView::showDetails);
+    // Enter on a row shows its details, as a double-click does.
+    for (const auto key : { Qt::Key_Return, Qt::Key_Enter }) {
+        auto* shortcut = new QShortcut(QKeySequence(key), list(), nullptr, nullptr, Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { showDetails(list()->currentIndex()); });
+    }
 }
 
 QWidget* LicenseFramesView::firstControl() const
@@ -111,6 +119,7 @@ void LicenseFramesView::applyPreferences(const RecentOptions& options)
         m_all->setChecked(true);
     ViewHelpers::selectPosition(m_sortBy, options.licenseFrameOrderBy);
     m_sortIndex = qint16(m_sortBy->currentIndex());
+    m_softwareProductsOnly = options.softwareProductsOnly;
 }
 
 void LicenseFramesView::storePreferences(RecentOptions& options) const
@@ -120,6 +129,7 @@ void LicenseFramesView::storePreferences(RecentOptions& options) const
         : m_byComponent->isChecked()                   ? u"Component Name"_s
                                                        : u"All"_s;
     options.licenseFrameOrderBy = qint16(m_sortBy->currentIndex());
+    options.softwareProductsOnly = m_softwareProductsOnly;
 }
 
 void LicenseFramesView::applyRestrictions(bool restricted)
@@ -190,4 +200,37 @@ void LicenseFramesView::deleteFrame()
         messenger.inform(AppInfo::AppTitle, u"Selected License Frame was deleted successfully."_s);
         Search();
     }
+}
+
+void LicenseFramesView::addFrame()
+{
+    LicenseFrameEditor editor(m_context, LicenseFrameEditor::Add, m_softwareProductsOnly, this);
+    editor.fillCombos();
+    editor.chooseExistingPassword();
+    editor.exec();
+    if (editor.saved())
+        Search();
+}
+
+void LicenseFramesView::editFrame()
+{
+    const std::optional<qint32> frame = singleCheckedFrame(
+        u"Please select one License Frame to edit."_s, u"Please select only one License Frame to edit."_s);
+    if (!frame)
+        return;
+    LicenseFrameEditor editor(m_context, LicenseFrameEditor::ViewEdit, m_softwareProductsOnly, this);
+    editor.load(*frame);
+    editor.chooseExistingPassword();
+    editor.setSaved(false);
+    editor.exec();
+    if (editor.saved())
+        Search();
+}
+
+void LicenseFramesView::showDetails(const QModelIndex& index)
+{
+    if (model()->rowCount() == 0 || !index.isValid())
+        return;
+    const qint32 frame = qint32(model()->row(index.row()).text(0).trimmed().toInt());
+    LicenseFrameViewDialog::showFrameDetails(m_context, frame, this);
 }

@@ -27,6 +27,10 @@ private:
     // The checked frame's id when exactly one row is checked; otherwise shows a message.
     std::optional<qint32> singleCheckedFrame(const QString& noneMessage, const QString& manyMessage);
     void deleteFrame();
+    void addFrame();
+    void editFrame();
+    // The read-only details of the frame in the given row.
+    void showDetails(const QModelIndex& index);
 
     QRadioButton* m_byName;
     QRadioButton* m_byApplication;
@@ -41,4 +45,6 @@ private:
     QPushButton* m_delete;
     QPushButton* m_add;
     qint16 m_sortIndex = 0;
+    // The "Software Products Only" preference, kept by the products dialog.
+    qint16 m_softwareProductsOnly = 1;
 };

@@ -9,6 +9,7 @@
 #include "data/ListRows.h"
 #include "data/ReadQueries.h"
 #include "ui/common/OrderDateListBy.h"
+#include "ui/licenseframes/LicenseFrameViewDialog.h"
 #include "ui/common/ViewHelpers.h"
 
 #include <QCheckBox>
@@ -173,7 +174,9 @@ void LicenseKeysView::viewFrameDetails()
         m_context.messenger.inform(
             AppInfo::AppTitle, u"Please select a License Frame from the dropdown to view details."_s);
         m_frame->setFocus();
+        return;
     }
+    LicenseFrameViewDialog::showFrameDetails(m_context, qint32(m_frame->currentData().toLongLong()), this);
 }
 
 void LicenseKeysView::deleteKeys()

@@ -1,0 +1,443 @@
+#include "LicenseFrameEditor.h"
+
+#include "LicenseFrameViewDialog.h"
+#include "PasswordEditor.h"
+#include "ProductsDialog.h"
+#include "app/AppContext.h"
+#include "core/AppInfo.h"
+#include "core/Messenger.h"
+#include "data/DataAccess.h"
+#include "data/DeleteStatements.h"
+#include "data/ReadQueries.h"
+#include "data/WriteStatements.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Positions of GetLicenseFrames' columns.
+enum : int {
+    IdColumn,
+    NameColumn,
+    AppNameColumn,
+    AppShortNameColumn,
+    CompNameColumn,
+    CompShortNameColumn,
+    VersionColumn,
+    PasswordIdColumn,
+    ParameterSetIdColumn,
+    DescriptionColumn
+};
+} // namespace
+
+LicenseFrameEditor::LicenseFrameEditor(
+    AppContext& context, Mode mode, qint16& softwareOnlyPreference, QWidget* parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_mode(mode)
+    , m_softwareOnlyPreference(softwareOnlyPreference)
+{
+    setObjectName(u"frmLicFrameEdit"_s);
+    buildControls();
+}
+
+void LicenseFrameEditor::buildControls()
+{
+    const bool viewEdit = m_mode == ViewEdit;
+    setWindowTitle(viewEdit ? u" View/Edit License Frame"_s : u" Add License Frame"_s);
+    auto* title = new QLabel(viewEdit ? u"View/Edit License Frame"_s : u"Add License Frame"_s, this);
+    title->setObjectName(u"lblLicFrameEditTitle"_s);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    title->setFont(bold);
+
+    const auto box = [this](const QString& name) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        return edit;
+    };
+    const auto label = [this](const QString& name, const QString& caption, QWidget* buddy) {
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(name);
+        l->setBuddy(buddy);
+        return l;
+    };
+    const auto button = [this](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    m_name = box(u"txtLicFrameEditName"_s);
+    m_appName = box(u"txtLicFrameEditAppName"_s);
+    m_appShortName = box(u"txtLicFrameEditAppShortName"_s);
+    m_compName = box(u"txtLicFrameEditCompName"_s);
+    m_compShortName = box(u"txtLicFrameEditCompShortName"_s);
+    m_version = box(u"txtLicFrameEditVersion"_s);
+    m_description = box(u"txtLicFrameEditDescription"_s);
+    auto* fields = new QGridLayout;
+    const QList<std::tuple<QString, QString, QLineEdit*>> rows {
+        { u"lblLicFrameEditName"_s, u"License Frame Name:"_s, m_name },
+        { u"lblLicFrameEditAppName"_s, u"Application Name:"_s, m_appName },
+        { u"lblLicFrameEditAppShortName"_s, u"Application Short Name:"_s, m_appShortName },
+        { u"lblLicFrameEditCompName"_s, u"Component Name:"_s, m_compName },
+        { u"lblLicFrameEditCompShortName"_s, u"Component Short Name:"_s, m_compShortName },
+        { u"lblLicFrameEditVersion"_s, u"Version:"_s, m_version },
+        { u"lblLicFrameEditDescription"_s, u"Description:"_s, m_description },
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        const auto& [name, caption, edit] = rows.at(i);
+        fields->addWidget(label(name, caption, edit), i, 0);
+        fields->addWidget(edit, i, 1);
+    }
+    fields->setColumnStretch(1, 1);
+
+    // The password: an existing one from the list, or a new one with its hint.
+    auto* passwordGroup = new QGroupBox(u"Select a License Password for the License Frame"_s, this);
+    passwordGroup->setObjectName(u"frameLicFrameEditPassword"_s);
+    m_existingPassword = new QRadioButton(u"Existing Password:"_s, passwordGroup);
+    m_existingPassword->setObjectName(u"optLicFrameEditLicPassword"_s);
+    m_passwords = new QComboBox(passwordGroup);
+    m_passwords->setObjectName(u"cmbLicFrameEditPassword"_s);
+    m_passwords->setAccessibleName(u"Existing Password"_s);
+    m_passwords->setMinimumContentsLength(24);
+    m_passwordEntryCaption = new QLabel(u"(Password Hint)"_s, passwordGroup);
+    m_passwordEntryCaption->setObjectName(u"lblLicFrameEditPwdcmbText"_s);
+    QPushButton* editPassword = button(u"cmdLicFrameEditEditPwd"_s, u"Edit Selected Password"_s);
+    QPushButton* deletePassword = button(u"cmdLicFrameEditDelPwd"_s, u"Delete Selected Password"_s);
+    m_newPassword = new QRadioButton(u"Enter a new Password: "_s, passwordGroup);
+    m_newPassword->setObjectName(u"optLicFrameEditLicNewPassword"_s);
+    m_password = box(u"txtLicFrameEditLicPassword"_s);
+    m_password->setAccessibleName(u"New Password"_s);
+    auto* requirement = new QLabel(u"(8-16 characters)"_s, passwordGroup);
+    requirement->setObjectName(u"lblLicFrameEditPwdReq"_s);
+    m_hint = box(u"txtLicFrameEditPasswordHint"_s);
+    auto* hintLabel = label(u"lblLicFrameEditPasswordHint"_s, u"Password Hint:"_s, m_hint);
+    auto* passwordGrid = new QGridLayout(passwordGroup);
+    passwordGrid->addWidget(m_existingPassword, 0, 0);
+    passwordGrid->addWidget(m_passwords, 0, 1);
+    passwordGrid->addWidget(m_passwordEntryCaption, 0, 2);
+    auto* passwordCommands = new QHBoxLayout;
+    passwordCommands->addWidget(editPassword);
+    passwordCommands->addWidget(deletePassword);
+    passwordCommands->addStretch();
+    passwordGrid->addLayout(passwordCommands, 1, 1, 1, 2);
+    passwordGrid->addWidget(m_newPassword, 2, 0);
+    passwordGrid->addWidget(m_password, 2, 1);
+    passwordGrid->addWidget(requirement, 2, 2);
+    passwordGrid->addWidget(hintLabel, 3, 0, Qt::AlignRight);
+    passwordGrid->addWidget(m_hint, 3, 1, 1, 2);
+    passwordGrid->setColumnStretch(1, 1);
+
+    auto* parameterGroup = new QGroupBox(u"Select a License Parameter Set for the License Frame"_s, this);
+    parameterGroup->setObjectName(u"frameLicFrameEditLicParam"_s);
+    m_parameterSets = new QComboBox(parameterGroup);
+    m_parameterSets->setObjectName(u"cmbLicFrameEditLicParam"_s);
+    m_parameterSets->setMinimumContentsLength(24);
+    auto* parameterLabel = label(u"lblLicFrameEditLicParam"_s, u"License Parameter Set:"_s, m_parameterSets);
+    QPushButton* viewParameters = button(u"cmdLicFrameEditViewParam"_s, u"View Selected Parameter Set"_s);
+    QPushButton* editParameters = button(u"cmdLicFrameEditEditParam"_s, u"Edit Selected Parameter Set"_s);
+    QPushButton* addParameters = button(u"cmdLicFrameEditAddParam"_s, u"Add License Parameter Set"_s);
+    QPushButton* deleteParameters
+        = button(u"cmdLicFrameEditDeleteParam"_s, u"Delete Selected Parameter Set"_s);
+    auto* parameterGrid = new QGridLayout(parameterGroup);
+    parameterGrid->addWidget(parameterLabel, 0, 0);
+    parameterGrid->addWidget(m_parameterSets, 0, 1, 1, 2);
+    parameterGrid->addWidget(viewParameters, 1, 1);
+    parameterGrid->addWidget(editParameters, 1, 2);
+    parameterGrid->addWidget(addParameters, 2, 1);
+    parameterGrid->addWidget(deleteParameters, 2, 2);
+    parameterGrid->setColumnStretch(1, 1);
+    parameterGrid->setColumnStretch(2, 1);
+
+    m_products = button(u"cmdLicFrameEditLicProducts"_s, u"Associate Products"_s);
+    m_products->setEnabled(viewEdit);
+    QPushButton* saveButton = button(u"cmdLicFrameEditLicSave"_s, u"Save"_s);
+    QPushButton* close = button(u"cmdLicFrameEditLicCancel"_s, u"Close"_s);
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(m_products);
+    commands->addStretch();
+    commands->addWidget(saveButton);
+    commands->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addLayout(fields);
+    layout->addWidget(passwordGroup);
+    layout->addWidget(parameterGroup);
+    layout->addLayout(commands);
+    setMinimumWidth(560);
+
+    QWidget* chain[] = { m_name, m_appName, m_appShortName, m_compName, m_compShortName, m_version,
+        m_description, m_existingPassword, m_passwords, editPassword, deletePassword, m_newPassword,
+        m_password, m_hint, m_parameterSets, viewParameters, editParameters, addParameters, deleteParameters,
+        m_products, saveButton, close };
+    for (size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+
+    // Choosing a listed password, or typing a new one, selects the option it belongs to.
+    connect(m_passwords, &QComboBox::activated, this, [this] { m_existingPassword->setChecked(true); });
+    connect(m_password, &QLineEdit::textEdited, this, [this] { m_newPassword->setChecked(true); });
+    connect(m_hint, &QLineEdit::textEdited, this, [this] { m_newPassword->setChecked(true); });
+    connect(saveButton, &QPushButton::clicked, this, &LicenseFrameEditor::save);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(viewParameters, &QPushButton::clicked, this, &LicenseFrameEditor::viewParameterSet);
+    connect(editParameters, &QPushButton::clicked, this, &LicenseFrameEditor::editParameterSet);
+    connect(addParameters, &QPushButton::clicked, this, &LicenseFrameEditor::addParameterSet);
+    connect(deleteParameters, &QPushButton::clicked, this, &LicenseFrameEditor::deleteParameterSet);
+    connect(editPassword, &QPushButton::clicked, this, &LicenseFrameEditor::editPassword);
+    connect(deletePassword, &QPushButton::clicked, this, &LicenseFrameEditor::deletePassword);
+    connect(m_products, &QPushButton::clicked, this, &LicenseFrameEditor::associateProducts);
+}
+
+void LicenseFrameEditor::chooseExistingPassword()
+{
+    m_existingPassword->setChecked(true);
+}
+
+void LicenseFrameEditor::fillCombos()
+{
+    refillParameterSets(-1);
+    refillPasswords(-1);
+}
+
+void LicenseFrameEditor::refillPasswords(qint32 selectId)
+{
+    m_passwords->clear();
+    PasswordEditor::fillPasswordCombo(m_context, m_passwords, m_passwordEntryCaption, selectId);
+}
+
+void LicenseFrameEditor::refillParameterSets(qint32 selectId)
+{
+    m_parameterSets->clear();
+    LicenseFrameViewDialog::fillParameterSetCombo(m_context, m_parameterSets, selectId);
+}
+
+void LicenseFrameEditor::load(qint32 frameId)
+{
+    m_frameId = frameId;
+    ResultSet frame = ReadQueries(*m_context.data).GetLicenseFrames(frameId);
+    if (!frame.isOpen()) {
+        m_context.messenger.critical(
+            AppInfo::AppTitle, u"There was a problem in loading this license Frame details."_s);
+        return;
+    }
+    if (frame.next()) {
+        m_name->setText(frame.text(NameColumn));
+        m_appName->setText(frame.text(AppNameColumn));
+        m_appShortName->setText(frame.text(AppShortNameColumn));
+        m_compName->setText(frame.text(CompNameColumn));
+        m_compShortName->setText(frame.text(CompShortNameColumn));
+        m_version->setText(frame.text(VersionColumn));
+        m_description->setText(frame.text(DescriptionColumn));
+        // A missing id (or one whose record is gone) selects nothing: the administrator chooses anew.
+        m_passwordId
+            = frame.isNull(PasswordIdColumn) ? -1 : qint32(frame.value(PasswordIdColumn).toLongLong());
+        m_parameterSetId = frame.isNull(ParameterSetIdColumn)
+            ? -1
+            : qint32(frame.value(ParameterSetIdColumn).toLongLong());
+    } else if (!frame.error().description.isEmpty()) {
+        m_context.messenger.critical(
+            AppInfo::AppTitle, u"There was a problem in loading this license Frame details."_s);
+        return;
+    }
+    refillPasswords(m_passwordId);
+    refillParameterSets(m_parameterSetId);
+}
+
+QString LicenseFrameEditor::checkInput() const
+{
+    QStringList problems;
+    if (m_name->text().isEmpty())
+        problems << u"Enter a name for this License Frame."_s;
+    if (m_newPassword->isChecked()) {
+        const QString rule = PasswordEditor::passwordRule(m_password->text());
+        if (!rule.isEmpty())
+            problems << rule;
+        if (m_hint->text().isEmpty())
+            problems << u"Enter a License Password Hint."_s;
+    } else if (m_passwords->currentIndex() < 0) {
+        problems << u"Select a License Password for this License Frame."_s;
+    }
+    if (m_parameterSets->currentIndex() < 0)
+        problems << u"Select a License Parameter Set for this License Frame."_s;
+    return problems.join(u'\n');
+}
+
+void LicenseFrameEditor::save()
+{
+    Messenger& messenger = m_context.messenger;
+    const QString problems = checkInput();
+    if (!problems.isEmpty()) {
+        messenger.critical(
+            AppInfo::AppTitle, u"Please Note the following before saving this License Frame:\n"_s + problems);
+        return;
+    }
+    if (m_mode == ViewEdit
+        && !messenger.askYesNo(AppInfo::AppTitle,
+            u"Would you like to save changes made to the License Frame?"_s, Messenger::Icon::Warning))
+        return;
+
+    LicenseFrameRecord frame;
+    frame.id = m_mode == ViewEdit ? m_frameId : 0;
+    frame.name = m_name->text();
+    frame.applicationName = m_appName->text();
+    frame.applicationShortName = m_appShortName->text();
+    frame.componentName = m_compName->text();
+    frame.componentShortName = m_compShortName->text();
+    frame.version = m_version->text();
+    frame.description = m_description->text();
+    frame.parameterSetId = qint32(m_parameterSets->currentData().toLongLong());
+    if (m_newPassword->isChecked()) {
+        frame.passwordId = -1;
+        frame.newPassword = m_password->text();
+        frame.newPasswordHint = m_hint->text();
+    } else {
+        frame.passwordId = qint32(m_passwords->currentData().toLongLong());
+    }
+    LicenseFrameSaved saved;
+    const int result
+        = WriteStatements(*m_context.data)
+              .SaveLicenseFrame(
+                  m_mode == ViewEdit ? SaveMode::ExistingRecord : SaveMode::NewRecord, frame, &saved);
+    // A new password is stored before the frame, and stays stored when the frame is refused: it is
+    // then offered as an existing password.
+    if (saved.newPasswordSaved) {
+        refillPasswords(frame.passwordId);
+        m_existingPassword->setChecked(true);
+        m_password->clear();
+        m_hint->clear();
+    }
+    if (result != Result::Succeeded)
+        return;
+    m_passwordId = saved.passwordId;
+    m_parameterSetId = saved.parameterSetId;
+    // The frame just created is the one "Associate Products" works on.
+    m_frameId = frame.id;
+    m_products->setEnabled(true);
+    m_saved = true;
+}
+
+bool LicenseFrameEditor::selectedId(QComboBox* combo, const QString& message, qint32& id)
+{
+    if (combo->currentIndex() < 0) {
+        m_context.messenger.inform(AppInfo::AppTitle, message);
+        combo->setFocus();
+        return false;
+    }
+    id = qint32(combo->currentData().toLongLong());
+    return true;
+}
+
+void LicenseFrameEditor::viewParameterSet()
+{
+    qint32 id = 0;
+    if (!selectedId(m_parameterSets, u"Please select a License Parameter Set to view details."_s, id))
+        return;
+    LicenseFrameViewDialog dialog(m_context, this);
+    dialog.setUse(LicenseFrameViewDialog::ParameterSet, LicenseFrameViewDialog::View, id,
+        u" License Parameter Set"_s, u"License Parameter Set Details:"_s);
+    if (dialog.fillFromDatabase() == 1)
+        dialog.exec();
+}
+
+void LicenseFrameEditor::editParameterSet()
+{
+    qint32 id = 0;
+    if (!selectedId(m_parameterSets, u"Please select a License Parameter Set to edit."_s, id))
+        return;
+    LicenseFrameViewDialog dialog(m_context, this);
+    dialog.setUse(LicenseFrameViewDialog::ParameterSet, LicenseFrameViewDialog::Edit, id,
+        u" License Parameter Set"_s, u"License Parameter Set Details:"_s);
+    m_saved = true;
+    if (dialog.fillFromDatabase() == 1 && dialog.exec() == QDialog::Accepted)
+        refillParameterSets(dialog.parameterSetId());
+}
+
+void LicenseFrameEditor::addParameterSet()
+{
+    LicenseFrameViewDialog dialog(m_context, this);
+    dialog.setUse(LicenseFrameViewDialog::ParameterSet, LicenseFrameViewDialog::Add, 0,
+        u" License Parameter Set"_s, u"Add License Parameter Set:"_s);
+    if (dialog.fillEmpty() == 1 && dialog.exec() == QDialog::Accepted)
+        refillParameterSets(dialog.parameterSetId());
+}
+
+void LicenseFrameEditor::deleteParameterSet()
+{
+    qint32 id = 0;
+    if (!selectedId(m_parameterSets, u"Please select a License Parameter Set to delete."_s, id))
+        return;
+    Messenger& messenger = m_context.messenger;
+    if (!messenger.askYesNo(AppInfo::AppTitle,
+            u"This action will delete the selected License Parameter Set. Would you like to continue?"_s))
+        return;
+    switch (DeleteStatements(*m_context.data).DeleteParameterSet(id)) {
+    case Result::NotDeleted:
+        return;
+    case Result::Failed:
+        messenger.critical(
+            AppInfo::AppTitle, u"There was a problem in deleting the selected License Parameter Set."_s);
+        return;
+    default:
+        messenger.inform(AppInfo::AppTitle, u"Selected License Parameter Set was deleted successfully."_s);
+        refillParameterSets(id == m_parameterSetId ? -1 : m_parameterSetId);
+    }
+}
+
+void LicenseFrameEditor::editPassword()
+{
+    qint32 id = 0;
+    if (!selectedId(m_passwords, u"Please select a License Password to edit."_s, id))
+        return;
+    PasswordEditor editor(m_context, this);
+    editor.setPasswordId(id);
+    m_saved = true;
+    if (editor.load() == 1 && editor.exec() == QDialog::Accepted)
+        refillPasswords(id);
+}
+
+void LicenseFrameEditor::deletePassword()
+{
+    qint32 id = 0;
+    if (!selectedId(m_passwords, u"Please select a License Password to delete."_s, id))
+        return;
+    Messenger& messenger = m_context.messenger;
+    if (!messenger.askYesNo(AppInfo::AppTitle,
+            u"This action will delete the selected License Password. Would you like to continue?"_s))
+        return;
+    switch (DeleteStatements(*m_context.data).DeleteLicensePassword(id)) {
+    case Result::NotDeleted:
+        return;
+    case Result::Failed:
+        messenger.critical(
+            AppInfo::AppTitle, u"There was a problem in deleting the selected License Password."_s);
+        return;
+    default:
+        messenger.inform(AppInfo::AppTitle, u"Selected License Password was deleted successfully."_s);
+        refillPasswords(id == m_passwordId ? -1 : m_passwordId);
+    }
+}
+
+void LicenseFrameEditor::associateProducts()
+{
+    ProductsDialog dialog(m_context, m_softwareOnlyPreference, this);
+    // In add mode the frame saved last is the one whose products are edited.
+    const bool haveFrame = m_frameId != -1;
+    dialog.setFrame(haveFrame ? 1 : 0, m_frameId);
+    dialog.setDiscardEnabled(false);
+    if (haveFrame)
+        dialog.loadOwnProducts();
+    dialog.exec();
+}

@@ -1,0 +1,768 @@
+// The License Frame editor, the Parameter Set grid, the password editor and the products dialog,
+// driven through their controls on the sample data.
+#include "TestApp.h"
+#include "core/AppInfo.h"
+#include "ui/common/CheckableRowModel.h"
+#include "ui/licenseframes/LicenseFrameEditor.h"
+#include "ui/licenseframes/LicenseFrameViewDialog.h"
+#include "ui/licenseframes/PasswordEditor.h"
+#include "ui/licenseframes/ProductsDialog.h"
+#include "ui/main/MainWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename T> T* find(QWidget* root, const QString& name)
+{
+    T* widget = root->findChild<T*>(name);
+    if (!widget)
+        qFatal("no control %s", qPrintable(name));
+    return widget;
+}
+
+void click(QWidget* root, const QString& name)
+{
+    QTest::mouseClick(find<QAbstractButton>(root, name), Qt::LeftButton);
+}
+
+// Picks an entry as the user does: the current index changes and the pick is reported.
+void choose(QComboBox* combo, int position)
+{
+    combo->setCurrentIndex(position);
+    emit combo->activated(position);
+}
+
+int positionOf(QComboBox* combo, qint32 id)
+{
+    return combo->findData(QVariant::fromValue(qlonglong(id)));
+}
+
+} // namespace
+
+class TestLicenseFrames : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void inputCheckCollectsEveryMessage();
+    void passwordLength_data();
+    void passwordLength();
+    void existingPasswordIgnoresNewPasswordBoxes();
+    void typingInTheHintChoosesANewPassword();
+    void duplicateFrameNameIsRefused();
+    void parameterSetUsedByAFrameIsNotDeleted();
+    void frameWithoutParameterSetHasNoDetails();
+    void framesWithMissingRecordsAreListedAndRepaired();
+    void storedFlagTextReadsTrue();
+    void saveTakesTheTextStillBeingTyped();
+    void choosingTheSameFlagChangesNothing();
+    void gridEditorOpensWithTheKeyboard();
+    void newParameterSetNeedsAName();
+    void passwordEditorRules();
+    void productIdMustBeNumeric();
+    void productOfAnotherFrameStaysWhenDeclined();
+    void uncheckedOwnProductIsDissociated();
+    void frameIsCreatedAssociatedChangedAndDeleted();
+
+private:
+    QString sql(const QString& statement) { return m_app.database.sql(statement); }
+    // One value of a table's row, by the schema's names.
+    QString value(QChar alias, const QString& key, const QString& idKey, qint32 id)
+    {
+        const SchemaMap& s = m_app.context->schema;
+        return sql(u"SELECT "_s + s.column(alias, key) + u" FROM "_s + s.table(alias) + u" WHERE "_s
+            + s.column(alias, idKey) + u" = "_s + QString::number(id));
+    }
+    QString count(QChar alias)
+    {
+        return sql(u"SELECT count(*) FROM "_s + m_app.context->schema.table(alias));
+    }
+    std::unique_ptr<LicenseFrameEditor> addEditor()
+    {
+        auto editor
+            = std::make_unique<LicenseFrameEditor>(*m_app.context, LicenseFrameEditor::Add, m_software);
+        editor->fillCombos();
+        editor->chooseExistingPassword();
+        return editor;
+    }
+    std::unique_ptr<LicenseFrameEditor> editEditor(qint32 frameId)
+    {
+        auto editor
+            = std::make_unique<LicenseFrameEditor>(*m_app.context, LicenseFrameEditor::ViewEdit, m_software);
+        editor->load(frameId);
+        editor->chooseExistingPassword();
+        return editor;
+    }
+    // A grid cell's value.
+    static QString cell(LicenseFrameViewDialog& dialog, int row)
+    {
+        return find<QTableWidget>(&dialog, u"msfgrdLicenseFrameView"_s)->item(row, 1)->text();
+    }
+    static void typeIntoCell(LicenseFrameViewDialog& dialog, int row, const QString& text)
+    {
+        auto* grid = find<QTableWidget>(&dialog, u"msfgrdLicenseFrameView"_s);
+        // A closed editor goes with the next turn of the event loop.
+        QTRY_VERIFY(!grid->findChild<QLineEdit*>(u"txtLicenseFrameView"_s));
+        grid->setCurrentCell(row, 1);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* editor = find<QLineEdit>(grid, u"txtLicenseFrameView"_s);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+    }
+    // The products dialog of a frame, with its own products loaded.
+    std::unique_ptr<ProductsDialog> productsOf(qint32 frameId)
+    {
+        auto dialog = std::make_unique<ProductsDialog>(*m_app.context, m_software);
+        dialog->setFrame(1, frameId);
+        dialog->loadOwnProducts();
+        return dialog;
+    }
+    static int productRow(ProductsDialog& dialog, const QString& id)
+    {
+        auto* model = static_cast<CheckableRowModel*>(find<QTreeView>(&dialog, u"lvProducts"_s)->model());
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->row(row).text(0) == id)
+                return row;
+        }
+        return -1;
+    }
+    static CheckableRowModel* products(ProductsDialog& dialog)
+    {
+        return static_cast<CheckableRowModel*>(find<QTreeView>(&dialog, u"lvProducts"_s)->model());
+    }
+    // Checks or unchecks a row as a click on its box does.
+    static void setProductChecked(ProductsDialog& dialog, const QString& id, bool checked)
+    {
+        CheckableRowModel* model = products(dialog);
+        const int row = productRow(dialog, id);
+        QVERIFY(row >= 0);
+        model->setData(model->index(row, 0), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    }
+
+    TestApp m_app;
+    qint16 m_software = 0;
+};
+
+void TestLicenseFrames::init()
+{
+    QString error;
+    QVERIFY2(m_app.start(&error), qPrintable(error));
+    m_app.context->restricted = false;
+    m_app.context->options.licensePasswordDisplay = 0;
+    m_software = 0;
+}
+
+void TestLicenseFrames::inputCheckCollectsEveryMessage()
+{
+    auto editor = addEditor();
+    auto* parameterSets = find<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s);
+    QCOMPARE(parameterSets->currentIndex(), -1);
+    choose(parameterSets, 0);
+    QTest::keyClicks(find<QLineEdit>(editor.get(), u"txtLicFrameEditLicPassword"_s), u"abcde"_s);
+    QVERIFY(find<QRadioButton>(editor.get(), u"optLicFrameEditLicNewPassword"_s)->isChecked());
+    const QString frames = count(u'c');
+    click(editor.get(), u"cmdLicFrameEditLicSave"_s);
+    QCOMPARE(m_app.messenger.shown.size(), 1);
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
+    QCOMPARE(m_app.messenger.last().text,
+        u"Please Note the following before saving this License Frame:\nEnter a name for this License Frame.\n"
+        u"License Password must be between 8 to 16 characters.\nEnter a License Password Hint."_s);
+    QCOMPARE(count(u'c'), frames);
+
+    // With nothing chosen at all, the two lists are asked for.
+    auto empty = addEditor();
+    find<QLineEdit>(empty.get(), u"txtLicFrameEditName"_s)->setText(u"Named"_s);
+    click(empty.get(), u"cmdLicFrameEditLicSave"_s);
+    QCOMPARE(m_app.messenger.last().text,
+        u"Please Note the following before saving this License Frame:\n"
+        u"Select a License Password for this License Frame.\nSelect a License Parameter Set for this License Frame."_s);
+}
+
+void TestLicenseFrames::passwordLength_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("7") << u"1234567"_s << false;
+    QTest::newRow("8") << u"12345678"_s << true;
+    QTest::newRow("16") << u"1234567890123456"_s << true;
+    QTest::newRow("17") << u"12345678901234567"_s << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestLicenseFrames::passwordLength()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, accepted);
+    auto editor = addEditor();
+    find<QLineEdit>(editor.get(), u"txtLicFrameEditName"_s)->setText(u"Length test"_s);
+    choose(find<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s), 1);
+    find<QRadioButton>(editor.get(), u"optLicFrameEditLicNewPassword"_s)->setChecked(true);
+    find<QLineEdit>(editor.get(), u"txtLicFrameEditLicPassword"_s)->setText(password);
+    find<QLineEdit>(editor.get(), u"txtLicFrameEditPasswordHint"_s)->setText(u"length hint"_s);
+    const QString passwords = count(u'h');
+    click(editor.get(), u"cmdLicFrameEditLicSave"_s);
+    if (accepted) {
+        QCOMPARE(m_app.messenger.last().text,
+            u"The new License Frame and the new License Password were saved successfully."_s);
+        QCOMPARE(count(u'h').toInt(), passwords.toInt() + 1);
+        QCOMPARE(value(u'h', u"password"_s, u"primary-key"_s, editor->passwordId()), password);
+        // The new password is now listed, chosen, and its boxes are empty.
+        auto* list = find<QComboBox>(editor.get(), u"cmbLicFrameEditPassword"_s);
+        QCOMPARE(list->currentData().toLongLong(), qlonglong(editor->passwordId()));
+        QCOMPARE(list->currentText(), u" length hint"_s);
+        QCOMPARE(list->findText(u" length hint"_s), list->currentIndex());
+        QVERIFY(find<QRadioButton>(editor.get(), u"optLicFrameEditLicPassword"_s)->isChecked());
+        QVERIFY(find<QLineEdit>(editor.get(), u"txtLicFrameEditLicPassword"_s)->text().isEmpty());
+        QVERIFY(editor->saved());
+    } else {
+        QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
+        QVERIFY(m_app.messenger.last().text.contains(password.isEmpty()
+                ? u"\nEnter a License Password."_s
+                : u"\nLicense Password must be between 8 to 16 characters."_s));
+        QVERIFY(!m_app.messenger.last().text.contains(u"between"_s) || !password.isEmpty());
+        QCOMPARE(count(u'h'), passwords);
+        QVERIFY(!editor->saved());
+    }
+}
+
+void TestLicenseFrames::existingPasswordIgnoresNewPasswordBoxes()
+{
+    auto editor = addEditor();
+    find<QLineEdit>(editor.get(), u"txtLicFrameEditName"_s)->setText(u"Existing password frame"_s);
+    choose(find<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s), 0);
+    QTest::keyClicks(find<QLineEdit>(editor.get(), u"txtLicFrameEditLicPassword"_s), u"short"_s);
+    auto* passwords = find<QComboBox>(editor.get(), u"cmbLicFrameEditPassword"_s);
+    choose(passwords, positionOf(passwords, 2));
+    QVERIFY(find<QRadioButton>(editor.get(), u"optLicFrameEditLicPassword"_s)->isChecked());
+    const QString passwordCount = count(u'h');
+    click(editor.get(), u"cmdLicFrameEditLicSave"_s);
+    QCOMPARE(m_app.messenger.last().text, u"The new License Frame was saved successfully."_s);
+    QCOMPARE(count(u'h'), passwordCount);
+    QCOMPARE(value(u'c', u"password-foreign-key"_s, u"primary-key"_s, editor->frameId()), u"2"_s);
+}
+
+void TestLicenseFrames::typingInTheHintChoosesANewPassword()
+{
+    auto editor = addEditor();
+    QVERIFY(find<QRadioButton>(editor.get(), u"optLicFrameEditLicPassword"_s)->isChecked());
+    QTest::keyClicks(find<QLineEdit>(editor.get(), u"txtLicFrameEditPasswordHint"_s), u"h"_s);
+    QVERIFY(find<QRadioButton>(editor.get(), u"optLicFrameEditLicNewPassword"_s)->isChecked());
+}
+
+void TestLicenseFrames::duplicateFrameNameIsRefused()
+{
+    // The frame's own unchanged name is no duplicate.
+    auto editor = editEditor(1);
+    QCOMPARE(find<QLineEdit>(editor.get(), u"txtLicFrameEditName"_s)->text(), u"Atlas Pro 5"_s);
+    QCOMPARE(find<QComboBox>(editor.get(), u"cmbLicFrameEditPassword"_s)->currentData().toLongLong(), 1);
+    QCOMPARE(find<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s)->currentData().toLongLong(), 1);
+    find<QLineEdit>(editor.get(), u"txtLicFrameEditVersion"_s)->setText(u"5.1"_s);
+    m_app.messenger.answers.enqueue(Messenger::Answer::No);
+    click(editor.get(), u"cmdLicFrameEditLicSave"_s);
+    QCOMPARE(m_app.messenger.last().text, u"Would you like to save changes made to the License Frame?"_s);
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Warning);
+    QCOMPARE(value(u'c', u"version"_s, u"primary-key"_s, 1), u"5.0"_s);
+    QVERIFY(!editor->saved());
+    click(editor.get(), u"cmdLicFrameEditLicSave"_s);
+    QCOMPARE(m_app.messenger.last().text, u"The License Frame was modified successfully."_s);
+    QCOMPARE(value(u'c', u"version"_s, u"primary-key"_s, 1), u"5.1"_s);
+    QVERIFY(editor->saved());
+
+    // Another frame's name is.
+    find<QLineEdit>(editor.get(), u"txtLicFrameEditName"_s)->setText(u"Atlas Viewer"_s);
+    click(editor.get(), u"cmdLicFrameEditLicSave"_s);
+    QCOMPARE(m_app.messenger.last().text,
+        u"Another License Frame with the name you entered already exists.\nPlease enter a different License Frame Name to save."_s);
+    QCOMPARE(value(u'c', u"license-frame-name"_s, u"primary-key"_s, 1), u"Atlas Pro 5"_s);
+
+    auto adding = addEditor();
+    find<QLineEdit>(adding.get(), u"txtLicFrameEditName"_s)->setText(u"Atlas Pro 5"_s);
+    choose(find<QComboBox>(adding.get(), u"cmbLicFrameEditLicParam"_s), 0);
+    choose(find<QComboBox>(adding.get(), u"cmbLicFrameEditPassword"_s), 0);
+    const QString frames = count(u'c');
+    click(adding.get(), u"cmdLicFrameEditLicSave"_s);
+    QCOMPARE(m_app.messenger.last().text,
+        u"A License Frame with the name you entered already exists.\nPlease enter a different License Frame Name to save."_s);
+    QCOMPARE(count(u'c'), frames);
+    QVERIFY(!find<QPushButton>(adding.get(), u"cmdLicFrameEditLicProducts"_s)->isEnabled());
+}
+
+void TestLicenseFrames::parameterSetUsedByAFrameIsNotDeleted()
+{
+    auto editor = editEditor(1);
+    auto* sets = find<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s);
+    choose(sets, positionOf(sets, 2)); // used by frame 2 alone
+    const int entries = sets->count();
+    click(editor.get(), u"cmdLicFrameEditDeleteParam"_s);
+    QCOMPARE(m_app.messenger.shown.size(), 2);
+    QCOMPARE(m_app.messenger.shown[0].text,
+        u"This action will delete the selected License Parameter Set. Would you like to continue?"_s);
+    QCOMPARE(m_app.messenger.last().text,
+        u"License Parameter Set can not be deleted. This License Parameter Set is associated with 1 License "
+        u"Frames.\n\n"
+        u"Please dissociate the License Parameter Set with all the License Frames before deleting."_s);
+    QCOMPARE(sets->count(), entries);
+    QCOMPARE(sets->currentData().toLongLong(), 2);
+    QCOMPARE(value(u'b', u"parameter-set-name"_s, u"primary-key"_s, 2), u"Perpetual five seats"_s);
+
+    // The same for a password, and a free password is deleted.
+    auto* passwords = find<QComboBox>(editor.get(), u"cmbLicFrameEditPassword"_s);
+    choose(passwords, positionOf(passwords, 1));
+    click(editor.get(), u"cmdLicFrameEditDelPwd"_s);
+    QVERIFY(m_app.messenger.last().text.startsWith(
+        u"License Password can not be deleted. This License Password is associated with 2 License Frames."_s));
+    sql(u"UPDATE "_s + m_app.context->schema.table(u'c') + u" SET "_s
+        + m_app.context->schema.column(u'c', u"password-foreign-key"_s) + u" = 1 WHERE "_s
+        + m_app.context->schema.column(u'c', u"primary-key"_s) + u" = 2"_s);
+    choose(passwords, positionOf(passwords, 2));
+    click(editor.get(), u"cmdLicFrameEditDelPwd"_s);
+    QCOMPARE(m_app.messenger.last().text, u"Selected License Password was deleted successfully."_s);
+    QCOMPARE(positionOf(passwords, 2), -1);
+    QCOMPARE(passwords->currentData().toLongLong(), 1); // the frame's own password
+}
+
+void TestLicenseFrames::frameWithoutParameterSetHasNoDetails()
+{
+    LicenseFrameViewDialog dialog(*m_app.context);
+    dialog.setUse(LicenseFrameViewDialog::Frame, LicenseFrameViewDialog::View, 3, u" License Frame"_s,
+        u"License Frame Details:"_s);
+    QCOMPARE(dialog.fillFromDatabase(), 0);
+    QCOMPARE(m_app.messenger.shown.size(), 1);
+    QVERIFY(m_app.messenger.last().text.startsWith(u"The License Frame details could not be loaded."_s));
+    QVERIFY(m_app.messenger.last().text.endsWith(u" with Error Number Tsy0121."_s));
+
+    LicenseFrameViewDialog missing(*m_app.context);
+    missing.setUse(LicenseFrameViewDialog::ParameterSet, LicenseFrameViewDialog::View, 9,
+        u" License Parameter Set"_s, u"License Parameter Set Details:"_s);
+    QCOMPARE(missing.fillFromDatabase(), 0);
+    QVERIFY(m_app.messenger.last().text.endsWith(u" with Error Number Tsy0122."_s));
+
+    // A complete frame: 24 rows, row 7 after the display option.
+    m_app.context->options.licensePasswordDisplay = 1;
+    LicenseFrameViewDialog details(*m_app.context);
+    details.setUse(LicenseFrameViewDialog::Frame, LicenseFrameViewDialog::View, 2, u" License Frame"_s,
+        u"License Frame Details:"_s);
+    QCOMPARE(details.fillFromDatabase(), 1);
+    auto* grid = find<QTableWidget>(&details, u"msfgrdLicenseFrameView"_s);
+    QCOMPARE(grid->rowCount(), 24);
+    QCOMPARE(grid->item(7, 0)->text(), u"Password Hint: Password"_s);
+    QCOMPARE(cell(details, 7), u" : correct-horse-battery"_s); // the hint is NULL
+    QCOMPARE(cell(details, 11), u"True"_s);
+    QCOMPARE(cell(details, 12), u"False"_s);
+    QCOMPARE(grid->item(23, 0)->text(), u"Parameter Set Description"_s);
+    QVERIFY(!find<QPushButton>(&details, u"cmdLicenseFrameViewOK"_s)->isVisibleTo(&details));
+    QCOMPARE(find<QPushButton>(&details, u"cmdLicenseFrameViewCancel"_s)->text(), u"Close"_s);
+    // In view mode no cell opens an editor.
+    grid->setCurrentCell(1, 1);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QVERIFY(!grid->findChild<QLineEdit*>(u"txtLicenseFrameView"_s));
+}
+
+void TestLicenseFrames::framesWithMissingRecordsAreListedAndRepaired()
+{
+    MainWindow window(*m_app.context);
+    window.setUrlOpener([](const QUrl&) { return true; });
+    window.show();
+    click(&window, u"cmdMLicFrame"_s);
+    auto* list = find<QTreeView>(&window, u"lvLicFrame"_s);
+    auto* model = static_cast<CheckableRowModel*>(list->model());
+    QCOMPARE(model->rowCount(), 4);
+    const int borealis = 2;
+    QCOMPARE(model->row(borealis).text(1), u"Borealis Suite"_s);
+    QCOMPARE(model->row(borealis).text(10), QString());
+    QCOMPARE(model->row(borealis).text(11), QString());
+    QCOMPARE(model->row(borealis).text(8), u"semicolon and quote"_s);
+
+    // Its details cannot be shown; no dialog stays open.
+    m_app.messenger.clear();
+    emit list->doubleClicked(model->index(borealis, 1));
+    QVERIFY(m_app.messenger.last().text.contains(u"Tsy0121"_s));
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // The editor opens it with no Parameter Set chosen and lets one be chosen.
+    model->setChecked(borealis, true);
+    bool edited = false;
+    whenModal([&](QWidget* editor) {
+        auto* sets = find<QComboBox>(editor, u"cmbLicFrameEditLicParam"_s);
+        QCOMPARE(sets->currentIndex(), -1);
+        QCOMPARE(find<QLineEdit>(editor, u"txtLicFrameEditName"_s)->text(), u"Borealis Suite"_s);
+        choose(sets, positionOf(sets, 3));
+        click(editor, u"cmdLicFrameEditLicSave"_s);
+        edited = m_app.messenger.last().text == u"The License Frame was modified successfully."_s;
+        click(editor, u"cmdLicFrameEditLicCancel"_s);
+    });
+    click(&window, u"cmdLicFrameEdit"_s);
+    QVERIFY(edited);
+    QCOMPARE(model->row(borealis).text(10), u"3"_s);
+    QCOMPARE(model->row(borealis).text(11), u"Trial 30 days"_s);
+}
+
+void TestLicenseFrames::storedFlagTextReadsTrue()
+{
+    if (TestDatabase::isPostgres())
+        QSKIP("a text in an integer column is SQLite's alone");
+    const SchemaMap& s = m_app.context->schema;
+    sql(u"UPDATE "_s + s.table(u'b') + u" SET "_s + s.column(u'b', u"use-end-date"_s) + u" = 'True' WHERE "_s
+        + s.column(u'b', u"primary-key"_s) + u" = 2"_s);
+    MainWindow window(*m_app.context);
+    window.setUrlOpener([](const QUrl&) { return true; });
+    window.show();
+    click(&window, u"cmdMLicFrame"_s);
+    auto* model = static_cast<CheckableRowModel*>(find<QTreeView>(&window, u"lvLicFrame"_s)->model());
+    QCOMPARE(model->row(1).text(0), u"2"_s);
+    QCOMPARE(model->row(1).text(13), u"True"_s);
+
+    LicenseFrameViewDialog dialog(*m_app.context);
+    dialog.setUse(LicenseFrameViewDialog::ParameterSet, LicenseFrameViewDialog::Edit, 2,
+        u" License Parameter Set"_s, u"License Parameter Set Details:"_s);
+    QCOMPARE(dialog.fillFromDatabase(), 1);
+    QCOMPARE(cell(dialog, 3), u"True"_s);
+    // Saving another change keeps the flag true.
+    typeIntoCell(dialog, 4, u"SEATS=6"_s);
+    click(&dialog, u"cmdLicenseFrameViewOK"_s);
+    QCOMPARE(m_app.messenger.last().text, u"The License Parameter was modified successfully."_s);
+    QCOMPARE(value(u'b', u"use-end-date"_s, u"primary-key"_s, 2), u"1"_s);
+    QCOMPARE(value(u'b', u"param1"_s, u"primary-key"_s, 2), u"SEATS=6"_s);
+}
+
+void TestLicenseFrames::saveTakesTheTextStillBeingTyped()
+{
+    LicenseFrameViewDialog dialog(*m_app.context);
+    dialog.setUse(LicenseFrameViewDialog::ParameterSet, LicenseFrameViewDialog::Edit, 1,
+        u" License Parameter Set"_s, u"License Parameter Set Details:"_s);
+    QCOMPARE(dialog.fillFromDatabase(), 1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* grid = find<QTableWidget>(&dialog, u"msfgrdLicenseFrameView"_s);
+    // A click on the name opens the text editor over the value, its text all selected.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 0)).center());
+    auto* editor = grid->findChild<QLineEdit*>(u"txtLicenseFrameView"_s);
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->isVisible());
+    QCOMPARE(editor->selectedText(), u"Standard one year"_s);
+    QTest::keyClicks(editor, u"Standard two years"_s);
+    QVERIFY(!dialog.isChanged());
+    click(&dialog, u"cmdLicenseFrameViewOK"_s); // without leaving the cell
+    QCOMPARE(m_app.messenger.shown.size(), 2);
+    QCOMPARE(m_app.messenger.shown[0].text,
+        u"Would you like to save changes made to the License Parameter Set?"_s);
+    QCOMPARE(m_app.messenger.last().text, u"The License Parameter was modified successfully."_s);
+    QCOMPARE(value(u'b', u"parameter-set-name"_s, u"primary-key"_s, 1), u"Standard two years"_s);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestLicenseFrames::choosingTheSameFlagChangesNothing()
+{
+    LicenseFrameViewDialog dialog(*m_app.context);
+    dialog.setUse(LicenseFrameViewDialog::ParameterSet, LicenseFrameViewDialog::Edit, 1,
+        u" License Parameter Set"_s, u"License Parameter Set Details:"_s);
+    QCOMPARE(dialog.fillFromDatabase(), 1);
+    dialog.show();
+    auto* grid = find<QTableWidget>(&dialog, u"msfgrdLicenseFrameView"_s);
+    QCOMPARE(cell(dialog, 2), u"True"_s);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(2, 1)).center());
+    auto* chooser = grid->findChild<QComboBox*>(u"cmbLicenseFrameViewTrueFalse"_s);
+    QVERIFY(chooser);
+    QCOMPARE(chooser->currentText(), u"True"_s);
+    choose(chooser, 0);
+    QVERIFY(!dialog.isChanged());
+    click(&dialog, u"cmdLicenseFrameViewOK"_s);
+    QCOMPARE(m_app.messenger.last().text, u"No changes have been made to the License Parameter Set."_s);
+    click(&dialog, u"cmdLicenseFrameViewDiscard"_s);
+    QCOMPARE(m_app.messenger.last().text, u"No changes have been made to the License Parameter Set."_s);
+
+    // "False" changes it; Discard asks and puts the stored value back.
+    QTRY_VERIFY(!grid->findChild<QComboBox*>(u"cmbLicenseFrameViewTrueFalse"_s));
+    grid->setCurrentCell(2, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(2, 1)).center());
+    chooser = grid->findChild<QComboBox*>(u"cmbLicenseFrameViewTrueFalse"_s);
+    QVERIFY(chooser);
+    choose(chooser, 1);
+    QVERIFY(dialog.isChanged());
+    QCOMPARE(cell(dialog, 2), u"False"_s);
+    click(&dialog, u"cmdLicenseFrameViewDiscard"_s);
+    QCOMPARE(m_app.messenger.last().text,
+        u"Are you sure you want to discard all the changes made to this License Parameter Set?"_s);
+    QCOMPARE(cell(dialog, 2), u"True"_s);
+    QVERIFY(!dialog.isChanged());
+}
+
+void TestLicenseFrames::gridEditorOpensWithTheKeyboard()
+{
+    LicenseFrameViewDialog dialog(*m_app.context);
+    dialog.setUse(LicenseFrameViewDialog::ParameterSet, LicenseFrameViewDialog::Edit, 3,
+        u" License Parameter Set"_s, u"License Parameter Set Details:"_s);
+    QCOMPARE(dialog.fillFromDatabase(), 1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* grid = find<QTableWidget>(&dialog, u"msfgrdLicenseFrameView"_s);
+    QVERIFY(!grid->accessibleName().isEmpty());
+    // Typing opens the editor with the typed text; Enter commits it.
+    grid->setFocus();
+    grid->setCurrentCell(5, 1);
+    QTest::keyClick(grid, 'D');
+    auto* editor = grid->findChild<QLineEdit*>(u"txtLicenseFrameView"_s);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), u"D"_s);
+    QTest::keyClicks(editor, u"AYS=60"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(cell(dialog, 5), u"DAYS=60"_s);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.isChanged());
+    // F2 opens it with the cell's text; the id row never opens one.
+    QTRY_VERIFY(!grid->findChild<QLineEdit*>(u"txtLicenseFrameView"_s));
+    grid->setCurrentCell(0, 1);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QVERIFY(!grid->findChild<QLineEdit*>(u"txtLicenseFrameView"_s));
+    grid->setCurrentCell(13, 1);
+    QTest::keyClick(grid, Qt::Key_F2);
+    editor = grid->findChild<QLineEdit*>(u"txtLicenseFrameView"_s);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), u"TAIL=10"_s);
+}
+
+void TestLicenseFrames::newParameterSetNeedsAName()
+{
+    LicenseFrameViewDialog dialog(*m_app.context);
+    dialog.setUse(LicenseFrameViewDialog::ParameterSet, LicenseFrameViewDialog::Add, 0,
+        u" License Parameter Set"_s, u"Add License Parameter Set:"_s);
+    QCOMPARE(dialog.fillEmpty(), 1);
+    QCOMPARE(find<QPushButton>(&dialog, u"cmdLicenseFrameViewOK"_s)->text(), u"Save License Parameter Set"_s);
+    QCOMPARE(find<QPushButton>(&dialog, u"cmdLicenseFrameViewCancel"_s)->text(), u"Cancel"_s);
+    QCOMPARE(cell(dialog, 2), u"False"_s);
+    dialog.show();
+    typeIntoCell(dialog, 4, u"SEATS=2"_s);
+    click(&dialog, u"cmdLicenseFrameViewOK"_s);
+    QCOMPARE(m_app.messenger.last().text,
+        u"Please note the following before saving this License Parameter Set:\nEnter a name for this License Parameter Set."_s);
+    typeIntoCell(dialog, 1, u"Only a name"_s);
+    click(&dialog, u"cmdLicenseFrameViewOK"_s);
+    QCOMPARE(m_app.messenger.last().text, u"The new License Parameter was saved successfully."_s);
+    QCOMPARE(dialog.parameterSetId(), 4);
+    QCOMPARE(value(u'b', u"use-start-date"_s, u"primary-key"_s, 4), u"0"_s);
+    QCOMPARE(value(u'b', u"param1"_s, u"primary-key"_s, 4), u"SEATS=2"_s);
+}
+
+void TestLicenseFrames::passwordEditorRules()
+{
+    PasswordEditor editor(*m_app.context);
+    editor.setPasswordId(1);
+    QCOMPARE(editor.load(), 1);
+    auto* password = find<QLineEdit>(&editor, u"txtLicPwdEditPwd"_s);
+    QCOMPARE(password->text(), u"Tr0ub4dor&3"_s);
+    click(&editor, u"cmdLicPwdEditSave"_s);
+    QCOMPARE(m_app.messenger.last().text,
+        u"No changes have been made to the License Password or Password hint."_s);
+    // A character typed and deleted again is a change.
+    QTest::keyClick(password, Qt::Key_End);
+    QTest::keyClicks(password, u"x"_s);
+    QTest::keyClick(password, Qt::Key_Backspace);
+    find<QLineEdit>(&editor, u"txtLicPwdEditPwdHint"_s)->clear();
+    click(&editor, u"cmdLicPwdEditSave"_s);
+    QCOMPARE(m_app.messenger.last().text,
+        u"Please note the following before saving this License Password:\nEnter a License Password Hint."_s);
+    find<QLineEdit>(&editor, u"txtLicPwdEditPwdHint"_s)->setText(u"the pony"_s);
+    password->setText(u"1234567"_s);
+    click(&editor, u"cmdLicPwdEditSave"_s);
+    QCOMPARE(m_app.messenger.last().text,
+        u"Please note the following before saving this License Password:\nLicense Password must be between 8 to 16 characters."_s);
+    password->setText(u"12345678"_s);
+    click(&editor, u"cmdLicPwdEditSave"_s);
+    QCOMPARE(m_app.messenger.last().text, u"The changes to this License Password were saved successfully."_s);
+    QCOMPARE(value(u'h', u"password-hint"_s, u"primary-key"_s, 1), u"the pony"_s);
+
+    PasswordEditor missing(*m_app.context);
+    missing.setPasswordId(99);
+    QCOMPARE(missing.load(), 0);
+    QCOMPARE(
+        m_app.messenger.last().text, u"The Password could not be loaded successfully from the database."_s);
+
+    // The frame editor's list follows the display option.
+    m_app.context->options.licensePasswordDisplay = 1;
+    auto frameEditor = editEditor(1);
+    auto* list = find<QComboBox>(frameEditor.get(), u"cmbLicFrameEditPassword"_s);
+    QCOMPARE(list->currentText(), u" the pony: 12345678"_s);
+    QCOMPARE(find<QLabel>(frameEditor.get(), u"lblLicFrameEditPwdcmbText"_s)->text(),
+        u"(Password Hint: Password)"_s);
+}
+
+void TestLicenseFrames::productIdMustBeNumeric()
+{
+    auto dialog = productsOf(1);
+    QCOMPARE(products(*dialog)->rowCount(), 1);
+    QVERIFY(products(*dialog)->isChecked(0));
+    QTest::keyClicks(find<QLineEdit>(dialog.get(), u"txtProductsProdId"_s), u"12a"_s);
+    QVERIFY(find<QRadioButton>(dialog.get(), u"optProductsProdId"_s)->isChecked());
+    click(dialog.get(), u"cmdProductsLoad"_s);
+    QCOMPARE(m_app.messenger.last().text,
+        u"Please do the following before pressing this button:\nEnter a numeric value for Product Id."_s);
+    QCOMPARE(products(*dialog)->rowCount(), 1); // the frame's own products only
+    QTest::keyClicks(find<QLineEdit>(dialog.get(), u"txtProductsProdName"_s), u" "_s);
+    click(dialog.get(), u"cmdProductsAllLoad"_s);
+    QCOMPARE(m_app.messenger.last().text,
+        u"Please do the following before pressing this button:\nEnter a value for Product Name."_s);
+
+    // Loading twice never lists a product twice.
+    find<QRadioButton>(dialog.get(), u"optProductsAll"_s)->setChecked(true);
+    click(dialog.get(), u"cmdProductsAllLoad"_s);
+    const int rows = products(*dialog)->rowCount();
+    click(dialog.get(), u"cmdProductsAllLoad"_s);
+    QCOMPARE(products(*dialog)->rowCount(), rows);
+    QStringList ids;
+    for (int row = 0; row < rows; ++row)
+        ids << products(*dialog)->row(row).text(0);
+    QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), rows);
+    QCOMPARE(products(*dialog)->row(productRow(*dialog, u"2"_s)).text(2), u"Atlas Viewer"_s);
+}
+
+void TestLicenseFrames::productOfAnotherFrameStaysWhenDeclined()
+{
+    auto dialog = productsOf(1);
+    click(dialog.get(), u"cmdProductsAllLoad"_s);
+    QVERIFY(!find<QPushButton>(dialog.get(), u"cmdProductsDiscard"_s)->isEnabled());
+    setProductChecked(*dialog, u"2"_s, true); // Atlas Viewer's
+    setProductChecked(*dialog, u"4"_s, true); // nobody's
+    QVERIFY(find<QPushButton>(dialog.get(), u"cmdProductsDiscard"_s)->isEnabled());
+    m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
+    m_app.messenger.answers.enqueue(Messenger::Answer::No);
+    m_app.messenger.clear();
+    click(dialog.get(), u"cmdProductsSave"_s);
+    QCOMPARE(m_app.messenger.shown.size(), 3);
+    QVERIFY(m_app.messenger.shown[1].text.startsWith(
+        u"Warning: The product with Id: 2 and name: 'Atlas Viewer License' is already associated with License Frame: 'Atlas Viewer'.\n"_s));
+    QCOMPARE(m_app.messenger.shown[1].icon, Messenger::Icon::Warning);
+    QCOMPARE(m_app.messenger.last().text,
+        u"Changes to associated products with the License Frame were saved successfully."_s);
+    QCOMPARE(value(u'k', u"license-frame-foreign-key"_s, u"primary-key"_s, 2), u"2"_s);
+    QCOMPARE(value(u'k', u"license-frame-foreign-key"_s, u"primary-key"_s, 4), u"1"_s);
+    QCOMPARE(products(*dialog)->rowCount(), 2); // the frame's own products, reloaded
+    QVERIFY(!find<QPushButton>(dialog.get(), u"cmdProductsDiscard"_s)->isEnabled());
+    click(dialog.get(), u"cmdProductsSave"_s);
+    QCOMPARE(m_app.messenger.last().text,
+        u"No changes have been made to the associated products with the License Frame."_s);
+}
+
+void TestLicenseFrames::uncheckedOwnProductIsDissociated()
+{
+    auto dialog = productsOf(1);
+    setProductChecked(*dialog, u"1"_s, false);
+    click(dialog.get(), u"cmdProductsDiscard"_s);
+    QVERIFY(products(*dialog)->isChecked(productRow(*dialog, u"1"_s)));
+    setProductChecked(*dialog, u"1"_s, false);
+    click(dialog.get(), u"cmdProductsSave"_s);
+    QCOMPARE(m_app.messenger.last().text,
+        u"Changes to associated products with the License Frame were saved successfully."_s);
+    QCOMPARE(value(u'k', u"license-frame-foreign-key"_s, u"primary-key"_s, 1), QString());
+    QCOMPARE(productRow(*dialog, u"1"_s), -1);
+    click(dialog.get(), u"cmdProductsLoad"_s);
+    const int row = productRow(*dialog, u"1"_s);
+    QVERIFY(row >= 0);
+    QVERIFY(!products(*dialog)->isChecked(row));
+    QCOMPARE(products(*dialog)->row(row).text(2), QString());
+    QCOMPARE(products(*dialog)->row(row).text(3), u"Yes"_s);
+    // The software-only choice is kept when the dialog closes.
+    find<QCheckBox>(dialog.get(), u"chkProductsSoftware"_s)->setChecked(true);
+    click(dialog.get(), u"cmdProductsCancel"_s);
+    QCOMPARE(m_software, 1);
+}
+
+void TestLicenseFrames::frameIsCreatedAssociatedChangedAndDeleted()
+{
+    MainWindow window(*m_app.context);
+    window.setUrlOpener([](const QUrl&) { return true; });
+    window.show();
+    click(&window, u"cmdMLicFrame"_s);
+    auto* model = static_cast<CheckableRowModel*>(find<QTreeView>(&window, u"lvLicFrame"_s)->model());
+    QCOMPARE(model->rowCount(), 4);
+
+    bool created = false;
+    whenModal([&](QWidget* editor) {
+        QCOMPARE(editor->windowTitle(), u" Add License Frame"_s);
+        QTest::keyClicks(find<QLineEdit>(editor, u"txtLicFrameEditName"_s), u"Nimbus Cloud"_s);
+        QTest::keyClicks(find<QLineEdit>(editor, u"txtLicFrameEditAppName"_s), u"Nimbus"_s);
+        QTest::keyClicks(find<QLineEdit>(editor, u"txtLicFrameEditLicPassword"_s), u"nimbus-2026"_s);
+        QTest::keyClicks(find<QLineEdit>(editor, u"txtLicFrameEditPasswordHint"_s), u"cloud year"_s);
+        // A new Parameter Set, added from the editor and chosen in its list at once.
+        whenModal([&](QWidget* grid) {
+            typeIntoCell(*static_cast<LicenseFrameViewDialog*>(grid), 1, u"Nimbus set"_s);
+            auto* table = find<QTableWidget>(grid, u"msfgrdLicenseFrameView"_s);
+            table->setCurrentCell(2, 1);
+            QTest::keyClick(table, Qt::Key_F2);
+            auto* chooser = table->findChild<QComboBox*>(u"cmbLicenseFrameViewTrueFalse"_s);
+            QVERIFY(chooser);
+            choose(chooser, 0);
+            click(grid, u"cmdLicenseFrameViewOK"_s);
+        });
+        click(editor, u"cmdLicFrameEditAddParam"_s);
+        auto* sets = find<QComboBox>(editor, u"cmbLicFrameEditLicParam"_s);
+        QCOMPARE(sets->currentText(), u" Nimbus set"_s);
+        QVERIFY(!find<QPushButton>(editor, u"cmdLicFrameEditLicProducts"_s)->isEnabled());
+        click(editor, u"cmdLicFrameEditLicSave"_s);
+        QCOMPARE(m_app.messenger.last().text,
+            u"The new License Frame and the new License Password were saved successfully."_s);
+        // Its products, at once.
+        whenModal([&](QWidget* products) {
+            click(products, u"cmdProductsLoad"_s);
+            setProductChecked(*static_cast<ProductsDialog*>(products), u"4"_s, true);
+            click(products, u"cmdProductsSave"_s);
+            click(products, u"cmdProductsCancel"_s);
+        });
+        click(editor, u"cmdLicFrameEditLicProducts"_s);
+        created = true;
+        click(editor, u"cmdLicFrameEditLicCancel"_s);
+    });
+    click(&window, u"cmdLicFrameAdd"_s);
+    QVERIFY(created);
+    QCOMPARE(model->rowCount(), 5);
+    const int row = 4;
+    QCOMPARE(model->row(row).text(1), u"Nimbus Cloud"_s);
+    QCOMPARE(model->row(row).text(8), u"cloud year"_s);
+    QCOMPARE(model->row(row).text(11), u"Nimbus set"_s);
+    QCOMPARE(model->row(row).text(12), u"True"_s);
+    QCOMPARE(model->row(row).text(13), u"False"_s);
+    const qint32 frameId = model->row(row).text(0).toInt();
+    QCOMPARE(value(u'k', u"license-frame-foreign-key"_s, u"primary-key"_s, 4), QString::number(frameId));
+
+    // Viewed in its details, then changed.
+    bool viewed = false;
+    whenModal([&](QWidget* details) {
+        viewed = find<QTableWidget>(details, u"msfgrdLicenseFrameView"_s)->item(1, 1)->text()
+            == u"Nimbus Cloud"_s;
+        click(details, u"cmdLicenseFrameViewCancel"_s);
+    });
+    emit find<QTreeView>(&window, u"lvLicFrame"_s)->doubleClicked(model->index(row, 0));
+    QVERIFY(viewed);
+
+    model->setChecked(row, true);
+    whenModal([&](QWidget* editor) {
+        QCOMPARE(find<QLineEdit>(editor, u"txtLicFrameEditName"_s)->text(), u"Nimbus Cloud"_s);
+        auto* version = find<QLineEdit>(editor, u"txtLicFrameEditVersion"_s);
+        QTest::keyClicks(version, u"2.0"_s);
+        click(editor, u"cmdLicFrameEditLicSave"_s);
+        click(editor, u"cmdLicFrameEditLicCancel"_s);
+    });
+    click(&window, u"cmdLicFrameEdit"_s);
+    QCOMPARE(model->row(row).text(6), u"2.0"_s);
+
+    // And deleted.
+    model->setChecked(row, true);
+    click(&window, u"cmdLicFrameDelete"_s);
+    QCOMPARE(m_app.messenger.last().text, u"Selected License Frame was deleted successfully."_s);
+    QCOMPARE(model->rowCount(), 4);
+}
+
+QTEST_MAIN(TestLicenseFrames)
+#include "tst_licenseframes.moc"
