@@ -75,6 +75,7 @@ private slots:
     void productOfAnotherFrameStaysWhenDeclined();
     void uncheckedOwnProductIsDissociated();
     void frameIsCreatedAssociatedChangedAndDeleted();
+    void licenseKeysViewShowsTheChosenFrame();
 
 private:
     QString sql(const QString& statement) { return m_app.database.sql(statement); }
@@ -762,6 +763,32 @@ void TestLicenseFrames::frameIsCreatedAssociatedChangedAndDeleted()
     click(&window, u"cmdLicFrameDelete"_s);
     QCOMPARE(m_app.messenger.last().text, u"Selected License Frame was deleted successfully."_s);
     QCOMPARE(model->rowCount(), 4);
+}
+
+void TestLicenseFrames::licenseKeysViewShowsTheChosenFrame()
+{
+    MainWindow window(*m_app.context);
+    window.setUrlOpener([](const QUrl&) { return true; });
+    window.show();
+    click(&window, u"cmdMLicense"_s);
+    auto* frames = find<QComboBox>(&window, u"cmbLicenseFrame"_s);
+    choose(frames, 0);
+    m_app.messenger.clear();
+    auto* view = find<QPushButton>(&window, u"cmdViewLicParams"_s);
+    view->setEnabled(true);
+    click(&window, u"cmdViewLicParams"_s);
+    QCOMPARE(
+        m_app.messenger.last().text, u"Please select a License Frame from the dropdown to view details."_s);
+
+    choose(frames, positionOf(frames, 2));
+    QString shown;
+    whenModal([&](QWidget* details) {
+        shown = find<QTableWidget>(details, u"msfgrdLicenseFrameView"_s)->item(1, 1)->text();
+        QVERIFY(!find<QPushButton>(details, u"cmdLicenseFrameViewDiscard"_s)->isVisible());
+        click(details, u"cmdLicenseFrameViewCancel"_s);
+    });
+    click(&window, u"cmdViewLicParams"_s);
+    QCOMPARE(shown, u"Atlas Viewer"_s);
 }
 
 QTEST_MAIN(TestLicenseFrames)

@@ -185,6 +185,7 @@ void ProductsDialog::loadOwnProducts()
         rows.push_back(std::move(row));
     }
     m_model->setRows(std::move(rows));
+    m_list->header()->resizeSections(QHeaderView::ResizeToContents);
 }
 
 QString ProductsDialog::checkFilter(
@@ -249,6 +250,7 @@ void ProductsDialog::loadMatching(qint16 listingMode, qint16 searchBy, const QSt
                 softwareText(products.text(SoftwareFlag)), products.text(Description) },
             QString()));
     m_model->setRows(std::move(rows));
+    m_list->header()->resizeSections(QHeaderView::ResizeToContents);
 }
 
 void ProductsDialog::save()
