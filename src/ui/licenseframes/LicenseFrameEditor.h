@@ -44,7 +44,8 @@ private:
     void save();
     void refillPasswords(qint32 selectId);
     void refillParameterSets(qint32 selectId);
-    // The chosen entry's id, or std::nullopt with the message and the focus on the combo box.
+    // The chosen entry's id; false, after the message and with the focus on the combo box, when none is
+    // chosen.
     bool selectedId(QComboBox* combo, const QString& message, qint32& id);
     void viewParameterSet();
     void editParameterSet();

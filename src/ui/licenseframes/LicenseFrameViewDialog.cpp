@@ -208,6 +208,12 @@ LicenseFrameViewDialog::LicenseFrameViewDialog(AppContext& context, QWidget* par
     layout->addLayout(buttons);
 
     connect(m_grid, &QTableWidget::cellClicked, this, &LicenseFrameViewDialog::cellClicked);
+    // Where values can be edited the cursor stays in the value column, so that the keyboard reaches
+    // every value without passing over the names.
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        if (m_mode != View && column == 0 && row >= 0)
+            m_grid->setCurrentCell(row, 1);
+    });
     connect(m_ok, &QPushButton::clicked, this, &LicenseFrameViewDialog::save);
     connect(m_discard, &QPushButton::clicked, this, &LicenseFrameViewDialog::discard);
     connect(m_cancel, &QPushButton::clicked, this, &LicenseFrameViewDialog::cancel);
