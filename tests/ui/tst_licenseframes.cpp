@@ -456,7 +456,8 @@ void TestLicenseFrames::saveTakesTheTextStillBeingTyped()
     QCOMPARE(editor->selectedText(), u"Standard one year"_s);
     QTest::keyClicks(editor, u"Standard two years"_s);
     QVERIFY(!dialog.isChanged());
-    click(&dialog, u"cmdLicenseFrameViewOK"_s); // without leaving the cell
+    // Pressed without the focus leaving the cell, as a shortcut key does.
+    find<QPushButton>(&dialog, u"cmdLicenseFrameViewOK"_s)->click();
     QCOMPARE(m_app.messenger.shown.size(), 2);
     QCOMPARE(m_app.messenger.shown[0].text,
         u"Would you like to save changes made to the License Parameter Set?"_s);
