@@ -76,6 +76,7 @@ private slots:
     void uncheckedOwnProductIsDissociated();
     void frameIsCreatedAssociatedChangedAndDeleted();
     void licenseKeysViewShowsTheChosenFrame();
+    void everyInputIsNamed();
 
 private:
     QString sql(const QString& statement) { return m_app.database.sql(statement); }
@@ -790,6 +791,36 @@ void TestLicenseFrames::licenseKeysViewShowsTheChosenFrame()
     });
     click(&window, u"cmdViewLicParams"_s);
     QCOMPARE(shown, u"Atlas Viewer"_s);
+}
+
+void TestLicenseFrames::everyInputIsNamed()
+{
+    auto editor = editEditor(1);
+    LicenseFrameViewDialog grid(*m_app.context);
+    grid.setUse(LicenseFrameViewDialog::ParameterSet, LicenseFrameViewDialog::Edit, 1,
+        u" License Parameter Set"_s, u"License Parameter Set Details:"_s);
+    QCOMPARE(grid.fillFromDatabase(), 1);
+    PasswordEditor password(*m_app.context);
+    auto products = productsOf(1);
+    for (QDialog* dialog :
+        std::initializer_list<QDialog*> { editor.get(), &grid, &password, products.get() }) {
+        QSet<QWidget*> labelled;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            labelled.insert(label->buddy());
+        QList<QWidget*> inputs;
+        for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+            if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget)
+                || qobject_cast<QAbstractItemView*>(widget))
+                inputs << widget;
+        }
+        for (QWidget* input : inputs) {
+            // The lists inside combo boxes are the combo boxes' own.
+            if (qobject_cast<QComboBox*>(input->parentWidget()) || input->objectName().isEmpty())
+                continue;
+            QVERIFY2(labelled.contains(input) || !input->accessibleName().isEmpty(),
+                qPrintable(dialog->objectName() + u": "_s + input->objectName()));
+        }
+    }
 }
 
 QTEST_MAIN(TestLicenseFrames)
