@@ -199,7 +199,8 @@ void MainWindow::createMenus()
 void MainWindow::applyRestrictions()
 {
     const bool restricted = m_context.restricted;
-    for (const QString& name : { u"mnuUserManager"_s, u"mnuVDataConfig"_s, u"mnuDataConfig"_s }) {
+    for (const QString& name :
+        { u"mnuUserManager"_s, u"mnuVDataConfig"_s, u"mnuDataConfig"_s, u"mnuReloadConfig"_s }) {
         if (QAction* action = findChild<QAction*>(name))
             action->setEnabled(!restricted);
     }
