@@ -160,11 +160,12 @@ DataConfigView::DataConfigView(AppContext& context, QWidget* parent)
     m_split->setSizes({ 360, 500 });
     connect(m_split, &QSplitter::splitterMoved, this,
         [this] { m_tree->setColumnWidth(NameColumn, m_treeTitle->width()); });
+    // The names' heading keeps its width when the view grows; the values' heading takes the rest.
+    m_split->setStretchFactor(0, 0);
+    m_split->setStretchFactor(1, 1);
     connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (section == NameColumn && m_split->sizes().value(0) != size) {
-            const int total = m_split->sizes().value(0) + m_split->sizes().value(1);
-            m_split->setSizes({ size, qMax(67, total - size) });
-        }
+        if (section == NameColumn && m_split->sizes().value(0) != size)
+            m_split->setSizes({ size, qMax(67, m_split->width() - size - m_split->handleWidth()) });
     });
     connect(m_treeTitle, &QPushButton::clicked, this, &DataConfigView::focusTree);
     connect(m_valuesTitle, &QPushButton::clicked, this, &DataConfigView::focusValues);
