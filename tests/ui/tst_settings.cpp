@@ -382,18 +382,36 @@ void TestSettings::reloadReturnsToTheLogin()
     QVERIFY(window);
     QVERIFY(!m_app.context->restricted);
 
-    // A saved change of the file is what the reload brings in.
+    // A change made, tested and saved in the view is what the reload brings in.
     const QString newColumn = m_app.context->schema.value(u"customer-table"_s, u"last-name-column-name"_s);
-    QByteArray changed = m_original;
-    changed.replace("first-name-column-name=\""
-            + enc(m_app.context->schema.value(u"customer-table"_s, u"first-name-column-name"_s)).toLatin1()
-            + '"',
-        "first-name-column-name=\"" + enc(newColumn).toLatin1() + '"');
-    QVERIFY(ConfigFixture::writeFile(configPath(), QString::fromUtf8(changed)));
+    m_window.reset(); // the helpers below look into the session's own window
+    click(window, u"cmdMDataConfiguration"_s);
+    QCOMPARE(window->currentWindowCode(), 3);
+    QTreeWidget* tree = window->dataConfigView()->tree();
+    QTreeWidgetItem* row = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->text(0) == u"first-name-column-name" && (*it)->parent()->text(0) == u"customer-table")
+            row = *it;
+    }
+    QVERIFY(row);
+    tree->setCurrentItem(row, 1);
+    QTest::keyClick(tree, Qt::Key_F2);
+    QLineEdit* editor = openEditor(tree);
+    QVERIFY(editor);
+    editor->setText(newColumn);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(row->text(1), newColumn);
+    m_app.messenger.clear();
+    m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
+    click(window->dataConfigView(), u"cmdDataConfigSave"_s);
+    QVERIFY2(
+        m_app.messenger.last().text.startsWith(u"Changes to database configuration were tested and saved"_s),
+        qPrintable(m_app.messenger.last().text));
+    QVERIFY(m_app.context->schema.value(u"customer-table"_s, u"first-name-column-name"_s) != newColumn);
 
     m_app.messenger.clear();
     m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
-    child<QAction>(window, u"mnuReloadConfig"_s)->trigger();
+    click(window->dataConfigView(), u"cmdDataConfigLoadConfig"_s);
     QCOMPARE(m_app.messenger.texts(),
         (QStringList { u"Are you sure you want to reload database configuration?"_s,
             u"Database configuration was reloaded successfully..."_s }));
@@ -407,6 +425,17 @@ void TestSettings::reloadReturnsToTheLogin()
     login();
     QVERIFY(window->isEnabled());
     QCOMPARE(session.mainWindow(), window);
+    // The view shows the file as saved, and statements use the new name.
+    QCOMPARE(window->dataConfigView()->tree()->topLevelItemCount(), 1);
+    QVERIFY(!window->dataConfigView()->hasUnsavedChanges());
+    QVERIFY(m_app.context->data);
+    QVERIFY(ReadQueries(*m_app.context->data).GetUsers().isOpen());
+    // The menu entry asks the same question; No keeps everything as it is.
+    m_app.messenger.answers.enqueue(Messenger::Answer::No);
+    child<QAction>(window, u"mnuReloadConfig"_s)->trigger();
+    QCOMPARE(m_app.messenger.last().text, u"Are you sure you want to reload database configuration?"_s);
+    QCOMPARE(reloaded.count(), 1);
+    QVERIFY(window->isEnabled());
 }
 
 void TestSettings::firstFailingStatementNamesMissingColumns()
