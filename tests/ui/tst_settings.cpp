@@ -41,6 +41,7 @@ private slots:
     void firstFailingStatementNamesMissingColumns();
     void relocation_data();
     void relocation();
+    void browseFillsTheLocation();
     void startupChoosesTheConfigurationFile();
     void startupCancelAsksToExit();
     void optionsSaveOnlyWhatChanged();
@@ -534,6 +535,33 @@ void TestSettings::relocation()
         QCOMPARE(read(localPath()), expected);
         QVERIFY(!dialog.isVisible());
     }
+}
+
+void TestSettings::browseFillsTheLocation()
+{
+    LocalConfig& local = m_app.context->local;
+    ConfigFileDialog dialog(m_app.messenger, m_app.context->log, local, ConfigFileDialog::Mode::Menu);
+    QString offered;
+    QString answer = root() + u"/nowhere/config.xml"_s;
+    dialog.setFilePicker([&](QWidget*, const QString& directory) {
+        offered = directory;
+        return answer;
+    });
+    click(&dialog, u"cmdConfigFileBrowse"_s);
+    QCOMPARE(offered, root()); // the folder of the current file
+    QVERIFY(child<QLineEdit>(&dialog, u"txtConfigFileLocation"_s)
+                ->text()
+                .isEmpty()); // a missing file is not taken
+    QVERIFY(child<QRadioButton>(&dialog, u"optUseLocalConfigXML"_s)->isChecked());
+    answer = configPath();
+    click(&dialog, u"cmdConfigFileBrowse"_s);
+    QCOMPARE(child<QLineEdit>(&dialog, u"txtConfigFileLocation"_s)->text(), configPath());
+    QVERIFY(child<QRadioButton>(&dialog, u"optLocateConfigXML"_s)->isChecked());
+    // Typing the folder's own file is the local choice: nothing changes.
+    click(&dialog, u"cmdConfigFileSave"_s);
+    QCOMPARE(m_app.messenger.texts(),
+        QStringList { u"No changes were made to the location of application configuration file."_s });
+    QVERIFY(child<QRadioButton>(&dialog, u"optUseLocalConfigXML"_s)->isChecked());
 }
 
 void TestSettings::startupChoosesTheConfigurationFile()
