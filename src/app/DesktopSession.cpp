@@ -2,7 +2,10 @@
 
 #include "app/AppContext.h"
 #include "app/SignIn.h"
+#include "config/ConfigLoader.h"
 #include "core/AppInfo.h"
+#include "data/DataAccess.h"
+#include "data/DataSource.h"
 #include "ui/main/MainWindow.h"
 #include "ui/users/LoginDialog.h"
 #include "ui/users/UserEditor.h"
@@ -51,9 +54,40 @@ void DesktopSession::loggedIn()
 {
     m_login->deleteLater();
     m_login = nullptr;
-    if (!m_mainWindow)
+    auto* window = qobject_cast<MainWindow*>(m_mainWindow);
+    if (!m_mainWindow) {
         m_mainWindow = m_factory(m_context);
+        window = qobject_cast<MainWindow*>(m_mainWindow);
+        if (window)
+            connect(window, &MainWindow::reloadRequested, this, &DesktopSession::reload);
+    } else if (window) {
+        // Signed in again after a reload, maybe as another user.
+        window->applyRestrictions();
+    }
+    m_mainWindow->setEnabled(true);
     m_mainWindow->show();
-    if (auto* window = qobject_cast<MainWindow*>(m_mainWindow))
+    if (window)
         window->FocusCurrentView();
+}
+
+void DesktopSession::reload()
+{
+    ConfigLoader loader(m_context.messenger, m_context.log);
+    if (!loader.LoadConfig(m_context.local, m_context.schema, m_context.company, m_context.options, true)) {
+        emit finished();
+        return;
+    }
+    if (m_context.dataSource) {
+        m_context.dataSource->CloseConnection();
+        // The next statement connects with the connection string just read, not the old one.
+        m_context.dataSource->setConnectionString(m_context.schema.connectionString());
+    }
+    if (m_context.data)
+        m_context.data->expectFirstStatement();
+    if (auto* window = qobject_cast<MainWindow*>(m_mainWindow)) {
+        window->configurationReloaded();
+        window->setEnabled(false);
+    }
+    emit configurationReloaded();
+    start();
 }

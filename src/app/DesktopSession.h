@@ -29,9 +29,15 @@ public:
 
     void FirstAdministratorCheck();
 
+    // Reads config.xml again, closes the connection and signs in anew; the main window waits,
+    // disabled, until the new login succeeds. A configuration that cannot be read ends the program.
+    void reload();
+
 signals:
     // The program is to end: the start-up login was cancelled.
     void finished();
+    // A reload replaced the configuration; whatever the session kept from before is to be reset.
+    void configurationReloaded();
 
 private:
     void loggedIn();

@@ -33,6 +33,7 @@ int Startup::run()
     if (!configurationFilesExist(true))
         return FatalExit;
     ConfigLoader loader(c.messenger, c.log);
+    loader.setConfigFileChooser(m_chooseConfigFile);
     if (!loader.LoadLocalConfig(c.local))
         return FatalExit;
     if (!configurationFilesExist(false))

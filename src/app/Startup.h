@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/ConfigLoader.h"
+
 class AppContext;
 
 // The start of the program up to an open database connection: default dates, saved user name,
@@ -12,7 +14,14 @@ public:
     explicit Startup(AppContext& context);
     int run();
 
+    // Lets the user choose config.xml when config-local.xml names none (the relocation dialog).
+    void setConfigFileChooser(ConfigLoader::ConfigFileChooser chooser)
+    {
+        m_chooseConfigFile = std::move(chooser);
+    }
+
 private:
     bool configurationFilesExist(bool local);
     AppContext& m_context;
+    ConfigLoader::ConfigFileChooser m_chooseConfigFile;
 };

@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "core/Clock.h"
 #include "ui/main/MainWindow.h"
+#include "ui/settings/ConfigFileDialog.h"
 
 #include <QApplication>
 
@@ -23,9 +24,17 @@ int main(int argc, char* argv[])
     QtMessenger messenger;
     Clock clock;
     AppContext context(AppContext::applicationRoot(), messenger, clock);
-    const int status = Startup(context).run();
+    Startup startup(context);
+    bool leftAtStartup = false;
+    startup.setConfigFileChooser([&context, &leftAtStartup](LocalConfig& local) {
+        ConfigFileDialog dialog(context.messenger, context.log, local, ConfigFileDialog::Mode::Startup);
+        const bool chosen = dialog.exec() == QDialog::Accepted;
+        leftAtStartup = !chosen && !dialog.fatalFailure();
+        return chosen;
+    });
+    const int status = startup.run();
     if (status != Startup::Continue)
-        return status;
+        return leftAtStartup ? 0 : status;
 
     DesktopSession session(context, [](AppContext& c) -> QMainWindow* {
         auto* window = new MainWindow(c);

@@ -161,8 +161,10 @@ bool ConfigLoader::LoadLocalConfig(LocalConfig& local)
         }
     }
 
+    if (local.configPath.isEmpty() && m_chooseConfigFile)
+        return m_chooseConfigFile(local);
     if (local.configPath.isEmpty()) {
-        // No configuration file has been chosen yet, and there is no way to choose one here.
+        // No configuration file has been chosen yet, and nobody here can choose one.
         const QString text = u"Fatal Error: No configuration file has been chosen in "_s + path
             + u". Please enter the full path of config.xml in the file-path attribute of the configuration-file element."_s;
         return fatal(AppInfo::AppTitle, text, text);
@@ -238,11 +240,15 @@ bool ConfigLoader::LoadConfig(
     }
 
     if (useDefault) {
-        connection.setAttribute(
-            u"connection-string"_s, Cool::Encipher(connectionString, Cool::ConfigPassPhrase));
+        // Only the connection string changes; the rest of the file stays as it was written.
+        ConfigDocument document;
+        const bool written = document.load(path)
+            && document.setAttribute({ u"database-configuration"_s, u"database-connection"_s },
+                u"connection-string"_s, Cool::Encipher(connectionString, Cool::ConfigPassPhrase))
+            && SaveConfigBytes(document.bytes(), path)
+            && WriteBytesAtomically(document.bytes(), path + u".org"_s);
         // The program can go on with the default in memory even where the folder is read-only.
-        if (!SaveConfigDocument(parsed.document, path)
-            || !WriteDocumentAtomically(parsed.document, path + u".org"_s))
+        if (!written)
             m_log.LogEntry(u"The default connection string could not be written to "_s + path + u"."_s);
     }
 

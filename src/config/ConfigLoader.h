@@ -2,6 +2,8 @@
 
 #include "SchemaMap.h"
 
+#include <functional>
+
 class LogFile;
 class Messenger;
 
@@ -13,6 +15,11 @@ public:
 
     // The default connection string: the embedded SQLite database of the application folder.
     static QString defaultConnectionString(const QString& appRoot);
+
+    // Chooses config.xml when config-local.xml names none: fills local.configPath (and writes it to
+    // config-local.xml), or returns false when the program is to end.
+    using ConfigFileChooser = std::function<bool(LocalConfig&)>;
+    void setConfigFileChooser(ConfigFileChooser chooser) { m_chooseConfigFile = std::move(chooser); }
 
     // Fills the configuration path and the start-up window choices; appRoot and
     // localConfigPath must already be set.
@@ -29,4 +36,5 @@ private:
 
     Messenger& m_messenger;
     const LogFile& m_log;
+    ConfigFileChooser m_chooseConfigFile;
 };

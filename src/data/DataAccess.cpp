@@ -1,6 +1,7 @@
 #include "DataAccess.h"
 
 #include "DataSource.h"
+#include "SchemaCheck.h"
 #include "config/SchemaMap.h"
 #include "core/AppInfo.h"
 #include "core/LogFile.h"
@@ -19,8 +20,26 @@ DataAccess::DataAccess(
 {
 }
 
+void DataAccess::sending()
+{
+    m_lastWasFirst = m_firstPending;
+    m_firstPending = false;
+}
+
+QString DataAccess::missingNamesAfterFirstFailure()
+{
+    if (!m_lastWasFirst)
+        return {};
+    m_lastWasFirst = false;
+    QStringList lines;
+    if (!SchemaCheck::missingNames(m_dataSource.GetConnection(), SchemaCheck::tablesOf(schema), &lines))
+        return {};
+    return SchemaCheck::report(lines);
+}
+
 ResultSet DataAccess::query(const Command& command, DbError* error)
 {
+    sending();
     if (onStatement)
         onStatement(command);
     return m_dataSource.GetConnection().query(command, error);
@@ -28,6 +47,7 @@ ResultSet DataAccess::query(const Command& command, DbError* error)
 
 bool DataAccess::execute(const Command& command, DbError* error, qint64* rowsAffected)
 {
+    sending();
     if (onStatement)
         onStatement(command);
     return m_dataSource.GetConnection().execute(command, error, rowsAffected);

@@ -35,6 +35,12 @@ public:
     // Shows a failure as "<first line>\n<number>: <description>" and writes the same to the log.
     void reportFailure(const QString& firstLine, const DbError& error);
 
+    // At start-up and after a reload the first statement shows whether the configured names fit the
+    // database: when it fails, the tables and columns the catalog lacks are named with the failure.
+    void expectFirstStatement() { m_firstPending = true; }
+    // The list of missing names when the statement that just failed was the first one; else empty.
+    QString missingNamesAfterFirstFailure();
+
     // "x.column" and "{x} x", as statements write them.
     QString col(QChar alias, const QString& key) const;
     QString bare(QChar alias, const QString& key) const;
@@ -42,7 +48,11 @@ public:
     QString from(QChar alias) const;
 
 private:
+    void sending();
+
     DataSource& m_dataSource;
+    bool m_firstPending = true;
+    bool m_lastWasFirst = false;
 };
 
 // Whether a date's text form counts as no date: empty, blanks, "12:00:00 AM" or the

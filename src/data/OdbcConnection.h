@@ -26,6 +26,17 @@ public:
     // is not open and error is filled.
     ResultSet query(const Command& command, DbError* error = nullptr);
 
+    // A table or view as the driver's catalog (SQLTables) lists it.
+    struct CatalogTable {
+        QString catalog;
+        QString schema;
+        QString name;
+    };
+    // Every table and view of the database. False on failure, with error filled.
+    bool tables(QList<CatalogTable>* result, DbError* error = nullptr);
+    // The column names of one listed table (SQLColumns). False on failure, with error filled.
+    bool columns(const CatalogTable& table, QStringList* result, DbError* error = nullptr);
+
 private:
     struct Handles;
     std::unique_ptr<Handles> m_handles;

@@ -17,8 +17,11 @@ ResultSet ReadQueries::run(const Command& command)
     DbError error;
     ResultSet result = m_access.query(command, &error);
     if (!result.isOpen()) {
-        const QString text = u"Fatal Error: Cannot continue\n"_s + QString::number(error.number) + u": "_s
+        QString text = u"Fatal Error: Cannot continue\n"_s + QString::number(error.number) + u": "_s
             + error.description;
+        const QString missing = m_access.missingNamesAfterFirstFailure();
+        if (!missing.isEmpty())
+            text += u'\n' + missing;
         m_access.messenger.critical(AppInfo::AppTitle, text);
         m_access.log.LogEntry(text);
     }

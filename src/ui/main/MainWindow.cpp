@@ -9,6 +9,9 @@
 #include "ui/licenseframes/LicenseFramesView.h"
 #include "ui/licensekeys/LicenseKeysView.h"
 #include "ui/orders/OrdersView.h"
+#include "ui/settings/ConfigFileDialog.h"
+#include "ui/settings/DataConfigView.h"
+#include "ui/settings/OptionsDialog.h"
 #include "ui/users/LoginDialog.h"
 #include "ui/users/UserManager.h"
 
@@ -26,6 +29,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -73,13 +77,8 @@ void MainWindow::buildPanels()
     m_licenseKeys = new LicenseKeysView(m_context, m_panels);
     m_orders = new OrdersView(m_context, m_panels);
     m_licenseFrames = new LicenseFramesView(m_context, m_panels);
-    m_dataConfiguration = new QWidget(m_panels);
-    m_dataConfiguration->setObjectName(u"PicDataConfig"_s);
-    auto* configTitle = new QLabel(u" Database Configuration Console"_s, m_dataConfiguration);
-    configTitle->setObjectName(u"lblDataConfig"_s);
-    auto* configLayout = new QVBoxLayout(m_dataConfiguration);
-    configLayout->addWidget(configTitle);
-    configLayout->addStretch();
+    m_dataConfiguration = new DataConfigView(m_context, m_panels);
+    connect(m_dataConfiguration, &DataConfigView::reloadRequested, this, &MainWindow::reloadRequested);
     // The panels' order is the window code.
     m_panels->addWidget(m_licenseKeys);
     m_panels->addWidget(m_orders);
@@ -110,8 +109,8 @@ void MainWindow::buildPanels()
     connect(m_navigation->button(NavigationPanel::DataConfiguration), &QPushButton::clicked, this,
         &MainWindow::showDataConfiguration);
     connect(m_navigation->exitButton(), &QPushButton::clicked, this, &MainWindow::exitApplication);
-    // The options dialog does not exist yet; its entries stay visible but cannot be used.
-    m_navigation->button(NavigationPanel::Options)->setEnabled(false);
+    connect(m_navigation->button(NavigationPanel::Options), &QPushButton::clicked, this,
+        &MainWindow::openOptions);
 }
 
 static QAction* entry(QMenu* menu, const QString& name, const QString& caption)
@@ -134,9 +133,10 @@ void MainWindow::createMenus()
     connect(entry(file, u"mnuUserManager"_s, u"&User Manager"_s), &QAction::triggered, this,
         &MainWindow::openUserManager);
     file->addSeparator()->setObjectName(u"mnuFileLine1"_s);
-    // Relocating and reloading the configuration come with the data configuration editor.
-    entry(file, u"mnuLocateConfigXML"_s, u"Specify &Configuration File"_s)->setEnabled(false);
-    entry(file, u"mnuReloadConfig"_s, u"Reload Configuration"_s)->setEnabled(false);
+    connect(entry(file, u"mnuLocateConfigXML"_s, u"Specify &Configuration File"_s), &QAction::triggered, this,
+        &MainWindow::openConfigFileDialog);
+    connect(entry(file, u"mnuReloadConfig"_s, u"Reload Configuration"_s), &QAction::triggered, this,
+        [this] { m_dataConfiguration->reloadConfiguration(); });
     file->addSeparator()->setObjectName(u"mnuFileLine2"_s);
     connect(entry(file, u"mnuViewLog"_s, u"View Log File"_s), &QAction::triggered, this,
         [this] { m_logCommands->ViewLog(); });
@@ -153,10 +153,11 @@ void MainWindow::createMenus()
         &MainWindow::showLicenseFrames);
     connect(entry(view, u"mnuVDataConfig"_s, u"Database Configuration"_s), &QAction::triggered, this,
         &MainWindow::showDataConfiguration);
-    entry(view, u"mnuVOptions"_s, u"Options"_s)->setEnabled(false);
+    connect(entry(view, u"mnuVOptions"_s, u"Options"_s), &QAction::triggered, this, &MainWindow::openOptions);
 
     QMenu* options = menu(menuBar(), u"mnuOptionsTop"_s, u"&Options"_s);
-    entry(options, u"mnuOptions"_s, u"&Options/Settings"_s)->setEnabled(false);
+    connect(entry(options, u"mnuOptions"_s, u"&Options/Settings"_s), &QAction::triggered, this,
+        &MainWindow::openOptions);
     connect(
         entry(options, u"mnuDataConfig"_s, u"&Database Configuration"_s), &QAction::triggered, this, [this] {
             if (m_windowCode != DataConfigurationCode)
@@ -198,12 +199,55 @@ void MainWindow::createMenus()
 void MainWindow::applyRestrictions()
 {
     const bool restricted = m_context.restricted;
-    for (const QString& name : { u"mnuUserManager"_s, u"mnuVDataConfig"_s, u"mnuDataConfig"_s }) {
+    for (const QString& name :
+        { u"mnuUserManager"_s, u"mnuVDataConfig"_s, u"mnuDataConfig"_s, u"mnuReloadConfig"_s }) {
         if (QAction* action = findChild<QAction*>(name))
             action->setEnabled(!restricted);
     }
     m_navigation->button(NavigationPanel::DataConfiguration)->setEnabled(!restricted);
+    if (auto* save = m_dataConfiguration->findChild<QPushButton*>(u"cmdDataConfigSave"_s))
+        save->setEnabled(!restricted);
     m_licenseFrames->applyRestrictions(restricted);
+    // A restricted user who signs in after a reload does not stay on the Database Configuration view.
+    if (restricted && m_windowCode == DataConfigurationCode)
+        showLicenseKeys();
+}
+
+void MainWindow::configurationReloaded()
+{
+    m_dataConfiguration->forgetTree();
+    if (m_windowCode == DataConfigurationCode && !m_context.restricted)
+        m_dataConfiguration->LoadDataConfigTree();
+}
+
+void MainWindow::openOptions()
+{
+    FocusCurrentView();
+    m_navigation->highlight(NavigationPanel::Options);
+    bool toDataConfiguration = false;
+    {
+        OptionsDialog dialog(m_context, this);
+        dialog.FillOptions();
+        dialog.exec();
+        toDataConfiguration = dialog.dataConfigurationRequested();
+    }
+    m_navigation->highlight(NavigationPanel::Entry(m_windowCode));
+    if (toDataConfiguration)
+        showDataConfiguration();
+}
+
+void MainWindow::openConfigFileDialog()
+{
+    ConfigFileDialog dialog(
+        m_context.messenger, m_context.log, m_context.local, ConfigFileDialog::Mode::Menu, this);
+    dialog.exec();
+    if (dialog.fatalFailure()) {
+        // config-local.xml could not be read: the program cannot go on.
+        SavePreferences();
+        m_finished = true;
+        close();
+        emit finished();
+    }
 }
 
 void MainWindow::InitialiseMainWindow()
@@ -265,6 +309,8 @@ void MainWindow::FocusCurrentView()
         m_licenseFrames->firstControl()->setFocus();
         break;
     case DataConfigurationCode:
+        if (!m_context.restricted)
+            m_dataConfiguration->tree()->setFocus();
         break;
     default:
         m_licenseKeys->firstControl()->setFocus();
@@ -303,6 +349,8 @@ void MainWindow::showDataConfiguration()
 {
     if (m_context.restricted)
         return;
+    if (!m_dataConfiguration->treeLoaded())
+        m_dataConfiguration->LoadDataConfigTree();
     ShowView(DataConfigurationCode);
 }
 
@@ -366,6 +414,13 @@ void MainWindow::SavePreferences()
 
 bool MainWindow::exitApplication()
 {
+    if (m_dataConfiguration->hasUnsavedChanges()
+        && m_context.messenger.askYesNo(AppInfo::AppTitle,
+            u"Are you sure you want to save the changes made to database configuration?"_s)) {
+        m_dataConfiguration->commitOpenEdit();
+        if (m_dataConfiguration->SaveDataConfig() != 1)
+            return false;
+    }
     if (!m_context.messenger.askYesNo(AppInfo::AppTitle, u"Are you sure you want to exit the application?"_s))
         return false;
     SavePreferences();

@@ -7,6 +7,7 @@
 #include <memory>
 
 class AppContext;
+class DataConfigView;
 class LicenseFramesView;
 class LicenseKeysView;
 class LogCommands;
@@ -40,7 +41,15 @@ public:
     // Asks, saves, logs and ends the program; false when the user stays.
     bool exitApplication();
 
+    // Enables or disables what a restricted session may not use; run again after every sign-in.
+    void applyRestrictions();
+    // The configuration was reloaded: edits of the Database Configuration view are dropped.
+    void configurationReloaded();
+    void openOptions();
+    void openConfigFileDialog();
+
     int currentWindowCode() const { return m_windowCode; }
+    DataConfigView* dataConfigView() const { return m_dataConfiguration; }
     QString statusText() const;
     LicenseKeysView* licenseKeysView() const { return m_licenseKeys; }
     OrdersView* ordersView() const { return m_orders; }
@@ -49,6 +58,9 @@ public:
 signals:
     // The program is to end: the window was closed or the exit sequence ran.
     void finished();
+    // The administrator confirmed a reload: the configuration is to be read again and the user
+    // signed in again.
+    void reloadRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -56,7 +68,6 @@ protected:
 private:
     void buildPanels();
     void createMenus();
-    void applyRestrictions();
     void showLicenseKeys();
     void showOrders();
     void showLicenseFrames();
@@ -75,7 +86,7 @@ private:
     LicenseKeysView* m_licenseKeys = nullptr;
     OrdersView* m_orders = nullptr;
     LicenseFramesView* m_licenseFrames = nullptr;
-    QWidget* m_dataConfiguration = nullptr;
+    DataConfigView* m_dataConfiguration = nullptr;
     QLabel* m_statusPanel = nullptr;
     RecentOptions m_recent;
     int m_windowCode = LicenseKeysCode;

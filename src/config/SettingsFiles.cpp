@@ -1,0 +1,135 @@
+#include "SettingsFiles.h"
+
+#include "ConfigDocument.h"
+#include "Cool.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The attribute that tags the tree's working copy; it is never shown.
+const QString TreeKeyAttribute = u"UnID_trv_node_val_22134"_s;
+
+QString loadFailure(const ConfigDocument& document, bool local)
+{
+    return (local ? u"There was a problem in loading local configuration file "_s
+                  : u"There was a problem in loading configuration file "_s)
+        + document.path() + u": \n1: "_s + document.errorString();
+}
+
+QString missing(const QString& what, const QString& path)
+{
+    return u"One or more "_s + what + u" could not be found in "_s + QFileInfo(path).fileName()
+        + u". Please check your configuration file before continuing."_s;
+}
+
+// Sets attributes of one element found by its path, each only when it differs, and saves.
+ConfigWrite setValues(const QString& path, bool local, const QStringList& elementPath,
+    const QList<std::pair<QString, QString>>& values)
+{
+    ConfigDocument document;
+    if (!document.load(path))
+        return { ConfigWrite::Failed, loadFailure(document, local) };
+    const int element = document.text().elementAt(elementPath);
+    if (element < 0)
+        return { ConfigWrite::Failed, missing(u"elements"_s, path) };
+    for (const auto& [attribute, value] : values) {
+        if (!document.text().elements().at(element).attribute(attribute))
+            return { ConfigWrite::Failed, missing(u"attribute values"_s, path) };
+    }
+    for (const auto& [attribute, value] : values)
+        document.setAttribute(elementPath, attribute, value);
+    if (!document.changed())
+        return {};
+    if (!document.saveIfChanged())
+        return { ConfigWrite::Failed, u"The file "_s + path + u" could not be written."_s };
+    return { ConfigWrite::Saved, {} };
+}
+
+} // namespace
+
+namespace SettingsFiles {
+
+ConfigWrite saveLicensePasswordDisplay(const QString& configPath, qint16 display)
+{
+    return setValues(configPath, false, { u"options"_s, u"license-password"_s },
+        { { u"display"_s, QString::number(display) } });
+}
+
+ConfigWrite saveStartupWindow(const QString& localConfigPath, qint16 startLastWindow, qint16 windowId)
+{
+    return setValues(localConfigPath, true, { u"local-options"_s, u"startup-window"_s },
+        { { u"start-last-window"_s, QString::number(startLastWindow) },
+            { u"window-id"_s, QString::number(windowId) } });
+}
+
+ConfigWrite saveConfigFilePath(const QString& localConfigPath, const QString& configPath)
+{
+    return setValues(localConfigPath, true, { u"configuration-file"_s }, { { u"file-path"_s, configPath } });
+}
+
+bool readDataConfig(const QString& configPath, QList<DataConfigNode>* nodes, QString* error)
+{
+    nodes->clear();
+    ConfigDocument document;
+    if (!document.load(configPath)) {
+        *error = loadFailure(document, false);
+        return false;
+    }
+    const XmlText& text = document.text();
+    const int top = text.elementAt({ u"database-configuration"_s });
+    if (top < 0) {
+        *error = missing(u"elements"_s, configPath);
+        return false;
+    }
+    QList<int> depths(text.elements().size(), -1);
+    depths[top] = 0;
+    nodes->append({ top, u"database-configuration"_s, false, {}, 0 });
+    for (int e = top + 1; e < text.elements().size() && text.isBelow(e, top); ++e) {
+        const XmlText::Element& element = text.elements().at(e);
+        const int depth = depths.at(element.parent) + 1;
+        depths[e] = depth;
+        nodes->append({ e, element.name, false, {}, depth });
+        // An element's attributes come before its child elements, as the file writes them.
+        for (const XmlText::Attribute& attribute : element.attributes) {
+            if (attribute.name == TreeKeyAttribute)
+                continue;
+            nodes->append({ e, attribute.name, true, Cool::Decipher(attribute.value, Cool::ConfigPassPhrase),
+                depth + 1 });
+        }
+    }
+    return true;
+}
+
+ConfigWrite saveDataConfig(const QString& configPath, const QList<DataConfigNode>& nodes)
+{
+    ConfigDocument document;
+    if (!document.load(configPath))
+        return { ConfigWrite::Failed, loadFailure(document, false) };
+    XmlText& text = document.text();
+    for (const DataConfigNode& node : nodes) {
+        // The file may have been changed by someone else since the tree was read.
+        if (node.element < 0 || node.element >= text.elements().size()
+            || (!node.isAttribute && text.elements().at(node.element).name != node.name))
+            return { ConfigWrite::Failed, missing(u"elements"_s, configPath) };
+        if (!node.isAttribute)
+            continue;
+        const XmlText::Element& element = text.elements().at(node.element);
+        const XmlText::Attribute* stored = element.attribute(node.name);
+        if (!stored)
+            return { ConfigWrite::Failed, missing(u"attribute values"_s, configPath) };
+        if (Cool::Decipher(stored->value, Cool::ConfigPassPhrase) == node.value)
+            continue;
+        text.setAttribute(node.element, node.name,
+            node.value.isEmpty() ? QString() : Cool::Encipher(node.value, Cool::ConfigPassPhrase));
+    }
+    if (!text.changed())
+        return {};
+    if (!SaveConfigBytes(document.bytes(), configPath))
+        return { ConfigWrite::Failed, u"The file "_s + configPath + u" could not be written."_s };
+    return { ConfigWrite::Saved, {} };
+}
+
+} // namespace SettingsFiles

@@ -1,0 +1,86 @@
+#include "DataConfigTest.h"
+
+#include "OdbcConnection.h"
+#include "SchemaCheck.h"
+#include "SqlNames.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ConnectionAttribute = u"connection-string"_s;
+const QString TableAttribute = u"table-name"_s;
+
+// The attribute that names the element's table: table-name wherever it stands, else the first.
+qsizetype tableIndex(const DataConfigTest::Element& element)
+{
+    for (qsizetype i = 0; i < element.attributes.size(); ++i) {
+        if (element.attributes.at(i).first == TableAttribute)
+            return i;
+    }
+    return element.attributes.isEmpty() ? -1 : 0;
+}
+
+} // namespace
+
+QStringList DataConfigTest::unsafeNames(const QList<Element>& elements)
+{
+    QStringList lines;
+    for (const Element& element : elements) {
+        for (const auto& [attribute, value] : element.attributes) {
+            if (attribute == ConnectionAttribute)
+                continue;
+            const QString reason = SqlNames::unsafeReason(value);
+            if (!reason.isEmpty())
+                lines << element.name + u" / "_s + attribute + u": \""_s + value + u"\" "_s + reason;
+        }
+    }
+    return lines;
+}
+
+QString DataConfigTest::statementFor(const Element& element)
+{
+    const qsizetype table = tableIndex(element);
+    QStringList columns;
+    for (qsizetype i = 0; i < element.attributes.size(); ++i) {
+        if (i != table)
+            columns << element.attributes.at(i).second;
+    }
+    if (table < 0 || columns.isEmpty())
+        return {};
+    return u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + element.attributes.at(table).second;
+}
+
+bool DataConfigTest::run(
+    const QString& connectionString, const QList<Element>& elements, DbError* error, QString* missingReport)
+{
+    missingReport->clear();
+    OdbcConnection connection;
+    if (!connection.open(connectionString, error))
+        return false;
+    for (const Element& element : elements) {
+        const QString statement = statementFor(element);
+        if (statement.isEmpty())
+            continue;
+        ResultSet result = connection.query(Command(statement), error);
+        if (result.isOpen())
+            continue;
+        QList<SchemaCheck::Table> tables;
+        for (const Element& e : elements) {
+            const qsizetype table = tableIndex(e);
+            if (table < 0 || statementFor(e).isEmpty())
+                continue;
+            SchemaCheck::Table t { e.name, e.attributes.at(table).first, e.attributes.at(table).second, {} };
+            for (qsizetype i = 0; i < e.attributes.size(); ++i) {
+                if (i != table)
+                    t.columns.append(e.attributes.at(i));
+            }
+            tables.append(t);
+        }
+        QStringList lines;
+        if (SchemaCheck::missingNames(connection, tables, &lines))
+            *missingReport = SchemaCheck::report(lines);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "DbTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The test of edited data configuration values against the database, on a connection of its own:
+// one SELECT of the configured columns from the configured table per element.
+class DataConfigTest {
+public:
+    struct Element {
+        QString name;
+        QList<std::pair<QString, QString>> attributes; // name, plain value, in file order
+    };
+
+    // The values that cannot be written into a statement, one line per value naming its element
+    // and attribute; empty when every name is safe. The connection string is not a name.
+    static QStringList unsafeNames(const QList<Element>& elements);
+
+    // Connects with the connection string and runs the statements. On failure fills error, and
+    // missingReport with the configured tables and columns the database lacks (when it can tell).
+    static bool run(const QString& connectionString, const QList<Element>& elements, DbError* error,
+        QString* missingReport);
+
+    // The statement of one element, or an empty text when it has no column (the connection).
+    static QString statementFor(const Element& element);
+};

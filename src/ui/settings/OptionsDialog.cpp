@@ -1,0 +1,230 @@
+#include "OptionsDialog.h"
+
+#include "app/AppContext.h"
+#include "config/SettingsFiles.h"
+#include "core/AppInfo.h"
+#include "core/Messenger.h"
+#include "ui/users/UserManager.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+OptionsDialog::OptionsDialog(AppContext& context, QWidget* parent)
+    : QDialog(parent)
+    , m_context(context)
+{
+    setObjectName(u"frmOptions"_s);
+    setWindowTitle(u" Options/Settings"_s);
+    setModal(true);
+
+    auto* title = new QLabel(u" Options/Settings"_s, this);
+    title->setObjectName(u"lblOptionsTop"_s);
+    QFont font = title->font();
+    font.setBold(true);
+    title->setFont(font);
+
+    auto* startup = new QGroupBox(u"Startup Console"_s, this);
+    startup->setObjectName(u"frameOptionsStartup"_s);
+    m_startLast = new QRadioButton(u"Start with last console before exiting"_s, startup);
+    m_startLast->setObjectName(u"optOptionStartupBeforeExit"_s);
+    m_startAlways = new QRadioButton(u"Always start with"_s, startup);
+    m_startAlways->setObjectName(u"optOptionStartupAlways"_s);
+    m_startList = new QComboBox(startup);
+    m_startList->setObjectName(u"cmbOptionStartupWList"_s);
+    m_startList->setAccessibleName(u"Start-up console"_s);
+    m_startList->addItems({ u"License Key Console"_s, u"Order Console"_s, u"License Frame Console"_s,
+        u"Data Configuration Console"_s });
+    auto* startupLayout = new QVBoxLayout(startup);
+    startupLayout->addWidget(m_startLast);
+    auto* alwaysRow = new QHBoxLayout;
+    alwaysRow->addWidget(m_startAlways);
+    alwaysRow->addWidget(m_startList, 1);
+    startupLayout->addLayout(alwaysRow);
+
+    auto* password = new QGroupBox(u"License Password"_s, this);
+    password->setObjectName(u"frameLicensePwdOption"_s);
+    m_showPassword = new QRadioButton(u"Display License Password"_s, password);
+    m_showPassword->setObjectName(u"optOptionLicPwdUsePwd"_s);
+    m_showHint = new QRadioButton(u"Display License Password Hint only"_s, password);
+    m_showHint->setObjectName(u"optOptionLicPwdUseHint"_s);
+    auto* passwordLayout = new QVBoxLayout(password);
+    passwordLayout->addWidget(m_showPassword);
+    passwordLayout->addWidget(m_showHint);
+
+    auto* security = new QGroupBox(u"Security"_s, this);
+    security->setObjectName(u"frameOptionSecurity"_s);
+    m_userManager = new QPushButton(u"Launch Tessaly Desktop User Manager"_s, security);
+    m_userManager->setObjectName(u"cmdOptionsChangePassword"_s);
+    m_dataConfiguration = new QPushButton(u"Database Configuration"_s, security);
+    m_dataConfiguration->setObjectName(u"cmdOptionsDataConfig"_s);
+    auto* securityLayout = new QVBoxLayout(security);
+    securityLayout->addWidget(m_userManager);
+    securityLayout->addWidget(m_dataConfiguration);
+
+    const auto button = [this](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    QPushButton* save = button(u"cmdSaveOptions"_s, u"Save Options"_s);
+    QPushButton* discardButton = button(u"cmdDiscardOptionChanges"_s, u"Discard Changes"_s);
+    QPushButton* close = button(u"cmdCloseOptions"_s, u"Close"_s);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(discardButton);
+    buttons->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addWidget(startup);
+    layout->addWidget(password);
+    layout->addWidget(security);
+    layout->addLayout(buttons);
+
+    // Each pair of option buttons is a group of its own; the tab order goes down the frames.
+    for (QRadioButton* b : { m_startLast, m_startAlways })
+        b->setAutoExclusive(true);
+    setTabOrder(m_startLast, m_startAlways);
+    setTabOrder(m_startAlways, m_startList);
+    setTabOrder(m_startList, m_showPassword);
+    setTabOrder(m_showPassword, m_showHint);
+    setTabOrder(m_showHint, m_userManager);
+    setTabOrder(m_userManager, m_dataConfiguration);
+    setTabOrder(m_dataConfiguration, save);
+    setTabOrder(save, discardButton);
+    setTabOrder(discardButton, close);
+
+    for (QRadioButton* b : { m_startLast, m_startAlways, m_showPassword, m_showHint })
+        connect(b, &QRadioButton::clicked, this, [this] { m_changed = true; });
+    connect(m_startList, &QComboBox::activated, this, [this] { m_changed = true; });
+    connect(save, &QPushButton::clicked, this, &OptionsDialog::saveAndClose);
+    connect(discardButton, &QPushButton::clicked, this, &OptionsDialog::discard);
+    connect(close, &QPushButton::clicked, this, &OptionsDialog::closeAsking);
+    connect(m_dataConfiguration, &QPushButton::clicked, this, &OptionsDialog::goToDataConfiguration);
+    connect(m_userManager, &QPushButton::clicked, this, &OptionsDialog::openUserManager);
+
+    if (m_context.restricted) {
+        m_showPassword->setEnabled(false);
+        m_showHint->setEnabled(false);
+        m_userManager->setEnabled(false);
+        m_dataConfiguration->setEnabled(false);
+        m_startList->removeItem(3);
+    }
+}
+
+void OptionsDialog::FillOptions()
+{
+    if (m_context.options.licensePasswordDisplay == 1)
+        m_showPassword->setChecked(true);
+    else
+        m_showHint->setChecked(true);
+    if (m_context.local.startLastWindow == 1)
+        m_startLast->setChecked(true);
+    else
+        m_startAlways->setChecked(true);
+    qint16 windowId = m_context.local.startWindowId;
+    if (m_context.restricted) {
+        // A restricted user cannot open the Database Configuration view.
+        if (windowId == 3) {
+            windowId = 2;
+            m_context.local.startWindowId = 2;
+            m_startList->setCurrentIndex(windowId);
+        } else {
+            m_startList->setCurrentIndex(-1);
+        }
+    } else {
+        m_startList->setCurrentIndex(windowId >= 0 && windowId < m_startList->count() ? windowId : -1);
+    }
+    m_changed = false;
+}
+
+bool OptionsDialog::SaveOptions()
+{
+    const qint16 display = m_showPassword->isChecked() ? 1 : 0;
+    const qint16 startLast = m_startLast->isChecked() ? 1 : 0;
+    const qint16 windowId = qint16(m_startList->currentIndex());
+
+    const ConfigWrite config = SettingsFiles::saveLicensePasswordDisplay(m_context.local.configPath, display);
+    if (config.status == ConfigWrite::Failed) {
+        m_context.messenger.critical(AppInfo::AppTitle, config.error);
+        return false;
+    }
+    const ConfigWrite local
+        = SettingsFiles::saveStartupWindow(m_context.local.localConfigPath, startLast, windowId);
+    if (local.status == ConfigWrite::Failed) {
+        m_context.messenger.critical(AppInfo::AppTitle, local.error);
+        return false;
+    }
+    if (config.status == ConfigWrite::Saved || local.status == ConfigWrite::Saved) {
+        m_context.options.licensePasswordDisplay = display;
+        m_context.options.startLastWindow = startLast;
+        m_context.options.startWindowId = windowId;
+        m_context.local.startLastWindow = startLast;
+        m_context.local.startWindowId = windowId;
+        m_context.messenger.inform(AppInfo::AppTitle, u"All the changes were saved successfully."_s);
+    }
+    m_changed = false;
+    return true;
+}
+
+void OptionsDialog::saveAndClose()
+{
+    if (m_startAlways->isChecked() && m_startList->currentIndex() < 0) {
+        m_context.messenger.inform(AppInfo::AppTitle,
+            u"Please note following before saving these changes:\nSelect a startup up window from dropdown."_s);
+        return;
+    }
+    if (SaveOptions())
+        accept();
+}
+
+void OptionsDialog::closeAsking()
+{
+    if (m_changed
+        && m_context.messenger.askYesNo(
+            AppInfo::AppTitle, u"Would you like to save changes before closing?"_s))
+        SaveOptions();
+    QDialog::reject();
+}
+
+void OptionsDialog::reject()
+{
+    // Escape and the window's close button are the Close button.
+    closeAsking();
+}
+
+void OptionsDialog::discard()
+{
+    if (!m_changed)
+        return;
+    FillOptions();
+    m_context.messenger.inform(AppInfo::AppTitle, u"Changes made to the options/settings were discarded."_s);
+}
+
+void OptionsDialog::goToDataConfiguration()
+{
+    if (m_changed
+        && m_context.messenger.askYesNo(
+            AppInfo::AppTitle, u"Would you like to save changes before going to database configuaration?"_s))
+        SaveOptions();
+    m_toDataConfiguration = true;
+    QDialog::reject();
+}
+
+void OptionsDialog::openUserManager()
+{
+    if (m_context.restricted)
+        return;
+    UserManager manager(m_context, this);
+    manager.exec();
+}

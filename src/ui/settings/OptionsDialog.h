@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+class AppContext;
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+
+// frmOptions: the License Password display choice (config.xml) and the start-up view
+// (config-local.xml), with the ways to the user manager and the Database Configuration view.
+class OptionsDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit OptionsDialog(AppContext& context, QWidget* parent = nullptr);
+
+    // Sets the controls from the loaded options and clears the changed flag.
+    void FillOptions();
+    // Writes what differs from the files; false when a file could not be read or written.
+    bool SaveOptions();
+    bool changed() const { return m_changed; }
+    // Whether the dialog was left for the Database Configuration view.
+    bool dataConfigurationRequested() const { return m_toDataConfiguration; }
+
+    void saveAndClose();
+    void closeAsking();
+    void discard();
+    void goToDataConfiguration();
+    void openUserManager();
+
+    void reject() override;
+
+private:
+    AppContext& m_context;
+    bool m_changed = false;
+    bool m_toDataConfiguration = false;
+    QRadioButton* m_startLast;
+    QRadioButton* m_startAlways;
+    QComboBox* m_startList;
+    QRadioButton* m_showPassword;
+    QRadioButton* m_showHint;
+    QPushButton* m_userManager;
+    QPushButton* m_dataConfiguration;
+};
