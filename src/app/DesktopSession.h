@@ -21,13 +21,15 @@ public:
     ~DesktopSession() override;
 
     // The first-administrator check (when the saved user name asks for it) and the login dialog,
-    // shown without blocking.
-    void start();
+    // shown without blocking. False when the check could not read the users table: the failure
+    // has been shown and logged, and the start-up ends.
+    bool start();
 
     LoginDialog* loginDialog() const { return m_login; }
     QMainWindow* mainWindow() const { return m_mainWindow; }
 
-    void FirstAdministratorCheck();
+    // False when the License Administrator could not be read.
+    bool FirstAdministratorCheck();
 
 signals:
     // The program is to end: the start-up login was cancelled.
