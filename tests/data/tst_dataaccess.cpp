@@ -632,6 +632,7 @@ void TestDataAccess::unusedFrameIsDeletedAfterConfirmation()
     m_messenger.answers.enqueue(Messenger::Answer::No);
     QCOMPARE(deletes.DeleteLicenseFrame(4), 2);
     QCOMPARE(m_messenger.last().buttons, Messenger::Buttons::YesNo);
+    QVERIFY(m_messenger.last().defaultNo);
     QCOMPARE(m_messenger.last().text,
         u"WARNING: Note that you will NOT be able to create any new License Key requests for this License "
         u"Frame.\n"

@@ -310,6 +310,9 @@ void TestListViews::statusLineNamesTheUser()
     click(u"cmdLicenseReload"_s);
     QCOMPARE(m_window->userStatusText(), text);
     QCOMPARE(m_window->statusText(), u"11 License Key records"_s);
+    // An emptied list has no count.
+    click(u"cmdLicClearAll"_s);
+    QCOMPARE(m_window->statusText(), QString());
 }
 
 void TestListViews::columnsFitTheirHeadersBeforeTheFirstSearch()

@@ -502,6 +502,7 @@ void TestSignIn::usersAreDeletedAfterConfirmation()
     QTest::mouseClick(child<QPushButton>(&manager, u"cmdDeleteUser"_s), Qt::LeftButton);
     QCOMPARE(m_app.messenger.last().text,
         u"This action will delete all the selected users. Would you like to continue?"_s);
+    QVERIFY(m_app.messenger.last().defaultNo);
     QCOMPARE(m_app.database.sql(u"SELECT count(*) FROM desktop_users"_s), u"3"_s);
 
     m_app.messenger.answers.enqueue(Messenger::Answer::Yes);

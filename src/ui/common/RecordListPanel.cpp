@@ -60,7 +60,10 @@ QCheckBox* RecordListPanel::createSelectAll(const QString& name)
 QPushButton* RecordListPanel::createClearAll(const QString& name)
 {
     QPushButton* clear = button(name, u"Clear All"_s);
-    connect(clear, &QPushButton::clicked, this, [this] { m_model->clear(); });
+    connect(clear, &QPushButton::clicked, this, [this] {
+        m_model->clear();
+        setStatus(QString()); // the count of the last search no longer holds
+    });
     return clear;
 }
 
