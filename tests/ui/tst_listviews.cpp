@@ -1,8 +1,10 @@
 // What a user reads and types in the three list views: failed reads, the status line, Enter in
 // the filters, the questions that delete records, the money columns and the window's width.
 #include "TestApp.h"
+#include "app/QtMessenger.h"
 #include "core/AppInfo.h"
 #include "ui/common/CheckableRowModel.h"
+#include "ui/common/DialogWidth.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAction>
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -42,6 +45,8 @@ private slots:
     void mainWindowFitsANarrowScreen();
     void helpAndLicenseOpenTheInstalledFiles();
     void helpWithoutItsFilesSaysSo();
+    void messageBoxesShowTheirWholeTitle_data();
+    void messageBoxesShowTheirWholeTitle();
 
 private:
     void openWindow()
@@ -393,6 +398,37 @@ void TestListViews::helpWithoutItsFilesSaysSo()
         m_app.messenger.shown.at(1).text.startsWith(u"Tessaly Guide could not be opened successfully."_s));
     QVERIFY(m_app.messenger.shown.at(1).text.contains(u"/Documentation/Tessaly Guide.pdf"_s));
     QVERIFY(m_app.messenger.shown.at(2).text.contains(u"/Documentation/Tessaly Guide.html"_s));
+}
+
+void TestListViews::messageBoxesShowTheirWholeTitle_data()
+{
+    QTest::addColumn<bool>("question");
+    QTest::addColumn<bool>("defaultNo");
+    QTest::newRow("notice") << false << false;
+    QTest::newRow("question") << true << false;
+    QTest::newRow("question that deletes") << true << true;
+}
+
+void TestListViews::messageBoxesShowTheirWholeTitle()
+{
+    QFETCH(bool, question);
+    QFETCH(bool, defaultNo);
+    const QString title = AppInfo::AppTitle + u": Fatal Error: cannot continue"_s;
+    int width = 0;
+    QString defaultButton;
+    whenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        width = modal->width();
+        if (box && box->defaultButton())
+            defaultButton = box->defaultButton()->text();
+        modal->close();
+    });
+    QtMessenger messenger;
+    messenger.show({ title, u"Short."_s, Messenger::Icon::Critical,
+        question ? Messenger::Buttons::YesNo : Messenger::Buttons::Ok, defaultNo });
+    QVERIFY2(width >= DialogWidth::forTitle(title), qPrintable(QString::number(width)));
+    if (question)
+        QCOMPARE(defaultButton, defaultNo ? u"&No"_s : u"&Yes"_s);
 }
 
 QTEST_MAIN(TestListViews)
