@@ -16,12 +16,12 @@ ResultSet ReadQueries::run(const Command& command)
 {
     DbError error;
     ResultSet result = m_access.query(command, &error);
-    DataAccess& access = m_access;
-    const auto report = [&access](const DbError& failure) {
+    // The result may be read after this object is gone; the DataAccess lives as long as the program.
+    const auto report = [access = &m_access](const DbError& failure) {
         const QString text = u"Fatal Error: Cannot continue\n"_s + QString::number(failure.number) + u": "_s
             + failure.description;
-        access.messenger.critical(AppInfo::AppTitle, text);
-        access.log.LogEntry(text);
+        access->messenger.critical(AppInfo::AppTitle, text);
+        access->log.LogEntry(text);
     };
     if (!result.isOpen())
         report(error);
