@@ -24,23 +24,26 @@ DesktopSession::~DesktopSession()
     delete m_mainWindow;
 }
 
-void DesktopSession::FirstAdministratorCheck()
+bool DesktopSession::FirstAdministratorCheck()
 {
     const SignIn::AdministratorState state = SignIn(m_context).administratorState();
+    if (state.kind == SignIn::AdministratorState::ReadFailed)
+        return false;
     if (state.kind == SignIn::AdministratorState::Ready)
-        return;
+        return true;
     const bool missing = state.kind == SignIn::AdministratorState::Missing;
     UserEditor editor(
         m_context, missing ? UserEditor::Form::AddAdministrator : UserEditor::Form::UpdateAdministrator);
     if (!missing)
         editor.setUser(state.key, AppInfo::AdministratorName, state.firstName, state.lastName);
     editor.exec();
+    return true;
 }
 
-void DesktopSession::start()
+bool DesktopSession::start()
 {
-    if (SignIn::needsAdministratorCheck(m_context.savedUserName))
-        FirstAdministratorCheck();
+    if (SignIn::needsAdministratorCheck(m_context.savedUserName) && !FirstAdministratorCheck())
+        return false;
 
     delete m_login;
     m_login = new LoginDialog(m_context, LoginDialog::Mode::Normal);
@@ -48,6 +51,7 @@ void DesktopSession::start()
     connect(m_login, &QDialog::accepted, this, &DesktopSession::loggedIn);
     connect(m_login, &QDialog::rejected, this, &DesktopSession::finished);
     m_login->show();
+    return true;
 }
 
 void DesktopSession::loggedIn()

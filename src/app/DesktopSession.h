@@ -21,13 +21,15 @@ public:
     ~DesktopSession() override;
 
     // The first-administrator check (when the saved user name asks for it) and the login dialog,
-    // shown without blocking.
-    void start();
+    // shown without blocking. False when the check could not read the users table: the failure
+    // has been shown and logged, and the start-up ends.
+    bool start();
 
     LoginDialog* loginDialog() const { return m_login; }
     QMainWindow* mainWindow() const { return m_mainWindow; }
 
-    void FirstAdministratorCheck();
+    // False when the License Administrator could not be read.
+    bool FirstAdministratorCheck();
 
     // Reads config.xml again, closes the connection and signs in anew; the main window waits,
     // disabled, until the new login succeeds. A configuration that cannot be read ends the program.

@@ -25,17 +25,26 @@ void LogCommands::ViewLog()
                 + m_context.appRoot + u"/logs/)."_s);
         return;
     }
-    m_opener(log.path());
+    if (!m_opener(log.path()))
+        m_context.messenger.critical(AppInfo::AppTitle,
+            u"The log file "_s + log.path() + u" could not be opened.\n"_s
+                + u"Please make sure that a program to show text files is installed."_s);
 }
 
 void LogCommands::DeleteLog()
 {
     const LogFile& log = m_context.log;
     if (log.exists()) {
-        if (!m_context.messenger.askYesNo(AppInfo::AppTitle,
+        if (!m_context.messenger.askYesNoDefaultNo(AppInfo::AppTitle,
                 u"Are you sure you want to delete the existing log file and create a new one?"_s))
             return;
-        QFile::remove(log.path());
+        QFile file(log.path());
+        if (!file.remove()) {
+            // Appending to the old file would pass for a new one.
+            m_context.messenger.critical(AppInfo::AppTitle,
+                u"The log file "_s + log.path() + u" could not be deleted.\n"_s + file.errorString());
+            return;
+        }
     } else {
         QDir().mkpath(m_context.appRoot + u"/logs"_s);
     }

@@ -1,7 +1,11 @@
 #include "QtMessenger.h"
 
+#include "ui/common/DialogWidth.h"
+
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 Messenger::Answer QtMessenger::show(const Message& message)
 {
@@ -14,12 +18,21 @@ Messenger::Answer QtMessenger::show(const Message& message)
     case Icon::Question: box.setIcon(QMessageBox::Question); break;
     case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
     }
-    if (message.buttons == Buttons::YesNo) {
+    const bool question = message.buttons == Buttons::YesNo;
+    if (question) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+        box.setDefaultButton(message.defaultNo ? QMessageBox::No : QMessageBox::Yes);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
     }
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
-    return Answer::Ok;
+    // A message box sizes itself by its text alone; a long title would be cut off. Added last, as
+    // setting the icon lays the box out afresh.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(DialogWidth::forTitle(message.title), 0, QSizePolicy::Minimum,
+                          QSizePolicy::Expanding),
+            grid->rowCount(), 0, 1, grid->columnCount());
+    const int answer = box.exec();
+    if (!question)
+        return Answer::Ok;
+    return answer == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }

@@ -23,11 +23,16 @@ bool SignIn::needsAdministratorCheck(const QString& savedUserName)
     return savedUserName.isEmpty() || isAdministrator(savedUserName);
 }
 
-bool SignIn::CheckLogin(const QString& userName, const QString& password)
+bool SignIn::CheckLogin(const QString& userName, const QString& password, bool* readFailed)
 {
+    if (readFailed)
+        *readFailed = false;
     ResultSet user = ReadQueries(*m_context.data).GetUserByName(userName);
-    if (!user.next())
+    if (!user.next()) {
+        if (readFailed)
+            *readFailed = user.failed();
         return false;
+    }
     const SchemaMap& schema = m_context.schema;
     const QString stored = user.text(schema.column(u'l', u"password"_s));
     const QString storedName = user.text(schema.column(u'l', u"username"_s));
@@ -39,8 +44,12 @@ bool SignIn::CheckLogin(const QString& userName, const QString& password)
 SignIn::AdministratorState SignIn::administratorState()
 {
     ResultSet user = ReadQueries(*m_context.data).GetUserByName(AppInfo::AdministratorName);
-    if (!user.next())
+    if (!user.next()) {
+        // A failed read says nothing about the record: offering to add it could make a second one.
+        if (user.failed())
+            return { AdministratorState::ReadFailed, 0, {}, {} };
         return { AdministratorState::Missing, 0, {}, {} };
+    }
     const SchemaMap& schema = m_context.schema;
     if (!user.text(schema.column(u'l', u"password"_s)).isEmpty())
         return { AdministratorState::Ready, 0, {}, {} };
@@ -53,9 +62,11 @@ SignIn::AdministratorState SignIn::administratorState()
         if (users.value(schema.column(u'l', u"primary-key"_s)).toLongLong() == state.key) {
             state.firstName = users.text(schema.column(u'l', u"first-name"_s));
             state.lastName = users.text(schema.column(u'l', u"last-name"_s));
-            break;
+            return state;
         }
     }
+    if (users.failed())
+        return { AdministratorState::ReadFailed, 0, {}, {} };
     return state;
 }
 

@@ -12,11 +12,17 @@ public:
 
     // True exactly when the user exists under this name (case-sensitive) and its stored password
     // deciphers, under the typed password, to the typed password. An empty stored password never matches.
-    bool CheckLogin(const QString& userName, const QString& password);
+    // readFailed, when given, tells a failed read of the user (already shown and logged) from a
+    // refused password, so that a database failure never passes for a wrong password.
+    bool CheckLogin(const QString& userName, const QString& password, bool* readFailed = nullptr);
+
+    // The typed password as the user editor stores it: without blanks around it.
+    static QString typedPassword(const QString& text) { return text.trimmed(); }
 
     // What the first-administrator check must offer.
     struct AdministratorState {
-        enum Kind { Ready, Missing, WithoutPassword } kind = Ready;
+        // ReadFailed: the user could not be read (shown and logged); the start-up must end.
+        enum Kind { Ready, Missing, WithoutPassword, ReadFailed } kind = Ready;
         qint32 key = 0; // the record's key and names when it exists without a password
         QString firstName;
         QString lastName;

@@ -42,6 +42,7 @@ int main(int argc, char* argv[])
         return window;
     });
     QObject::connect(&session, &DesktopSession::finished, &app, [] { QApplication::exit(0); });
-    session.start();
+    if (!session.start())
+        return Startup::FatalExit;
     return QApplication::exec();
 }

@@ -30,8 +30,12 @@ QString LogFile::formatLine(const QString& message) const
 {
     const QLocale locale = QLocale::system();
     const QDateTime at = m_clock.now();
+    // One entry is one line: the line breaks of a message (a database error's text has some) become
+    // blanks, so that no part of the entry looks like a line of its own.
+    QString text = message;
+    text.replace(u"\r\n"_s, u" "_s).replace(u'\n', u' ').replace(u'\r', u' ');
     return locale.toString(at.date(), QLocale::ShortFormat) + u' '
-        + locale.toString(at.time(), longTimeFormat(locale)) + u' ' + message;
+        + locale.toString(at.time(), longTimeFormat(locale)) + u' ' + text;
 }
 
 void LogFile::LogEntry(const QString& message) const

@@ -15,7 +15,8 @@ public:
 
     void LogEntry(const QString& message) const;
 
-    // The line written for a message at the clock's current time, without its CR LF.
+    // The line written for a message at the clock's current time, without its CR LF; line breaks
+    // within the message become blanks.
     QString formatLine(const QString& message) const;
 
 private:

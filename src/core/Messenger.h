@@ -15,6 +15,8 @@ public:
         QString text;
         Icon icon = Icon::Information;
         Buttons buttons = Buttons::Ok;
+        // For Yes and No: No is the default button, so that Enter does not delete anything.
+        bool defaultNo = false;
     };
 
     virtual ~Messenger() = default;
@@ -36,5 +38,10 @@ public:
     bool askYesNo(const QString& title, const QString& text, Icon icon = Icon::Question)
     {
         return show({ title, text, icon, Buttons::YesNo }) == Answer::Yes;
+    }
+    // A question whose Yes deletes something: No is the default answer.
+    bool askYesNoDefaultNo(const QString& title, const QString& text, Icon icon = Icon::Question)
+    {
+        return show({ title, text, icon, Buttons::YesNo, true }) == Answer::Yes;
     }
 };

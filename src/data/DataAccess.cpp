@@ -53,6 +53,28 @@ bool DataAccess::execute(const Command& command, DbError* error, qint64* rowsAff
     return m_dataSource.GetConnection().execute(command, error, rowsAffected);
 }
 
+void DataAccess::appendDayRange(
+    Command& command, const QString& column, const QDate& firstDay, const QDate& lastDay) const
+{
+    const QDate end = lastDay.isValid() ? lastDay.addDays(1) : QDate(1899, 12, 30);
+    command.text += column + u" >= ? AND "_s + column + u" < ?"_s;
+    // A text comparison must see bare days: "2026-03-04" sorts before every stored form of that
+    // day ("2026-03-04", "2026-03-04 00:00:00", "2026-03-04T09:00") and after the day before.
+    if (m_dataSource.GetConnection().datesAsText())
+        command << Param::Text(firstDay.toString(Qt::ISODate)) << Param::Text(end.toString(Qt::ISODate));
+    else
+        command << Param::DateTime(QDateTime(firstDay, QTime(0, 0)))
+                << Param::DateTime(QDateTime(end, QTime(0, 0)));
+}
+
+void DataAccess::appendLike(Command& command, const QString& column, const QString& pattern)
+{
+    // An explicit escape character takes the backslash's special meaning away where the database
+    // gives it one; the escape character itself is doubled so that it too stands for itself.
+    command.text += u"UPPER("_s + column + u") LIKE UPPER(?) ESCAPE '!'"_s;
+    command << Param::Text(QString(pattern).replace(u'!', u"!!"_s));
+}
+
 std::optional<qint32> DataAccess::nextId(QChar alias, DbError* error)
 {
     ResultSet max = query(

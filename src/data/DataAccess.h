@@ -28,6 +28,18 @@ public:
     ResultSet query(const Command& command, DbError* error = nullptr);
     bool execute(const Command& command, DbError* error = nullptr, qint64* rowsAffected = nullptr);
 
+    // A range of whole days on a date column: every value from the first moment of the first day
+    // to the last moment of the last, whatever time of day it carries and however the database
+    // stores it. Appends "col >= ? AND col < ?" and the two bounds (the day after the last is
+    // excluded). An empty last day gives the zero date, so that the range is empty.
+    void appendDayRange(
+        Command& command, const QString& column, const QDate& firstDay, const QDate& lastDay) const;
+
+    // A name filter: "UPPER(col) LIKE UPPER(?) ESCAPE '!'" with the pattern as its parameter. It
+    // matches without regard to case, and "%" and "_" stay wildcards while every other character,
+    // the backslash included, stands for itself on every database.
+    static void appendLike(Command& command, const QString& column, const QString& pattern);
+
     // The next identifier of a table: its largest primary key plus 1, or 1 for an empty table.
     // std::nullopt when the maximum cannot be read.
     std::optional<qint32> nextId(QChar alias, DbError* error = nullptr);

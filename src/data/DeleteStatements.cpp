@@ -86,7 +86,7 @@ int DeleteStatements::DeleteLicenseFrame(qint32 frameId)
             = u"WARNING: Note that you will NOT be able to create any new License Key requests for this License Frame.\n"_s
               u"Please make sure that there will be no requirement to create new License Key requests for this License Frame.\n\n"_s
               u"\t\t           Would you like to delete this License Frame?"_s;
-        if (!m_access.messenger.askYesNo(AppInfo::AppTitle, question, Messenger::Icon::Warning))
+        if (!m_access.messenger.askYesNoDefaultNo(AppInfo::AppTitle, question, Messenger::Icon::Warning))
             return Result::NotDeleted;
         return deleteById(u'c', frameId);
     }

@@ -7,7 +7,10 @@
 #include <QHash>
 #include <QLocale>
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -204,8 +207,34 @@ QString displayText(const QVariant& value)
 
 QString money(const QVariant& value)
 {
-    const QString text = displayText(value);
-    return text.isEmpty() ? u"0"_s : text;
+    QString text;
+    if (value.typeId() == QMetaType::Double) {
+        // Fifteen significant digits hold what a double stores; a fixed form avoids exponents.
+        const double number = value.toDouble();
+        text = QString::number(number, 'g', 15);
+        if (text.contains(u'e'))
+            text = QString::number(number, 'f', qMax(0, 14 - int(std::floor(std::log10(std::abs(number))))));
+    } else {
+        text = displayText(value).trimmed();
+    }
+    if (text.isEmpty())
+        return u"0.00"_s;
+    // The digits are kept as delivered (exact decimals come as text): only the fraction is padded.
+    static const QRegularExpression number(u"^[-+]?[0-9]*(\\.[0-9]*)?$"_s);
+    if (!number.match(text).hasMatch() || text == u"." || text == u"-" || text == u"+")
+        return text;
+    qsizetype point = text.indexOf(u'.');
+    if (point < 0) {
+        text += u".00"_s;
+        return text;
+    }
+    while (text.size() - point - 1 > 2 && text.endsWith(u'0'))
+        text.chop(1);
+    while (text.size() - point - 1 < 2)
+        text += u'0';
+    if (point == 0 || (point == 1 && (text.at(0) == u'-' || text.at(0) == u'+')))
+        text.insert(point, u'0');
+    return text;
 }
 
 namespace {
@@ -266,7 +295,7 @@ QByteArray OrderRows::packed() const
     m_writer.append(money(v(SubTotal)));
     m_writer.append(money(v(Tax)));
     const double shippingAndHandling = money(v(Shipping)).toDouble() + money(v(Handling)).toDouble();
-    m_writer.append(QString::number(shippingAndHandling, 'g', 15));
+    m_writer.append(money(shippingAndHandling));
     m_writer.append(money(v(GrandTotal)));
     return m_writer.take();
 }

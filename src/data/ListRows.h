@@ -32,7 +32,9 @@ private:
 
 // The default text form of a value: NULL is empty, a date without a time of day is the date alone.
 QString displayText(const QVariant& value);
-// A money value: NULL (or empty) is "0".
+// A money value, in one form on every database: at least two decimals, more only when the stored
+// value has more ("622.00", "9.50", "0.125"); NULL (or empty) is "0.00". A text that is no number
+// is shown as it is.
 QString money(const QVariant& value);
 
 // Each builder reads the current row of its query's result by the positions the query selects.

@@ -188,6 +188,7 @@ bool OdbcConnection::open(const QString& connectionString, DbError* error)
         return false;
     }
     session->enforcesColumnSizes = !isSqlite(session->dbc.get());
+    session->datesAsText = !session->enforcesColumnSizes;
     if (!session->enforcesColumnSizes && !hasOption(connectionString, u"StepAPI"_s)) {
         // Unless told otherwise the SQLite driver copies every result whole before the first row;
         // stepping through the rows keeps long lists from taking their size twice in memory.
@@ -216,6 +217,11 @@ bool OdbcConnection::isOpen() const
     if (!SQL_SUCCEEDED(SQLGetConnectAttr(session->dbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)))
         return true;
     return dead != SQL_CD_TRUE;
+}
+
+bool OdbcConnection::datesAsText() const
+{
+    return m_handles->session && m_handles->session->datesAsText;
 }
 
 void OdbcConnection::close()

@@ -18,6 +18,9 @@ public:
     // Whether the connection is open and not known to be dead.
     bool isOpen() const;
     void close();
+    // Whether the database compares dates as text, so that day bounds must be bound as
+    // "YYYY-MM-DD" texts to take in every form a day's values are stored in.
+    bool datesAsText() const;
 
     // Runs a statement that returns no rows. rowsAffected receives the count when given.
     bool execute(const Command& command, DbError* error = nullptr, qint64* rowsAffected = nullptr);

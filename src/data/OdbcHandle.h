@@ -79,6 +79,10 @@ struct OdbcSession {
     // results are read through a scrollable cursor, which lets a block be fetched again with larger
     // buffers.
     bool enforcesColumnSizes = true;
+    // Whether the database keeps dates as text and compares them as text (SQLite): a date-time
+    // parameter then arrives as "YYYY-MM-DD HH:MM:SS.fff", which sorts after "YYYY-MM-DD" and
+    // "YYYY-MM-DD HH:MM:SS" of the same moment.
+    bool datesAsText = false;
 };
 
 // The first diagnostic record of a handle as a DbError; fallback describes the failure when the

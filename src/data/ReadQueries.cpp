@@ -16,15 +16,20 @@ ResultSet ReadQueries::run(const Command& command)
 {
     DbError error;
     ResultSet result = m_access.query(command, &error);
-    if (!result.isOpen()) {
-        QString text = u"Fatal Error: Cannot continue\n"_s + QString::number(error.number) + u": "_s
-            + error.description;
-        const QString missing = m_access.missingNamesAfterFirstFailure();
+    // The result may be read after this object is gone; the DataAccess lives as long as the program.
+    const auto report = [access = &m_access](const DbError& failure) {
+        QString text = u"Fatal Error: Cannot continue\n"_s + QString::number(failure.number) + u": "_s
+            + failure.description;
+        const QString missing = access->missingNamesAfterFirstFailure();
         if (!missing.isEmpty())
             text += u'\n' + missing;
-        m_access.messenger.critical(AppInfo::AppTitle, text);
-        m_access.log.LogEntry(text);
-    }
+        access->messenger.critical(AppInfo::AppTitle, text);
+        access->log.LogEntry(text);
+    };
+    if (!result.isOpen())
+        report(error);
+    else
+        result.onFetchFailure(report); // a read that breaks off part-way fails like one that never began
     return result;
 }
 
@@ -44,13 +49,14 @@ void ReadQueries::appendOrderDateAndName(
 {
     const DataAccess& x = m_access;
     if (!IsEmptyDate(from)) {
-        command.text += u" AND "_s + x.col(u'e', u"order-date"_s) + u" >= ? AND "_s
-            + x.col(u'e', u"order-date"_s) + u" <= ?"_s;
-        command << Param::DateTime(from) << Param::DateTime(to);
+        command.text += u" AND "_s;
+        // Whole days: an order of the last day counts at any time of day.
+        m_access.appendDayRange(
+            command, x.col(u'e', u"order-date"_s), from.date(), IsEmptyDate(to) ? QDate() : to.date());
     }
     if (!lastNamePattern.isEmpty()) {
-        command.text += u" AND "_s + x.col(u'f', u"last-name"_s) + u" LIKE ?"_s;
-        command << Param::Text(lastNamePattern);
+        command.text += u" AND "_s;
+        DataAccess::appendLike(command, x.col(u'f', u"last-name"_s), lastNamePattern);
     }
 }
 
@@ -214,8 +220,10 @@ ResultSet ReadQueries::GetLicenseFrameDetails(qint32 frameId, qint16 sortBy, con
     const auto like = [&](const QString& key, const QString& pattern) {
         if (pattern.isEmpty())
             return;
-        conditions << x.col(u'c', key) + u" LIKE ?"_s;
-        command << Param::Text(pattern);
+        Command condition;
+        DataAccess::appendLike(condition, x.col(u'c', key), pattern);
+        conditions << condition.text;
+        command.params += condition.params;
     };
     like(u"license-frame-name"_s, framePattern);
     like(u"application-name"_s, applicationPattern);
@@ -373,7 +381,12 @@ ResultSet ReadQueries::GetProductsForAssociation(qint32 frameId, qint16 listingM
     if (softwareOnly == 1)
         command.text += u" AND "_s + x.col(u'k', u"software-flag"_s) + u"=1"_s;
     const auto match = [&](const QString& key, qint16 flag, const QString& value) {
-        command.text += u" AND "_s + x.col(u'k', key) + (flag == 0 ? u" = ?"_s : u" LIKE ?"_s);
+        command.text += u" AND "_s;
+        if (flag != 0) {
+            DataAccess::appendLike(command, x.col(u'k', key), value);
+            return;
+        }
+        command.text += x.col(u'k', key) + u" = ?"_s;
         command << Param::Text(value);
     };
     switch (searchBy) {

@@ -151,6 +151,9 @@ struct ResultSet::Impl {
     Command command;
     QList<int> textColumns;
 
+    std::function<void(const DbError&)> onFailure;
+    bool failureReported = false;
+
     void start(const std::shared_ptr<OdbcSession>& owner, const Command& command);
     bool execute(const Command& statementCommand, bool staticCursor);
     bool restartScrollable();
@@ -627,13 +630,30 @@ bool ResultSet::next()
     if (!m_impl || !m_impl->statement)
         return false;
     Impl& d = *m_impl;
-    if (!d.blockMode)
-        return d.fetchRow();
-    if (d.onRow && d.rowInBlock + 1 < d.rowsFetched) {
+    if (d.blockMode && d.onRow && d.rowInBlock + 1 < d.rowsFetched) {
         ++d.rowInBlock;
         return true;
     }
-    return d.fetchBlock();
+    if (d.blockMode ? d.fetchBlock() : d.fetchRow())
+        return true;
+    if (failed() && d.onFailure && !d.failureReported) {
+        d.failureReported = true;
+        d.onFailure(d.error);
+    }
+    return false;
+}
+
+bool ResultSet::failed() const
+{
+    if (!isOpen())
+        return true;
+    return m_impl->error.number != 0 || !m_impl->error.description.isEmpty();
+}
+
+void ResultSet::onFetchFailure(std::function<void(const DbError&)> handler)
+{
+    if (m_impl)
+        m_impl->onFailure = std::move(handler);
 }
 
 int ResultSet::columnCount() const

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 // A forward-only, read-only result of a query, read with block fetch (many rows per call to the
@@ -21,6 +22,12 @@ public:
     bool isOpen() const;
     // Moves to the next row; false at the end or on an error (see error()).
     bool next();
+    // Whether the result did not open or its reading ended in an error: the rows read so far are
+    // then not the whole result.
+    bool failed() const;
+    // Called once, with the error, when a fetch fails part-way; the read queries report it there,
+    // so that every loop over rows shows and logs the failure.
+    void onFetchFailure(std::function<void(const DbError&)> handler);
 
     int columnCount() const;
     QString columnName(int column) const;

@@ -20,6 +20,9 @@ private slots:
     void viewLog();
     void deleteLog_data();
     void deleteLog();
+    void multiLineMessageIsOneLine();
+    void logThatCannotBeDeletedIsReported();
+    void logThatCannotBeOpenedIsReported();
 
 private:
     QByteArray logContent() const;
@@ -135,6 +138,43 @@ void TestLogFile::deleteLog()
     const QList<QByteArray> lines = logContent().split('\n');
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0].endsWith(renewed ? " Creating new log file...\r" : " old entry\r"));
+}
+
+void TestLogFile::multiLineMessageIsOneLine()
+{
+    m_context->log.LogEntry(
+        u"Fatal Error: Cannot continue\n7: [HY000] database is locked\r\nsecond\rthird"_s);
+    m_context->log.LogEntry(u"next"_s);
+    const QList<QByteArray> lines = logContent().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(
+        lines[0].endsWith(" PM Fatal Error: Cannot continue 7: [HY000] database is locked second third\r"),
+        lines[0].constData());
+    QVERIFY(lines[1].endsWith(" PM next\r"));
+    QVERIFY(lines[2].isEmpty());
+}
+
+void TestLogFile::logThatCannotBeDeletedIsReported()
+{
+    // A folder in the log file's place cannot be removed as a file.
+    QVERIFY(QDir().mkpath(m_context->log.path() + u"/held"_s));
+    m_messenger.answers.enqueue(Messenger::Answer::Yes);
+    LogCommands(*m_context, [](const QString&) { return true; }).DeleteLog();
+    QCOMPARE(m_messenger.shown.size(), 2);
+    QCOMPARE(m_messenger.last().icon, Messenger::Icon::Critical);
+    QVERIFY(m_messenger.last().text.startsWith(
+        u"The log file "_s + m_context->log.path() + u" could not be deleted.\n"_s));
+    QVERIFY(m_messenger.shown.first().defaultNo); // the question defaults to keeping the log
+}
+
+void TestLogFile::logThatCannotBeOpenedIsReported()
+{
+    m_context->log.LogEntry(u"x"_s);
+    LogCommands(*m_context, [](const QString&) { return false; }).ViewLog();
+    QCOMPARE(m_messenger.shown.size(), 1);
+    QCOMPARE(m_messenger.last().icon, Messenger::Icon::Critical);
+    QVERIFY(m_messenger.last().text.startsWith(
+        u"The log file "_s + m_context->log.path() + u" could not be opened.\n"_s));
 }
 
 QTEST_GUILESS_MAIN(TestLogFile)

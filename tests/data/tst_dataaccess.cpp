@@ -24,6 +24,10 @@ private slots:
     void licenseKeys_data();
     void licenseKeys();
     void emptyToDateMatchesNothing();
+    void orderDateRangeTakesWholeDays_data();
+    void orderDateRangeTakesWholeDays();
+    void nameFiltersIgnoreCaseAndTakeBackslashesLiterally_data();
+    void nameFiltersIgnoreCaseAndTakeBackslashesLiterally();
     void hostileFiltersTravelAsParameters_data();
     void hostileFiltersTravelAsParameters();
     void statusesAndLists();
@@ -32,6 +36,7 @@ private slots:
     void flagsAreReadAsStored();
     void productsForAssociation();
     void readFailureIsReportedAndLogged();
+    void fetchFailurePartWayIsReportedOnce();
 
     void usersAreSavedWithEncipheredPasswords();
     void duplicateNamesAreRefused();
@@ -156,6 +161,86 @@ void TestDataAccess::emptyToDateMatchesNothing()
         = ReadQueries(*m_access).GetLicenseKeys(-1, -1, 0, today(30, QTime(0, 0)), QDateTime(), {});
     QVERIFY(result.isOpen());
     QVERIFY(!result.next());
+}
+
+void TestDataAccess::orderDateRangeTakesWholeDays_data()
+{
+    QTest::addColumn<QString>("stored"); // the order date as the database keeps it
+    QTest::addColumn<bool>("listed");
+
+    // The range chosen is 2001-05-04 to 2001-05-06, far from every sample order.
+    QTest::newRow("first day, midnight") << u"2001-05-04 00:00:00"_s << true;
+    QTest::newRow("first day, date alone") << u"2001-05-04"_s << true;
+    QTest::newRow("first day, midnight with milliseconds") << u"2001-05-04 00:00:00.000"_s << true;
+    QTest::newRow("first day, T separator") << u"2001-05-04T00:00:00"_s << true;
+    QTest::newRow("last day, date alone") << u"2001-05-06"_s << true;
+    QTest::newRow("last day, last second") << u"2001-05-06 23:59:59"_s << true;
+    QTest::newRow("last day, last millisecond") << u"2001-05-06 23:59:59.999"_s << true;
+    QTest::newRow("last day, past the last millisecond") << u"2001-05-06 23:59:59.9999"_s << true;
+    QTest::newRow("day before, last moment") << u"2001-05-03 23:59:59.999"_s << false;
+    QTest::newRow("day before, date alone") << u"2001-05-03"_s << false;
+    QTest::newRow("day after, midnight") << u"2001-05-07 00:00:00"_s << false;
+    QTest::newRow("day after, date alone") << u"2001-05-07"_s << false;
+}
+
+void TestDataAccess::orderDateRangeTakesWholeDays()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, listed);
+
+    // Order 1 carries License Keys 1 and 2; both lists must agree.
+    m_database.sql(u"UPDATE orders SET order_date = '%1' WHERE order_id = 1"_s.arg(stored));
+    // The views hand over the first moment of the first day and the last of the last.
+    const QDateTime from(QDate(2001, 5, 4), QTime(0, 0));
+    const QDateTime to(QDate(2001, 5, 6), QTime(23, 59, 59, 999));
+    ReadQueries queries(*m_access);
+    QCOMPARE(ids(queries.GetOrders(-1, 0, from, to, {}, 0)), listed ? QList<qint64> { 1 } : QList<qint64> {});
+    QCOMPARE(ids(queries.GetLicenseKeys(-1, -1, 0, from, to, {})),
+        listed ? (QList<qint64> { 1, 2 }) : QList<qint64> {});
+    // A range of one day holds that day's orders only.
+    const QDate day = QDate::fromString(stored.left(10), Qt::ISODate);
+    QCOMPARE(ids(queries.GetOrders(-1, 0, QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(0, 0)), {}, 0)),
+        QList<qint64> { 1 });
+    QVERIFY2(m_messenger.shown.isEmpty(), qPrintable(m_messenger.texts().join(u'\n')));
+}
+
+void TestDataAccess::nameFiltersIgnoreCaseAndTakeBackslashesLiterally_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QList<qint64>>("orders");
+
+    // Customer 9 (order 16) is named "Back\slash!"; customer 2, of orders 2 and 10, "O'Brien".
+    QTest::newRow("lower case") << u"o'brien"_s << QList<qint64> { 2, 10 };
+    QTest::newRow("upper case with wildcard") << u"O'BR%"_s << QList<qint64> { 2, 10 };
+    QTest::newRow("backslash as typed") << u"Back\\slash!"_s << QList<qint64> { 16 };
+    QTest::newRow("backslash in other case") << u"back\\SLASH%"_s << QList<qint64> { 16 };
+    QTest::newRow("backslash is no escape") << u"Back\\%"_s << QList<qint64> { 16 };
+    QTest::newRow("escaped percent is no literal") << u"Back\\%slash!"_s << QList<qint64> { 16 };
+    QTest::newRow("two backslashes are two") << u"Back\\\\slash!"_s << QList<qint64> {};
+    QTest::newRow("exclamation mark stands for itself") << u"%h!"_s << QList<qint64> { 16 };
+    QTest::newRow("exclamation mark is no escape") << u"Back\\slash!%"_s << QList<qint64> { 16 };
+    QTest::newRow("underscore stays a wildcard") << u"o_brien"_s << QList<qint64> { 2, 10 };
+}
+
+void TestDataAccess::nameFiltersIgnoreCaseAndTakeBackslashesLiterally()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QList<qint64>, orders);
+
+    m_database.sql(u"INSERT INTO customers (customer_id, email, first_name, last_name) "
+                   "VALUES (9, NULL, 'Bo', 'Back\\slash!')"_s);
+    m_database.sql(
+        u"INSERT INTO orders (order_id, customer_id, order_date, sub_total, tax, shipping, handling, "
+        "grand_total, software_flag, order_status_id, payment_status_id, payment_comments) "
+        "VALUES (16, 9, '2001-01-01 10:00:00', 1.00, 0, 0, 0, 1.00, 0, 1, 1, NULL)"_s);
+    QCOMPARE(m_database.sql(u"SELECT last_name FROM customers WHERE customer_id = 9"_s), u"Back\\slash!"_s);
+    ReadQueries queries(*m_access);
+    QCOMPARE(ids(queries.GetOrders(-1, 0, {}, {}, pattern, 0)), orders);
+    // The License Frame names follow the same rule.
+    QCOMPARE(ids(queries.GetLicenseFrameDetails(-1, 0, u"ATLAS%"_s, {}, {})),
+        ids(queries.GetLicenseFrameDetails(-1, 0, u"atlas%"_s, {}, {})));
+    QVERIFY(!ids(queries.GetLicenseFrameDetails(-1, 0, u"atlas%"_s, {}, {})).isEmpty());
+    QVERIFY2(m_messenger.shown.isEmpty(), qPrintable(m_messenger.texts().join(u'\n')));
 }
 
 void TestDataAccess::hostileFiltersTravelAsParameters_data()
@@ -325,7 +410,41 @@ void TestDataAccess::readFailureIsReportedAndLogged()
     QVERIFY(m_messenger.last().text.contains(u"no_such_orders"_s));
     QFile log(m_log->path());
     QVERIFY(log.open(QIODevice::ReadOnly));
-    QVERIFY(QString::fromUtf8(log.readAll()).contains(m_messenger.last().text));
+    // The log keeps the entry on one line.
+    QVERIFY(QString::fromUtf8(log.readAll()).contains(QString(m_messenger.last().text).replace(u'\n', u' ')));
+}
+
+void TestDataAccess::fetchFailurePartWayIsReportedOnce()
+{
+    // 2000 generated rows whose 1500th cannot be computed: the first blocks arrive, then the error.
+    const QString text = TestDatabase::isPostgres()
+        ? u"SELECT CASE WHEN x > 1500 THEN 1 / (x - x) ELSE x END FROM generate_series(1, 2000) AS g(x)"_s
+        : u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000) "
+          "SELECT CASE WHEN x > 1500 THEN abs(-9223372036854775807 - 1) ELSE x END FROM n"_s;
+    ResultSet result = m_access->query(Command(text));
+    int reports = 0;
+    DbError reported;
+    result.onFetchFailure([&](const DbError& error) {
+        ++reports;
+        reported = error;
+    });
+    int rows = 0;
+    if (result.isOpen()) {
+        while (result.next())
+            ++rows;
+        QVERIFY(!result.next());
+    }
+    QVERIFY(rows < 1500);
+    QVERIFY(result.failed());
+    if (result.isOpen()) {
+        QCOMPARE(reports, 1);
+        QVERIFY(!reported.description.isEmpty());
+    }
+
+    // A complete read is no failure.
+    ResultSet whole = m_access->query(Command(u"SELECT order_id FROM orders"_s));
+    while (whole.next()) { }
+    QVERIFY(!whole.failed());
 }
 
 void TestDataAccess::usersAreSavedWithEncipheredPasswords()
@@ -552,6 +671,7 @@ void TestDataAccess::unusedFrameIsDeletedAfterConfirmation()
     m_messenger.answers.enqueue(Messenger::Answer::No);
     QCOMPARE(deletes.DeleteLicenseFrame(4), 2);
     QCOMPARE(m_messenger.last().buttons, Messenger::Buttons::YesNo);
+    QVERIFY(m_messenger.last().defaultNo);
     QCOMPARE(m_messenger.last().text,
         u"WARNING: Note that you will NOT be able to create any new License Key requests for this License "
         u"Frame.\n"

@@ -11,6 +11,8 @@ private slots:
     void datesReadAsTheLocaleWritesThem_data();
     void datesReadAsTheLocaleWritesThem();
     void valueRules();
+    void moneyHasOneForm_data();
+    void moneyHasOneForm();
 };
 
 void TestListRows::datesReadAsTheLocaleWritesThem_data()
@@ -38,9 +40,36 @@ void TestListRows::valueRules()
     QCOMPARE(ListRows::displayText(QVariant()), QString());
     QCOMPARE(ListRows::displayText(QVariant(qlonglong(-42))), u"-42"_s);
     QCOMPARE(ListRows::displayText(QVariant(9.5)), u"9.5"_s);
-    QCOMPARE(ListRows::money(QVariant()), u"0"_s);
-    QCOMPARE(ListRows::money(QVariant(u""_s)), u"0"_s);
-    QCOMPARE(ListRows::money(QVariant(u"12.50"_s)), u"12.50"_s);
+}
+
+void TestListRows::moneyHasOneForm_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("NULL") << QVariant() << u"0.00"_s;
+    QTest::newRow("empty text") << QVariant(u""_s) << u"0.00"_s;
+    QTest::newRow("exact decimal as text") << QVariant(u"622.00"_s) << u"622.00"_s;
+    QTest::newRow("integer as text") << QVariant(u"0"_s) << u"0.00"_s;
+    QTest::newRow("one decimal as text") << QVariant(u"9.5"_s) << u"9.50"_s;
+    QTest::newRow("four decimals kept") << QVariant(u"1.2345"_s) << u"1.2345"_s;
+    QTest::newRow("trailing zeros beyond two go") << QVariant(u"3.1000"_s) << u"3.10"_s;
+    QTest::newRow("leading point") << QVariant(u".5"_s) << u"0.50"_s;
+    QTest::newRow("negative") << QVariant(u"-7.5"_s) << u"-7.50"_s;
+    QTest::newRow("large exact decimal") << QVariant(u"12345678901234567.89"_s) << u"12345678901234567.89"_s;
+    QTest::newRow("double") << QVariant(622.0) << u"622.00"_s;
+    QTest::newRow("double with a fraction") << QVariant(49.76) << u"49.76"_s;
+    QTest::newRow("double sum") << QVariant(0.1 + 0.2) << u"0.30"_s;
+    QTest::newRow("small double") << QVariant(0.00001) << u"0.00001"_s;
+    QTest::newRow("integer") << QVariant(qlonglong(17)) << u"17.00"_s;
+    QTest::newRow("no number") << QVariant(u"n/a"_s) << u"n/a"_s;
+}
+
+void TestListRows::moneyHasOneForm()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    QCOMPARE(ListRows::money(value), text);
 }
 
 QTEST_APPLESS_MAIN(TestListRows)

@@ -142,14 +142,15 @@ void TestStatements::readFilters_data()
         << std::function<void(ReadQueries&)>(
                [=](ReadQueries& q) { q.GetLicenseKeys(5, 2, 3, from, to, u"Sm%"_s); })
         << u"c.c_primary_key AND  a.a_license_frame_foreign_key = ? AND a.a_licensestatus_foreign_key = ? "
-           "AND e.e_order_date >= ? AND e.e_order_date <= ? AND f.f_last_name LIKE ? "
+           "AND e.e_order_date >= ? AND e.e_order_date < ? AND UPPER(f.f_last_name) LIKE UPPER(?) ESCAPE '!' "
            "ORDER BY f.f_last_name, f.f_first_name"_s
-        << u"I:5 I:2 D:2026-01-01T00:00:00 D:2026-01-31T23:59:59 T3:Sm%"_s;
-    QTest::newRow("keys, from date only decides") << std::function<void(ReadQueries&)>([=](ReadQueries& q) {
-        q.GetLicenseKeys(-1, -1, 9, from, QDateTime(), {});
-    }) << u"c.c_primary_key AND e.e_order_date >= ? AND e.e_order_date <= ? ORDER BY c.c_license_frame_name"_s
-                                                  << u"D:2026-01-01T00:00:00 D:"_s; // an empty to date is
-                                                                                    // still bound
+        << u"I:5 I:2 D:2026-01-01T00:00:00 D:2026-02-01T00:00:00 T3:Sm%"_s;
+    QTest::newRow("keys, from date only decides")
+        << std::function<void(ReadQueries&)>(
+               [=](ReadQueries& q) { q.GetLicenseKeys(-1, -1, 9, from, QDateTime(), {}); })
+        << u"c.c_primary_key AND e.e_order_date >= ? AND e.e_order_date < ? ORDER BY c.c_license_frame_name"_s
+        // an empty to date ends the range at the zero date
+        << u"D:2026-01-01T00:00:00 D:1899-12-30T00:00:00"_s;
     QTest::newRow("keys, empty from date skips the range")
         << std::function<void(ReadQueries&)>(
                [=](ReadQueries& q) { q.GetLicenseKeys(-1, -1, 7, QDateTime(), to, {}); })
@@ -184,11 +185,12 @@ void TestStatements::readFilters_data()
         << std::function<void(ReadQueries&)>(
                [=](ReadQueries& q) { q.GetOrders(2, 4, from, to, u"O'B%"_s, 1); })
         << u"AND e.e_software_flag=1 AND e.e_order_status_foreign_key = ? AND e.e_order_date >= ? "
-           "AND e.e_order_date <= ? AND f.f_last_name LIKE ? ORDER BY e.e_payment_status_foreign_key"_s
-        << u"I:2 D:2026-01-01T00:00:00 D:2026-01-31T23:59:59 T4:O'B%"_s;
+           "AND e.e_order_date < ? AND UPPER(f.f_last_name) LIKE UPPER(?) ESCAPE '!' "
+           "ORDER BY e.e_payment_status_foreign_key"_s
+        << u"I:2 D:2026-01-01T00:00:00 D:2026-02-01T00:00:00 T4:O'B%"_s;
     QTest::newRow("frame details, every filter")
         << std::function<void(ReadQueries&)>(
-               [](ReadQueries& q) { q.GetLicenseFrameDetails(7, 5, u"F%"_s, u"A%"_s, u"C%"_s); })
+               [](ReadQueries& q) { q.GetLicenseFrameDetails(7, 5, u"F%"_s, u"A%"_s, u"C!"_s); })
         << u"c.c_description AS c_Description, h.h_primary_key, h.h_password, h.h_password_hint, "
            u"b.b_primary_key, "
            "b.b_parameter_set_name, b.b_use_start_date, b.b_use_end_date, b.b_param1, b.b_param2, "
@@ -196,16 +198,18 @@ void TestStatements::readFilters_data()
            "b.b_param4, b.b_param5, b.b_param6, b.b_param7, b.b_param8, b.b_param9, b.b_param10, "
            "b.b_description AS b_Description FROM t_c c LEFT JOIN t_h h ON c.c_password_foreign_key = "
            "h.h_primary_key LEFT JOIN t_b b ON c.c_license_parameters_foreign_key = b.b_primary_key "
-           "WHERE c.c_license_frame_name LIKE ? AND c.c_application_name LIKE ? AND c.c_component_name LIKE ? "
+           "WHERE UPPER(c.c_license_frame_name) LIKE UPPER(?) ESCAPE '!' AND UPPER(c.c_application_name) LIKE "
+           "UPPER(?) ESCAPE '!' AND UPPER(c.c_component_name) LIKE UPPER(?) ESCAPE '!' "
            "AND c.c_primary_key = ? ORDER BY b.b_parameter_set_name"_s
-        << u"T2:F% T2:A% T2:C% I:7"_s;
+        << u"T2:F% T2:A% T3:C!! I:7"_s;
     QTest::newRow("products of other frames, name pattern")
         << std::function<void(ReadQueries&)>([](ReadQueries& q) {
                q.GetProductsForAssociation(4, 0, 1, ReadQueries::ByProductName, {}, 1, u"Pro%"_s, 0, {});
            })
         << u"SELECT distinct k.k_primary_key, k.k_product_name, k.k_description, k.k_software_flag, "
            "c.c_license_frame_name FROM t_k k, t_c c WHERE (NOT (k.k_license_frame_foreign_key=?) AND "
-           "c.c_primary_key = k.k_license_frame_foreign_key) AND k.k_software_flag=1 AND k.k_product_name LIKE ?"_s
+           "c.c_primary_key = k.k_license_frame_foreign_key) AND k.k_software_flag=1 "
+           "AND UPPER(k.k_product_name) LIKE UPPER(?) ESCAPE '!'"_s
         << u"I:4 T4:Pro%"_s;
     QTest::newRow("products of no frame, description")
         << std::function<void(ReadQueries&)>([](ReadQueries& q) {

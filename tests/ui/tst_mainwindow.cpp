@@ -237,7 +237,7 @@ void TestMainWindow::licenseKeyFilters()
     child<QRadioButton>(u"optLicenseAll"_s)->setChecked(true);
     choose(u"cmbLicSortBy"_s, 9); // empty list: the choice waits for Search
     click(u"cmdLicenseReload"_s);
-    QCOMPARE(m_window->statusText(), QString());
+    QCOMPARE(m_window->statusText(), u"11 License Key records"_s);
     const QStringList frameNames = column(u"lvLicense"_s, 3);
     QCOMPARE(frameNames.value(0), u"Atlas Pro 5"_s);
     QCOMPARE(frameNames.value(frameNames.size() - 1), u"Borealis Suite"_s);
@@ -264,12 +264,12 @@ void TestMainWindow::orderFiltersAndValues()
 
     QCOMPARE(cell(u"lvOrder"_s, u"1"_s, 9), u"Yes"_s);
     QCOMPARE(cell(u"lvOrder"_s, u"4"_s, 9), u"No"_s);
-    QCOMPARE(cell(u"lvOrder"_s, u"1"_s, 12), u"9.5"_s); // shipping plus handling
-    QCOMPARE(cell(u"lvOrder"_s, u"12"_s, 10), u"0"_s); // NULL money
-    QCOMPARE(cell(u"lvOrder"_s, u"12"_s, 11), u"0"_s);
-    QCOMPARE(cell(u"lvOrder"_s, u"12"_s, 12), u"0"_s);
-    QCOMPARE(cell(u"lvOrder"_s, u"12"_s, 13), u"0"_s);
-    QCOMPARE(cell(u"lvOrder"_s, u"5"_s, 12), u"0"_s);
+    QCOMPARE(cell(u"lvOrder"_s, u"1"_s, 12), u"9.50"_s); // shipping plus handling
+    QCOMPARE(cell(u"lvOrder"_s, u"12"_s, 10), u"0.00"_s); // NULL money
+    QCOMPARE(cell(u"lvOrder"_s, u"12"_s, 11), u"0.00"_s);
+    QCOMPARE(cell(u"lvOrder"_s, u"12"_s, 12), u"0.00"_s);
+    QCOMPARE(cell(u"lvOrder"_s, u"12"_s, 13), u"0.00"_s);
+    QCOMPARE(cell(u"lvOrder"_s, u"5"_s, 12), u"0.00"_s);
     QCOMPARE(cell(u"lvOrder"_s, u"7"_s, 3), QString()); // NULL email
     QCOMPARE(cell(u"lvOrder"_s, u"2"_s, 5), u"O'Brien"_s);
     QCOMPARE(cell(u"lvOrder"_s, u"3"_s, 4), u"Łukasz"_s);

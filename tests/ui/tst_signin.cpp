@@ -10,11 +10,15 @@
 #include "ui/users/UserManager.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +36,11 @@ private slots:
     void administratorCheckMode();
     void firstAdministratorCheck_data();
     void firstAdministratorCheck();
+    void firstAdministratorReadFailureEndsStartup();
+    void loginReadFailureIsNoWrongPassword();
+    void passwordWithBlanksAroundSignsIn_data();
+    void passwordWithBlanksAroundSignsIn();
+    void dialogsAreWideEnoughForTheirTitles();
     void passwordRules_data();
     void passwordRules();
     void editingWithoutPasswordKeepsIt();
@@ -271,6 +280,121 @@ void TestSignIn::firstAdministratorCheck()
     }
 }
 
+void TestSignIn::firstAdministratorReadFailureEndsStartup()
+{
+    // The users table cannot be read: nothing is known about the administrator, so nothing is
+    // offered, neither an editor that would add a second one nor the login.
+    m_app.database.sql(u"ALTER TABLE desktop_users RENAME COLUMN user_password TO pwd"_s);
+    bool editorShown = false;
+    QTimer watch; // closes an editor, should one open, so that the test ends either way
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            editorShown = true;
+            modal->close();
+        }
+    });
+    watch.start();
+    DesktopSession session(*m_app.context, [](AppContext&) { return new QMainWindow; });
+    QVERIFY(!session.start());
+    watch.stop();
+    QVERIFY(!session.loginDialog());
+    QVERIFY(!editorShown);
+    QCOMPARE(m_app.messenger.shown.size(), 1);
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
+    QVERIFY(m_app.messenger.last().text.startsWith(u"Fatal Error: Cannot continue\n"_s));
+    QFile log(m_app.context->log.path());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll()).contains(u"Fatal Error: Cannot continue"_s));
+    QCOMPARE(m_app.database.sql(u"SELECT count(*) FROM desktop_users"_s), u"0"_s);
+}
+
+void TestSignIn::loginReadFailureIsNoWrongPassword()
+{
+    addUser(u"jdoe"_s, Cool::EncipherDecimal(u"Secret#123"_s, u"Secret#123"_s));
+    m_app.database.sql(u"ALTER TABLE desktop_users RENAME COLUMN user_password TO pwd"_s);
+    LoginDialog dialog(*m_app.context, LoginDialog::Mode::Normal);
+    dialog.show();
+    typeInto(&dialog, u"txtUserName"_s, u"jdoe"_s);
+    typeInto(&dialog, u"txtPassword"_s, u"Secret#123"_s);
+    QTest::mouseClick(child<QPushButton>(&dialog, u"cmdOK"_s), Qt::LeftButton);
+    QCOMPARE(m_app.messenger.shown.size(), 1);
+    QVERIFY(m_app.messenger.last().text.startsWith(u"Fatal Error: Cannot continue\n"_s));
+    QVERIFY(!m_app.messenger.texts().join(u'\n').contains(u"could not be verified"_s));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    bool failed = false;
+    QVERIFY(!SignIn(*m_app.context).CheckLogin(u"jdoe"_s, u"Secret#123"_s, &failed));
+    QVERIFY(failed);
+}
+
+void TestSignIn::passwordWithBlanksAroundSignsIn_data()
+{
+    QTest::addColumn<QString>("typedAtLogin");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("as typed in the editor") << u"  Secret#123 "_s << true;
+    QTest::newRow("without the blanks") << u"Secret#123"_s << true;
+    QTest::newRow("blank inside") << u"Secret #123"_s << false;
+}
+
+void TestSignIn::passwordWithBlanksAroundSignsIn()
+{
+    QFETCH(QString, typedAtLogin);
+    QFETCH(bool, accepted);
+
+    addUser(u"License Administrator"_s, Cool::EncipherDecimal(u"Admin#2026"_s, u"Admin#2026"_s));
+    UserEditor editor(*m_app.context, UserEditor::Form::Add);
+    editor.show();
+    typeInto(&editor, u"txtUserName"_s, u"jdoe"_s);
+    typeInto(&editor, u"txtPassword"_s, u"  Secret#123 "_s);
+    typeInto(&editor, u"txtPasswordVerify"_s, u"  Secret#123 "_s);
+    QTest::mouseClick(child<QPushButton>(&editor, u"cmdSave"_s), Qt::LeftButton);
+    QCOMPARE(m_app.messenger.last().text, u"User was successfully added as Tessaly Desktop user."_s);
+    m_app.messenger.clear();
+
+    LoginDialog dialog(*m_app.context, LoginDialog::Mode::Normal);
+    dialog.show();
+    typeInto(&dialog, u"txtUserName"_s, u"jdoe"_s);
+    typeInto(&dialog, u"txtPassword"_s, typedAtLogin);
+    QTest::mouseClick(child<QPushButton>(&dialog, u"cmdOK"_s), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
+    QCOMPARE(m_app.messenger.shown.isEmpty(), accepted);
+
+    // The administrator check before the user manager trims the same way.
+    LoginDialog check(*m_app.context, LoginDialog::Mode::AdministratorCheck);
+    check.show();
+    typeInto(&check, u"txtPassword"_s, u" Admin#2026  "_s);
+    QTest::mouseClick(child<QPushButton>(&check, u"cmdOK"_s), Qt::LeftButton);
+    QCOMPARE(check.result(), int(QDialog::Accepted));
+}
+
+void TestSignIn::dialogsAreWideEnoughForTheirTitles()
+{
+    addUser(u"License Administrator"_s, Cool::EncipherDecimal(u"Admin#2026"_s, u"Admin#2026"_s));
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const auto check = [&](QDialog& dialog) {
+        dialog.show();
+        QVERIFY2(dialog.width() > metrics.horizontalAdvance(dialog.windowTitle()),
+            qPrintable(dialog.windowTitle()));
+        QVERIFY(dialog.minimumWidth() > metrics.horizontalAdvance(dialog.windowTitle()));
+    };
+    LoginDialog login(*m_app.context, LoginDialog::Mode::Normal);
+    check(login);
+    for (UserEditor::Form form : { UserEditor::Form::Add, UserEditor::Form::Edit,
+             UserEditor::Form::AddAdministrator, UserEditor::Form::UpdateAdministrator }) {
+        UserEditor editor(*m_app.context, form);
+        check(editor);
+    }
+    UserManager manager(*m_app.context);
+    check(manager);
+    // The user list shows the administrator's name whole.
+    QTreeView* list = child<QTreeView>(&manager, u"lvUserManager"_s);
+    QVERIFY(list->header()->sectionSize(0)
+        > QFontMetrics(list->font()).horizontalAdvance(u"License Administrator"_s));
+}
+
 void TestSignIn::passwordRules_data()
 {
     QTest::addColumn<QString>("password");
@@ -378,6 +502,7 @@ void TestSignIn::usersAreDeletedAfterConfirmation()
     QTest::mouseClick(child<QPushButton>(&manager, u"cmdDeleteUser"_s), Qt::LeftButton);
     QCOMPARE(m_app.messenger.last().text,
         u"This action will delete all the selected users. Would you like to continue?"_s);
+    QVERIFY(m_app.messenger.last().defaultNo);
     QCOMPARE(m_app.database.sql(u"SELECT count(*) FROM desktop_users"_s), u"3"_s);
 
     m_app.messenger.answers.enqueue(Messenger::Answer::Yes);

@@ -103,6 +103,10 @@ QVariant CheckableRowModel::data(const QModelIndex& index, int role) const
         return {};
     case TagRole:
         return row.tag;
+    case Qt::TextAlignmentRole:
+        if (m_rightAligned.contains(index.column()))
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        return {};
     default:
         return {};
     }

@@ -30,6 +30,8 @@ public:
     explicit CheckableRowModel(QStringList headers, QObject* parent = nullptr);
 
     void setHeader(int column, const QString& text);
+    // Columns of numbers and amounts, shown right-aligned so that their digits line up.
+    void setRightAligned(const QList<int>& columns) { m_rightAligned = columns; }
 
     // Replaces every row at once.
     void setRows(Rows rows);
@@ -56,5 +58,6 @@ public:
 
 private:
     QStringList m_headers;
+    QList<int> m_rightAligned;
     Rows m_rows;
 };

@@ -37,17 +37,21 @@ OrderDateListBy::OrderDateListBy(const Names& names, QWidget* parent) : QGroupBo
     m_byName = option(names.byName, u"Last Name"_s);
     m_lastName = new QLineEdit(this);
     m_lastName->setObjectName(names.lastName);
+    // Without a name of its own a screen reader would announce the box by its group's title.
+    m_lastName->setAccessibleName(u"Last Name"_s);
+    m_lastName->setPlaceholderText(u"* matches any text"_s);
     m_all = option(names.all, u"All"_s);
 
+    // The dates go under their option, so that the group stays narrow enough for a small screen.
     auto* grid = new QGridLayout(this);
-    grid->addWidget(m_byDate, 0, 0);
-    grid->addWidget(label(names.from, u"From:"_s, m_start), 0, 1);
-    grid->addWidget(m_start, 0, 2);
-    grid->addWidget(label(names.to, u"To:"_s, m_end), 0, 3);
-    grid->addWidget(m_end, 0, 4);
-    grid->addWidget(m_byName, 1, 0);
-    grid->addWidget(m_lastName, 1, 1, 1, 4);
-    grid->addWidget(m_all, 2, 0);
+    grid->addWidget(m_byDate, 0, 0, 1, 4);
+    grid->addWidget(label(names.from, u"From:"_s, m_start), 1, 0, Qt::AlignRight);
+    grid->addWidget(m_start, 1, 1);
+    grid->addWidget(label(names.to, u"To:"_s, m_end), 1, 2, Qt::AlignRight);
+    grid->addWidget(m_end, 1, 3);
+    grid->addWidget(m_byName, 2, 0);
+    grid->addWidget(m_lastName, 2, 1, 1, 3);
+    grid->addWidget(m_all, 3, 0);
 
     connect(m_lastName, &QLineEdit::textEdited, this, [this] { m_byName->setChecked(true); });
     connect(m_start, &QDateEdit::dateChanged, this, [this] { m_byDate->setChecked(true); });

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +44,8 @@ QTreeView* RecordListPanel::createList(const QString& name, const QString& acces
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setDefaultSectionSize(120);
     m_list->header()->setResizeContentsPrecision(200);
+    // Before the first search every column is as wide as its header.
+    m_list->header()->resizeSections(QHeaderView::ResizeToContents);
     return m_list;
 }
 
@@ -57,7 +60,10 @@ QCheckBox* RecordListPanel::createSelectAll(const QString& name)
 QPushButton* RecordListPanel::createClearAll(const QString& name)
 {
     QPushButton* clear = button(name, u"Clear All"_s);
-    connect(clear, &QPushButton::clicked, this, [this] { m_model->clear(); });
+    connect(clear, &QPushButton::clicked, this, [this] {
+        m_model->clear();
+        setStatus(QString()); // the count of the last search no longer holds
+    });
     return clear;
 }
 
@@ -72,6 +78,10 @@ QComboBox* RecordListPanel::combo(const QString& name)
 {
     auto* box = new QComboBox(this);
     box->setObjectName(name);
+    // Long entries (frame names) must not widen the view past a small screen; the open list
+    // still shows them whole.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(14);
     return box;
 }
 
@@ -121,20 +131,52 @@ void RecordListPanel::setTabChain(const QList<QWidget*>& widgets)
         setTabOrder(widgets.at(i - 1), widgets.at(i));
 }
 
+void RecordListPanel::setSearchButton(QPushButton* search)
+{
+    m_search = search;
+    // Outside a dialog a button answers Enter only when it is an auto-default one.
+    search->setAutoDefault(true);
+    search->setDefault(true);
+}
+
+void RecordListPanel::describeNameFilter(QLineEdit* box, const QString& accessibleName)
+{
+    box->setAccessibleName(accessibleName);
+    box->setPlaceholderText(u"* matches any text"_s);
+}
+
+void RecordListPanel::keyPressEvent(QKeyEvent* event)
+{
+    // Line edits, date pickers, combo boxes and option buttons pass Enter on to their view; the
+    // list and the command buttons keep their own meaning of it.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget* focus = focusWidget();
+    if (enter && m_search && m_search->isEnabled() && focus != m_list && !qobject_cast<QPushButton*>(focus)) {
+        m_search->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void RecordListPanel::setStatus(const QString& text)
 {
     if (m_statusLine)
         m_statusLine(text);
 }
 
-void RecordListPanel::showRows(CheckableRowModel::Rows rows, const QString& emptyMessage)
+void RecordListPanel::showRows(CheckableRowModel::Rows rows, const QString& kind, bool failed)
 {
     m_model->clear();
     setStatus(QString());
+    if (failed)
+        return;
     if (rows.empty()) {
-        setStatus(emptyMessage);
+        setStatus(u"No matching "_s + kind + u" could be found..."_s);
         return;
     }
+    const auto count = qsizetype(rows.size());
+    setStatus(QString::number(count) + u' ' + kind + (count == 1 ? u" record"_s : u" records"_s));
     m_model->setRows(std::move(rows));
     // Columns fit their texts; the header samples a bounded number of rows, so long lists stay fast.
     m_list->header()->resizeSections(QHeaderView::ResizeToContents);

@@ -8,6 +8,7 @@
 class AppContext;
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLayout;
 class QLineEdit;
@@ -53,9 +54,16 @@ protected:
         const QList<QWidget*>& commands);
     // Sets the tab order to follow the widgets as listed.
     void setTabChain(const QList<QWidget*>& widgets);
+    // The view's default button: Enter in a filter control, or on the focused button, clicks it.
+    void setSearchButton(QPushButton* search);
+    // A name filter box: its accessible name and a placeholder saying what "*" does.
+    static void describeNameFilter(QLineEdit* box, const QString& accessibleName);
+    void keyPressEvent(QKeyEvent* event) override;
 
-    // Replaces the rows; an empty result shows its message on the status line.
-    void showRows(CheckableRowModel::Rows rows, const QString& emptyMessage);
+    // Replaces the rows and tells on the status line how many records of this kind ("Order",
+    // "License Key") are listed, or that none matched. A failed read (already reported) shows no
+    // rows and says nothing: what was read before the failure is not the whole result.
+    void showRows(CheckableRowModel::Rows rows, const QString& kind, bool failed);
     void setStatus(const QString& text);
     // A filter combo box's pick searches unless the window is loading.
     void searchUnlessLoading();
@@ -68,6 +76,7 @@ protected:
 private:
     CheckableRowModel* m_model = nullptr;
     QTreeView* m_list = nullptr;
+    QPushButton* m_search = nullptr;
     StatusLine m_statusLine;
     bool m_loading = false;
 };

@@ -61,6 +61,7 @@ void LicenseFramesView::buildControls()
         headers << u"Parameter "_s + QString::number(i);
     headers << u"Parameter Description"_s;
     createList(u"lvLicFrame"_s, u" License Frame Console"_s, headers);
+    model()->setRightAligned({ 0, 7, 10 });
     m_edit = button(u"cmdLicFrameEdit"_s, u"View/Edit License Frame"_s);
     m_delete = button(u"cmdLicFrameDelete"_s, u"Delete Selected License Frame"_s);
     m_add = button(u"cmdLicFrameAdd"_s, u"Create New License Frame"_s);
@@ -85,6 +86,10 @@ void LicenseFramesView::buildControls()
     setTabChain({ m_byName, m_name, m_byApplication, m_application, m_byComponent, m_component, m_all,
         m_sortBy, m_search, clearAll, selectAll, list(), m_add, m_delete, m_edit });
 
+    setSearchButton(m_search);
+    describeNameFilter(m_name, u"License Frame Name"_s);
+    describeNameFilter(m_application, u"Application Name"_s);
+    describeNameFilter(m_component, u"Component Name"_s);
     connect(m_search, &QPushButton::clicked, this, &LicenseFramesView::Search);
     connect(
         m_sortBy, &QComboBox::activated, this, [this](int position) { sortChosen(position, m_sortIndex); });
@@ -165,7 +170,7 @@ void LicenseFramesView::Search()
         while (result.next())
             rows.push_back({ builder.packed(), builder.key(), false });
     }
-    showRows(std::move(rows), u"No matching License Frame could be found..."_s);
+    showRows(std::move(rows), u"License Frame"_s, result.failed());
 }
 
 std::optional<qint32> LicenseFramesView::singleCheckedFrame(
@@ -186,7 +191,7 @@ void LicenseFramesView::deleteFrame()
     if (!frame)
         return;
     Messenger& messenger = m_context.messenger;
-    if (!messenger.askYesNo(AppInfo::AppTitle,
+    if (!messenger.askYesNoDefaultNo(AppInfo::AppTitle,
             u"This action will delete the selected License Frame. Would you like to continue?"_s))
         return;
     switch (DeleteStatements(*m_context.data).DeleteLicenseFrame(*frame)) {

@@ -54,6 +54,7 @@ void LicenseKeysView::buildControls()
             u"Date DSN Obtained"_s, u"Date Key Generated"_s, u"Date Key Updated"_s, u"Customer Id"_s,
             u"Email"_s, u"First Name"_s, u"Last Name"_s, u"Quantity Purchased"_s, u"Quantity Generated"_s,
             u"Order Status"_s, u"Payment Status"_s });
+    model()->setRightAligned({ 0, 1, 2, 5, 9, 15, 19, 20 });
     QPushButton* edit = button(u"cmdLicenseEdit"_s, u"Edit Key"_s);
     QPushButton* remove = button(u"cmdLicenseDelete"_s, u"Delete Key(s)"_s);
     QPushButton* change = button(u"cmdLicenseChangeStatus"_s, u"Change License Status"_s);
@@ -62,18 +63,20 @@ void LicenseKeysView::buildControls()
     auto* filters = new QGridLayout;
     filters->addWidget(label(u"lblLicenseLicFrame"_s, u"License Frame:"_s, m_frame), 0, 0);
     filters->addWidget(m_frame, 0, 1);
-    filters->addWidget(m_viewFrame, 0, 2);
-    filters->addWidget(label(u"lblLicenseStatus"_s, u"License Status:"_s, m_status), 1, 0);
-    filters->addWidget(m_status, 1, 1);
-    filters->addWidget(m_listBy, 0, 3, 3, 1);
-    filters->addWidget(label(u"lblLicSortBy"_s, u"Sort By:"_s, m_sortBy), 2, 0);
-    filters->addWidget(m_sortBy, 2, 1);
-    filters->setColumnStretch(4, 1);
+    // Under its combo box rather than beside it, to keep the view narrow.
+    filters->addWidget(m_viewFrame, 1, 1);
+    filters->addWidget(label(u"lblLicenseStatus"_s, u"License Status:"_s, m_status), 2, 0);
+    filters->addWidget(m_status, 2, 1);
+    filters->addWidget(m_listBy, 0, 2, 4, 1);
+    filters->addWidget(label(u"lblLicSortBy"_s, u"Sort By:"_s, m_sortBy), 3, 0);
+    filters->addWidget(m_sortBy, 3, 1);
+    filters->setColumnStretch(3, 1);
 
     arrange(heading, filters, { search, clearAll, selectAll }, { edit, remove, change });
     setTabChain(QList<QWidget*> { m_frame, m_viewFrame, m_status, m_sortBy } + m_listBy->tabOrder()
         + QList<QWidget*> { search, clearAll, selectAll, list(), edit, remove, change });
 
+    setSearchButton(search);
     connect(search, &QPushButton::clicked, this, &LicenseKeysView::Search);
     connect(m_frame, &QComboBox::activated, this, &LicenseKeysView::searchUnlessLoading);
     connect(m_status, &QComboBox::activated, this, &LicenseKeysView::searchUnlessLoading);
@@ -101,6 +104,9 @@ void LicenseKeysView::fillCombos()
         const int name = rows.columnIndex(nameColumn);
         while (rows.next())
             box->addItem(u" "_s + rows.text(name), rows.value(id));
+        // After a failed read (shown and logged) only " All" is offered, never part of the list.
+        while (rows.failed() && box->count() > 1)
+            box->removeItem(1);
     };
     fill(m_status, queries.GetLicenseStatuses(-1, QString()), schema.column(u'g', u"primary-key"_s),
         schema.column(u'g', u"license-status"_s));
@@ -149,7 +155,7 @@ void LicenseKeysView::Search()
         while (result.next())
             rows.push_back({ builder.packed(), builder.key(), false });
     }
-    showRows(std::move(rows), u"No matching License Key could be found..."_s);
+    showRows(std::move(rows), u"License Key"_s, result.failed());
 }
 
 void LicenseKeysView::editKey()
@@ -187,7 +193,7 @@ void LicenseKeysView::deleteKeys()
         messenger.inform(AppInfo::AppTitle, u"Please select one or more License Keys to delete."_s);
         return;
     }
-    if (!messenger.askYesNo(AppInfo::AppTitle,
+    if (!messenger.askYesNoDefaultNo(AppInfo::AppTitle,
             u"This action will delete all the selected License Keys. Would you like to continue?"_s))
         return;
     DeleteStatements deletes(*m_context.data);

@@ -95,6 +95,9 @@ void MainWindow::buildPanels()
     m_statusPanel = new QLabel(statusBar());
     m_statusPanel->setObjectName(u"StatusBarMainPanel1"_s);
     statusBar()->addWidget(m_statusPanel, 1);
+    m_userPanel = new QLabel(statusBar());
+    m_userPanel->setObjectName(u"StatusBarMainPanel2"_s);
+    statusBar()->addPermanentWidget(m_userPanel);
     const auto statusLine = [this](const QString& text) { m_statusPanel->setText(text); };
     for (RecordListPanel* view :
         std::initializer_list<RecordListPanel*> { m_licenseKeys, m_orders, m_licenseFrames })
@@ -172,15 +175,21 @@ void MainWindow::createMenus()
         });
 
     QMenu* help = menu(menuBar(), u"mnuHelp"_s, u"&Help"_s);
+    // The guide in HTML serves as the help file; a PDF guide, where one is installed, comes first.
+    const QString htmlGuide = m_context.appRoot + u"/Documentation/Tessaly Guide.html"_s;
     connect(entry(help, u"mnuHelpContents"_s, u"&Contents and Index"_s), &QAction::triggered, this,
-        [this] { openWebPage(m_context.company.appUrl); });
-    connect(entry(help, u"mnuHTsyTessalyGuide"_s, u"Tessaly Guide"_s), &QAction::triggered, this, [this] {
-        const QString guide = m_context.appRoot + u"/Documentation/Tessaly Guide.pdf"_s;
-        openDocument(guide,
-            u"Tessaly Guide could not be opened successfully. Either the guide is not found in expected path ("_s
-                + guide
-                + u") or Acrobat Reader is not installed or can not be found in path on your computer."_s);
-    });
+        [this, htmlGuide] {
+            openDocument(htmlGuide, u"The help file "_s + htmlGuide + u" could not be opened."_s);
+        });
+    connect(entry(help, u"mnuHTsyTessalyGuide"_s, u"Tessaly Guide"_s), &QAction::triggered, this,
+        [this, htmlGuide] {
+            const QString pdfGuide = m_context.appRoot + u"/Documentation/Tessaly Guide.pdf"_s;
+            const QString guide = QFile::exists(pdfGuide) || !QFile::exists(htmlGuide) ? pdfGuide : htmlGuide;
+            openDocument(guide,
+                u"Tessaly Guide could not be opened successfully. Either the guide is not found in expected path ("_s
+                    + guide
+                    + u") or Acrobat Reader is not installed or can not be found in path on your computer."_s);
+        });
     help->addSeparator()->setObjectName(u"mnuHLine1"_s);
     connect(entry(help, u"mnuSysInfo"_s, u"&System Information"_s), &QAction::triggered, this,
         &MainWindow::startSystemInformation);
@@ -208,6 +217,9 @@ void MainWindow::applyRestrictions()
     if (auto* save = m_dataConfiguration->findChild<QPushButton*>(u"cmdDataConfigSave"_s))
         save->setEnabled(!restricted);
     m_licenseFrames->applyRestrictions(restricted);
+    // Who works here, and whether the administrative commands are withheld.
+    m_userPanel->setText(u"Signed in as "_s + m_context.currentUserName
+        + (restricted ? u" (restricted session)"_s : QString()));
     // A restricted user who signs in after a reload does not stay on the Database Configuration view.
     if (restricted && m_windowCode == DataConfigurationCode)
         showLicenseKeys();
@@ -357,6 +369,11 @@ void MainWindow::showDataConfiguration()
 QString MainWindow::statusText() const
 {
     return m_statusPanel->text();
+}
+
+QString MainWindow::userStatusText() const
+{
+    return m_userPanel->text();
 }
 
 void MainWindow::openUserManager()

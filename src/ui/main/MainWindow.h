@@ -51,6 +51,8 @@ public:
     int currentWindowCode() const { return m_windowCode; }
     DataConfigView* dataConfigView() const { return m_dataConfiguration; }
     QString statusText() const;
+    // The status bar's user panel: the signed-in user, and whether the session is restricted.
+    QString userStatusText() const;
     LicenseKeysView* licenseKeysView() const { return m_licenseKeys; }
     OrdersView* ordersView() const { return m_orders; }
     LicenseFramesView* licenseFramesView() const { return m_licenseFrames; }
@@ -88,6 +90,7 @@ private:
     LicenseFramesView* m_licenseFrames = nullptr;
     DataConfigView* m_dataConfiguration = nullptr;
     QLabel* m_statusPanel = nullptr;
+    QLabel* m_userPanel = nullptr;
     RecentOptions m_recent;
     int m_windowCode = LicenseKeysCode;
     bool m_loading = false;

@@ -48,6 +48,7 @@ void OrdersView::buildControls()
         { u"Order Number"_s, u"Order Date"_s, u"Customer Id"_s, u"Customer Email"_s, u"First Name"_s,
             u"Last Name"_s, u"Order Status"_s, u"Payment Status"_s, u"Payment Comments"_s, u"Software"_s,
             u"Sub Total"_s, u"Tax"_s, u"Shipping & Handling"_s, u"Grand Total"_s });
+    model()->setRightAligned({ 0, 2, 10, 11, 12, 13 });
     QPushButton* details = button(u"cmdOrderDetails"_s, u"View Order Details"_s);
     QPushButton* changeStatus = button(u"cmdOrderChangeStatus"_s, u"Change Order Status"_s);
     QPushButton* changePayment = button(u"cmdOrderChangePStatus"_s, u"Change Payment Status"_s);
@@ -65,6 +66,7 @@ void OrdersView::buildControls()
     setTabChain(QList<QWidget*> { m_status, m_softwareOnly, m_sortBy } + m_listBy->tabOrder()
         + QList<QWidget*> { search, clearAll, selectAll, list(), details, changeStatus, changePayment });
 
+    setSearchButton(search);
     connect(search, &QPushButton::clicked, this, &OrdersView::Search);
     connect(m_status, &QComboBox::activated, this, &OrdersView::searchUnlessLoading);
     connect(
@@ -100,6 +102,9 @@ void OrdersView::fillCombos()
     const int name = rows.columnIndex(schema.column(u'i', u"order-status"_s));
     while (rows.next())
         m_status->addItem(u" "_s + rows.text(name), rows.value(id));
+    // After a failed read (shown and logged) only " All" is offered, never part of the list.
+    while (rows.failed() && m_status->count() > 1)
+        m_status->removeItem(1);
 }
 
 bool OrdersView::applyPreferences(const RecentOptions& options)
@@ -142,5 +147,5 @@ void OrdersView::Search()
         while (result.next())
             rows.push_back({ builder.packed(), builder.key(), false });
     }
-    showRows(std::move(rows), u"No matching Order could be found..."_s);
+    showRows(std::move(rows), u"Order"_s, result.failed());
 }

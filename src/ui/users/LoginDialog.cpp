@@ -4,6 +4,7 @@
 #include "app/SignIn.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
+#include "ui/common/DialogWidth.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -57,6 +58,7 @@ LoginDialog::LoginDialog(AppContext& context, Mode mode, QWidget* parent)
     setTabOrder(m_password, m_saveUserName);
     setTabOrder(m_saveUserName, m_ok);
     setTabOrder(m_ok, m_cancel);
+    DialogWidth::fitTitle(this);
 
     if (m_mode == Mode::AdministratorCheck) {
         m_userName->setText(AppInfo::AdministratorName);
@@ -90,7 +92,8 @@ void LoginDialog::showEvent(QShowEvent* event)
 void LoginDialog::login()
 {
     const QString userName = m_userName->text();
-    const QString password = m_password->text();
+    // Trimmed as the user editor stores it, so that a password typed with blanks around it signs in.
+    const QString password = SignIn::typedPassword(m_password->text());
     Messenger& messenger = m_context.messenger;
     if (userName.isEmpty()) {
         messenger.critical(AppInfo::AppTitle, u"Please enter a correct username to verify."_s);
@@ -104,7 +107,11 @@ void LoginDialog::login()
     }
 
     SignIn signIn(m_context);
-    if (!signIn.CheckLogin(userName, password)) {
+    bool readFailed = false;
+    if (!signIn.CheckLogin(userName, password, &readFailed)) {
+        // A failed read has been shown and logged; it says nothing about the password.
+        if (readFailed)
+            return;
         messenger.critical(AppInfo::AppTitle,
             m_mode == Mode::Normal
                 ? u"Username/password could not be verified. Please enter the correct username and password."_s

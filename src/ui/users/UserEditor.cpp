@@ -5,6 +5,7 @@
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
 #include "data/WriteStatements.h"
+#include "ui/common/DialogWidth.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -92,6 +93,7 @@ UserEditor::UserEditor(AppContext& context, Form form, QWidget* parent)
     layout->addWidget(instructions);
     layout->addWidget(m_passwordBlank);
     layout->addLayout(buttons);
+    DialogWidth::fitTitle(this);
 
     m_passwordBlank->setVisible(form == Form::Edit);
     if (administrator) {

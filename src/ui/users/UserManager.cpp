@@ -9,6 +9,7 @@
 #include "data/DeleteStatements.h"
 #include "data/ReadQueries.h"
 #include "ui/common/CheckableRowModel.h"
+#include "ui/common/DialogWidth.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -58,6 +59,7 @@ UserManager::UserManager(AppContext& context, QWidget* parent)
     layout->addWidget(title);
     layout->addWidget(m_list);
     layout->addLayout(buttons);
+    DialogWidth::fitTitle(this);
 
     connect(add, &QPushButton::clicked, this, &UserManager::addUser);
     connect(edit, &QPushButton::clicked, this, &UserManager::editUser);
@@ -82,7 +84,12 @@ void UserManager::RefreshUserList()
         rows.push_back(
             CheckableRowModel::Row::make({ users.text(name), users.text(first), users.text(last) }, id));
     }
+    // A read that failed (shown and logged) lists nobody rather than some of the users.
+    if (users.failed())
+        rows.clear();
     m_model->setRows(std::move(rows));
+    // Names such as "License Administrator" show whole.
+    m_list->header()->resizeSections(QHeaderView::ResizeToContents);
     if (m_model->rowCount() > 0)
         m_list->scrollTo(m_model->index(m_model->rowCount() - 1, 0));
 }
@@ -125,7 +132,7 @@ void UserManager::deleteUsers()
         messenger.inform(AppInfo::AppTitle, u"Please select one or more users to delete."_s);
         return;
     }
-    if (!messenger.askYesNo(AppInfo::AppTitle,
+    if (!messenger.askYesNoDefaultNo(AppInfo::AppTitle,
             u"This action will delete all the selected users. Would you like to continue?"_s))
         return;
 

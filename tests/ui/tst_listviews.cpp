@@ -1,0 +1,435 @@
+// What a user reads and types in the three list views: failed reads, the status line, Enter in
+// the filters, the questions that delete records, the money columns and the window's width.
+#include "TestApp.h"
+#include "app/QtMessenger.h"
+#include "core/AppInfo.h"
+#include "ui/common/CheckableRowModel.h"
+#include "ui/common/DialogWidth.h"
+#include "ui/main/MainWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+class TestListViews : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void failedSearchIsNoEmptyResult();
+    void fetchFailureShowsNoPartOfTheList();
+    void statusLineCountsTheRecords_data();
+    void statusLineCountsTheRecords();
+    void enterInAFilterSearches_data();
+    void enterInAFilterSearches();
+    void enterOnTheListDoesNotSearch();
+    void nameFiltersAreDescribed();
+    void deleteQuestionsDefaultToNo();
+    void moneyAndNumbersLineUp();
+    void statusLineNamesTheUser_data();
+    void statusLineNamesTheUser();
+    void columnsFitTheirHeadersBeforeTheFirstSearch();
+    void mainWindowFitsANarrowScreen();
+    void helpAndLicenseOpenTheInstalledFiles();
+    void helpWithoutItsFilesSaysSo();
+    void messageBoxesShowTheirWholeTitle_data();
+    void messageBoxesShowTheirWholeTitle();
+
+private:
+    void openWindow()
+    {
+        m_window = std::make_unique<MainWindow>(*m_app.context);
+        m_window->setUrlOpener([](const QUrl&) { return true; });
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    template <typename T> T* child(const QString& name)
+    {
+        T* widget = m_window->findChild<T*>(name);
+        if (!widget)
+            qFatal("no control %s", qPrintable(name));
+        return widget;
+    }
+    void click(const QString& name) { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
+    CheckableRowModel* model(const QString& listName)
+    {
+        return static_cast<CheckableRowModel*>(child<QTreeView>(listName)->model());
+    }
+    QString logText() const
+    {
+        QFile log(m_app.context->log.path());
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+
+    TestApp m_app;
+    std::unique_ptr<MainWindow> m_window;
+    int m_statements = 0;
+};
+
+void TestListViews::init()
+{
+    QString error;
+    QVERIFY2(m_app.start(&error), qPrintable(error));
+    m_app.context->restricted = false;
+    m_app.context->currentUserName = AppInfo::AdministratorName;
+    m_app.context->defaultEndDate = QDate::currentDate();
+    m_app.context->defaultStartDate = QDate::currentDate().addDays(-30);
+    m_statements = 0;
+    m_app.context->data->onStatement = [this](const Command&) { ++m_statements; };
+}
+
+void TestListViews::cleanup()
+{
+    m_window.reset();
+    // The fixture loader drops tables, not views: the passwords table comes back.
+    if (TestDatabase::isPostgres())
+        m_app.database.sql(u"DROP VIEW IF EXISTS license_passwords; "
+                           "ALTER TABLE IF EXISTS license_passwords_kept RENAME TO license_passwords"_s);
+}
+
+void TestListViews::failedSearchIsNoEmptyResult()
+{
+    openWindow();
+    click(u"cmdMOrder"_s);
+    click(u"cmdOrderReload"_s);
+    QVERIFY(model(u"lvOrder"_s)->rowCount() > 0);
+    m_app.messenger.clear();
+
+    // A column renamed underneath: the query cannot even start.
+    m_app.database.sql(u"ALTER TABLE customers RENAME COLUMN last_name TO surname"_s);
+    click(u"cmdOrderReload"_s);
+    QCOMPARE(m_app.messenger.shown.size(), 1);
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
+    QVERIFY(m_app.messenger.last().text.startsWith(u"Fatal Error: Cannot continue\n"_s));
+    QVERIFY(logText().contains(u"Fatal Error: Cannot continue"_s));
+    QCOMPARE(model(u"lvOrder"_s)->rowCount(), 0); // the rows of the last search are gone too
+    QVERIFY2(!m_window->statusText().contains(u"No matching"_s), qPrintable(m_window->statusText()));
+    QVERIFY(!m_window->statusText().contains(u"record"_s));
+}
+
+void TestListViews::fetchFailureShowsNoPartOfTheList()
+{
+    // Passwords become a view whose second row cannot be computed: the rows before it may arrive,
+    // then the read fails.
+    m_app.database.sql(u"ALTER TABLE license_passwords RENAME TO license_passwords_kept"_s);
+    const QString failing = TestDatabase::isPostgres() ? u"(1 / (password_id - 2))::text"_s
+                                                       : u"abs(-9223372036854775807 - 1)"_s;
+    m_app.database.sql(
+        u"CREATE VIEW license_passwords AS SELECT password_id, CASE WHEN password_id = 2 THEN "_s + failing
+        + u" ELSE license_password END AS license_password, password_hint FROM license_passwords_kept"_s);
+    openWindow();
+    m_app.messenger.clear();
+    click(u"cmdMLicFrame"_s); // searches on its first showing
+    QCOMPARE(m_app.messenger.shown.size(), 1);
+    QVERIFY(m_app.messenger.last().text.startsWith(u"Fatal Error: Cannot continue\n"_s));
+    QVERIFY(logText().contains(u"Fatal Error: Cannot continue"_s));
+    QCOMPARE(model(u"lvLicFrame"_s)->rowCount(), 0);
+    QVERIFY2(!m_window->statusText().contains(u"No matching"_s), qPrintable(m_window->statusText()));
+}
+
+void TestListViews::statusLineCountsTheRecords_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("filterBox");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("license keys") << u"cmdMLicense"_s << u"txtLicenseLName"_s << u"o'brien"_s
+                                  << u"cmdLicenseReload"_s << u"2 License Key records"_s;
+    QTest::newRow("one order") << u"cmdMOrder"_s << u"txtOrderLName"_s << u"Brown"_s << u"cmdOrderReload"_s
+                               << u"1 Order record"_s;
+    QTest::newRow("no order") << u"cmdMOrder"_s << u"txtOrderLName"_s << u"Nobody"_s << u"cmdOrderReload"_s
+                              << u"No matching Order could be found..."_s;
+    QTest::newRow("one frame") << u"cmdMLicFrame"_s << u"txtLicFrameName"_s << u"cirrus*"_s
+                               << u"cmdLicFrameReload"_s << u"1 License Frame record"_s;
+    QTest::newRow("frames") << u"cmdMLicFrame"_s << u"txtLicFrameName"_s << u"*"_s << u"cmdLicFrameReload"_s
+                            << u"3 License Frame records"_s;
+}
+
+void TestListViews::statusLineCountsTheRecords()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, filterBox);
+    QFETCH(QString, filter);
+    QFETCH(QString, search);
+    QFETCH(QString, status);
+
+    openWindow();
+    click(view);
+    child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->setChecked(false);
+    QTest::keyClicks(child<QLineEdit>(filterBox), filter); // typing selects the name option
+    click(search);
+    QCOMPARE(m_window->statusText(), status);
+}
+
+void TestListViews::enterInAFilterSearches_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("focus"); // the control that has the focus when Enter is pressed
+    QTest::addColumn<QString>("filterBox");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("last name of a license key")
+        << u"cmdMLicense"_s << u"txtLicenseLName"_s << u"txtLicenseLName"_s << u"lvLicense"_s << 2;
+    QTest::newRow("last name of an order")
+        << u"cmdMOrder"_s << u"txtOrderLName"_s << u"txtOrderLName"_s << u"lvOrder"_s << 2;
+    QTest::newRow("frame name") << u"cmdMLicFrame"_s << u"txtLicFrameName"_s << u"txtLicFrameName"_s
+                                << u"lvLicFrame"_s << 2;
+    QTest::newRow("date picker") << u"cmdMOrder"_s << u"dtpOrderStart"_s << QString() << u"lvOrder"_s << 0;
+    QTest::newRow("focused search button")
+        << u"cmdMOrder"_s << u"cmdOrderReload"_s << u"txtOrderLName"_s << u"lvOrder"_s << 2;
+}
+
+void TestListViews::enterInAFilterSearches()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, focus);
+    QFETCH(QString, filterBox);
+    QFETCH(QString, list);
+    QFETCH(int, rows);
+
+    openWindow();
+    click(view);
+    child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->setChecked(false);
+    if (!filterBox.isEmpty())
+        QTest::keyClicks(child<QLineEdit>(filterBox), view == u"cmdMLicFrame" ? u"atlas*"_s : u"o'brien"_s);
+    QWidget* target = child<QWidget>(focus);
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    const int before = m_statements;
+    QTest::keyClick(target, Qt::Key_Return);
+    QCOMPARE(m_statements, before + 1);
+    if (rows > 0)
+        QCOMPARE(model(list)->rowCount(), rows);
+    else
+        QVERIFY(!m_window->statusText().isEmpty()); // searched: a count or "No matching"
+}
+
+void TestListViews::enterOnTheListDoesNotSearch()
+{
+    openWindow();
+    click(u"cmdLicenseReload"_s);
+    QTreeView* list = child<QTreeView>(u"lvLicense"_s);
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    const int before = m_statements;
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(m_statements, before);
+}
+
+void TestListViews::nameFiltersAreDescribed()
+{
+    openWindow();
+    const QList<std::pair<QString, QString>> boxes { { u"txtLicenseLName"_s, u"Last Name"_s },
+        { u"txtOrderLName"_s, u"Last Name"_s }, { u"txtLicFrameName"_s, u"License Frame Name"_s },
+        { u"txtLicFrameAppName"_s, u"Application Name"_s },
+        { u"txtLicFrameCompName"_s, u"Component Name"_s } };
+    for (const auto& [name, accessibleName] : boxes) {
+        QLineEdit* box = child<QLineEdit>(name);
+        QCOMPARE(box->accessibleName(), accessibleName);
+        QVERIFY2(box->placeholderText().contains(u"* matches any text"_s), qPrintable(name));
+    }
+}
+
+void TestListViews::deleteQuestionsDefaultToNo()
+{
+    openWindow();
+    click(u"cmdLicenseReload"_s);
+    model(u"lvLicense"_s)->setData(model(u"lvLicense"_s)->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    m_app.messenger.answers.enqueue(Messenger::Answer::No);
+    click(u"cmdLicenseDelete"_s);
+    QCOMPARE(m_app.messenger.last().buttons, Messenger::Buttons::YesNo);
+    QVERIFY(m_app.messenger.last().defaultNo);
+    QCOMPARE(model(u"lvLicense"_s)->rowCount(), 11); // nothing deleted
+
+    // Leaving the program is no deletion: its question keeps Yes as the default.
+    m_app.messenger.answers.enqueue(Messenger::Answer::No);
+    click(u"cmdMExit"_s);
+    QVERIFY(!m_app.messenger.last().defaultNo);
+}
+
+void TestListViews::moneyAndNumbersLineUp()
+{
+    openWindow();
+    click(u"cmdMOrder"_s);
+    child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->setChecked(false);
+    click(u"cmdOrderReload"_s);
+    CheckableRowModel* orders = model(u"lvOrder"_s);
+    QStringList first, nulls;
+    for (int row = 0; row < orders->rowCount(); ++row) {
+        const CheckableRowModel::Row& r = orders->row(row);
+        if (r.text(0) == u"1")
+            first = { r.text(10), r.text(11), r.text(12), r.text(13) };
+        if (r.text(0) == u"12")
+            nulls = { r.text(10), r.text(11), r.text(12), r.text(13) };
+    }
+    // The same form on every database: 622.00 beside 49.76, shipping 7.50 plus handling 2.00.
+    QCOMPARE(first, (QStringList { u"622.00"_s, u"49.76"_s, u"9.50"_s, u"681.26"_s }));
+    QCOMPARE(nulls, (QStringList { u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s }));
+
+    const auto alignment = [&](int column) {
+        return orders->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>()
+            & Qt::AlignHorizontal_Mask;
+    };
+    for (int column : { 0, 2, 10, 11, 12, 13 })
+        QCOMPARE(alignment(column), Qt::Alignment(Qt::AlignRight));
+    for (int column : { 1, 5, 6 })
+        QVERIFY(!(alignment(column) & Qt::AlignRight));
+}
+
+void TestListViews::statusLineNamesTheUser_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("restricted");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("administrator") << u"License Administrator"_s << false
+                                   << u"Signed in as License Administrator"_s;
+    QTest::newRow("other user") << u"jdoe"_s << true << u"Signed in as jdoe (restricted session)"_s;
+}
+
+void TestListViews::statusLineNamesTheUser()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, restricted);
+    QFETCH(QString, text);
+    m_app.context->currentUserName = user;
+    m_app.context->restricted = restricted;
+    openWindow();
+    QCOMPARE(m_window->userStatusText(), text);
+    // A search's count goes beside it, not in its place.
+    click(u"cmdLicenseReload"_s);
+    QCOMPARE(m_window->userStatusText(), text);
+    QCOMPARE(m_window->statusText(), u"11 License Key records"_s);
+    // An emptied list has no count.
+    click(u"cmdLicClearAll"_s);
+    QCOMPARE(m_window->statusText(), QString());
+}
+
+void TestListViews::columnsFitTheirHeadersBeforeTheFirstSearch()
+{
+    openWindow();
+    for (const QString& name : { u"lvLicense"_s, u"lvOrder"_s, u"lvLicFrame"_s }) {
+        QTreeView* list = child<QTreeView>(name);
+        const QFontMetrics metrics(list->header()->font());
+        for (int column = 0; column < list->model()->columnCount(); ++column) {
+            const QString header = list->model()->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(list->header()->sectionSize(column) >= metrics.horizontalAdvance(header),
+                qPrintable(name + u": "_s + header));
+        }
+    }
+}
+
+void TestListViews::mainWindowFitsANarrowScreen()
+{
+    openWindow();
+    for (const QString& view : { u"cmdMLicense"_s, u"cmdMOrder"_s, u"cmdMLicFrame"_s }) {
+        click(view);
+        QVERIFY2(m_window->minimumSizeHint().width() <= 1024,
+            qPrintable(view + u": "_s + QString::number(m_window->minimumSizeHint().width())));
+        QVERIFY(m_window->minimumWidth() <= 1024);
+    }
+    m_window->resize(1024, 700);
+    QTRY_VERIFY(m_window->width() <= 1024);
+}
+
+void TestListViews::helpAndLicenseOpenTheInstalledFiles()
+{
+    // The build puts both files beside the program.
+    const QString built = QStringLiteral(TESSALY_DESKTOP_DIR);
+    QVERIFY(QFile::exists(built + u"/License.txt"_s));
+    QVERIFY(QFile::exists(built + u"/Documentation/Tessaly Guide.html"_s));
+    const QString root = m_app.context->appRoot;
+    QVERIFY(QDir(root).mkpath(u"Documentation"_s));
+    QVERIFY(QFile::copy(built + u"/License.txt"_s, root + u"/License.txt"_s));
+    QVERIFY(QFile::copy(
+        built + u"/Documentation/Tessaly Guide.html"_s, root + u"/Documentation/Tessaly Guide.html"_s));
+
+    openWindow();
+    QList<QUrl> opened;
+    m_window->setUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    m_app.messenger.clear();
+    child<QAction>(u"mnuLicenseAgreement"_s)->trigger();
+    child<QAction>(u"mnuHelpContents"_s)->trigger();
+    child<QAction>(u"mnuHTsyTessalyGuide"_s)->trigger();
+    QCOMPARE(opened,
+        (QList<QUrl> { QUrl::fromLocalFile(root + u"/License.txt"_s),
+            QUrl::fromLocalFile(root + u"/Documentation/Tessaly Guide.html"_s),
+            QUrl::fromLocalFile(root + u"/Documentation/Tessaly Guide.html"_s) }));
+    QVERIFY(m_app.messenger.shown.isEmpty());
+}
+
+void TestListViews::helpWithoutItsFilesSaysSo()
+{
+    QFile::remove(m_app.context->appRoot + u"/License.txt"_s);
+    QDir(m_app.context->appRoot + u"/Documentation"_s).removeRecursively();
+    openWindow();
+    QList<QUrl> opened;
+    m_window->setUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    m_app.messenger.clear();
+    child<QAction>(u"mnuLicenseAgreement"_s)->trigger();
+    child<QAction>(u"mnuHTsyTessalyGuide"_s)->trigger();
+    child<QAction>(u"mnuHelpContents"_s)->trigger();
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(m_app.messenger.shown.size(), 3);
+    QCOMPARE(m_app.messenger.shown.at(0).text,
+        u"The text file containing license agreement could not be located."_s);
+    QVERIFY(
+        m_app.messenger.shown.at(1).text.startsWith(u"Tessaly Guide could not be opened successfully."_s));
+    QVERIFY(m_app.messenger.shown.at(1).text.contains(u"/Documentation/Tessaly Guide.pdf"_s));
+    QVERIFY(m_app.messenger.shown.at(2).text.contains(u"/Documentation/Tessaly Guide.html"_s));
+}
+
+void TestListViews::messageBoxesShowTheirWholeTitle_data()
+{
+    QTest::addColumn<bool>("question");
+    QTest::addColumn<bool>("defaultNo");
+    QTest::newRow("notice") << false << false;
+    QTest::newRow("question") << true << false;
+    QTest::newRow("question that deletes") << true << true;
+}
+
+void TestListViews::messageBoxesShowTheirWholeTitle()
+{
+    QFETCH(bool, question);
+    QFETCH(bool, defaultNo);
+    const QString title = AppInfo::AppTitle + u": Fatal Error: cannot continue"_s;
+    int width = 0;
+    QString defaultButton;
+    whenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        width = modal->width();
+        if (box && box->defaultButton())
+            defaultButton = box->defaultButton()->text();
+        modal->close();
+    });
+    QtMessenger messenger;
+    messenger.show({ title, u"Short."_s, Messenger::Icon::Critical,
+        question ? Messenger::Buttons::YesNo : Messenger::Buttons::Ok, defaultNo });
+    QVERIFY2(width >= DialogWidth::forTitle(title), qPrintable(QString::number(width)));
+    if (question)
+        QCOMPARE(defaultButton, defaultNo ? u"&No"_s : u"&Yes"_s);
+}
+
+QTEST_MAIN(TestListViews)
+#include "tst_listviews.moc"
