@@ -156,8 +156,9 @@ void TestListViews::statusLineCountsTheRecords_data()
                               << u"No matching Order could be found..."_s;
     QTest::newRow("one frame") << u"cmdMLicFrame"_s << u"txtLicFrameName"_s << u"cirrus*"_s
                                << u"cmdLicFrameReload"_s << u"1 License Frame record"_s;
+    // Every frame, the one whose password or Parameter Set is missing too.
     QTest::newRow("frames") << u"cmdMLicFrame"_s << u"txtLicFrameName"_s << u"*"_s << u"cmdLicFrameReload"_s
-                            << u"3 License Frame records"_s;
+                            << u"4 License Frame records"_s;
 }
 
 void TestListViews::statusLineCountsTheRecords()
