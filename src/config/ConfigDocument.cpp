@@ -1,34 +1,62 @@
 #include "ConfigDocument.h"
 
+#include "core/AppInfo.h"
+#include "core/LogFile.h"
+#include "core/Messenger.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
-static bool writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
-}
-
-bool WriteDocumentAtomically(const QDomDocument& document, const QString& path)
-{
-    return writeAtomically(path, document.toByteArray(4));
-}
-
-bool SaveConfigDocument(const QDomDocument& document, const QString& path)
+SafeFileWriter::Result SaveConfigBytes(const QByteArray& bytes, const QString& path)
 {
     QFile current(path);
-    if (current.open(QIODevice::ReadOnly)) {
-        const QByteArray previous = current.readAll();
+    QByteArray previous;
+    if (current.exists()) {
+        // The backup must hold the whole previous file, or the save does not go ahead.
+        if (!current.open(QIODevice::ReadOnly))
+            return { false, path, current.errorString() };
+        previous = current.readAll();
+        if (current.error() != QFileDevice::NoError)
+            return { false, path, current.errorString() };
         current.close();
-        if (!writeAtomically(path + u".bak"_s, previous))
-            return false;
     }
-    return WriteDocumentAtomically(document, path);
+    // Both files are written completely before either replaces its old version, so a failure
+    // (a full disk) leaves the file and its old backup as they were.
+    SafeFileWriter backup(path + u".bak"_s, path);
+    const bool withBackup = !previous.isEmpty();
+    if (withBackup && !backup.prepare(previous))
+        return backup.result();
+    SafeFileWriter file(path);
+    if (!file.prepare(bytes))
+        return file.result();
+    if (withBackup && !backup.commit())
+        return backup.result();
+    file.commit();
+    return file.result();
+}
+
+bool SaveConfigDocument(const QDomDocument& document, const QString& path, SafeFileWriter::Result* result)
+{
+    const SafeFileWriter::Result saved = SaveConfigBytes(document.toByteArray(4), path);
+    if (result)
+        *result = saved;
+    return saved.ok;
+}
+
+bool WriteDocumentAtomically(const QDomDocument& document, const QString& path, const QString& modeFrom,
+    SafeFileWriter::Result* result)
+{
+    const SafeFileWriter::Result written = SafeFileWriter::write(path, document.toByteArray(4), modeFrom);
+    if (result)
+        *result = written;
+    return written.ok;
+}
+
+QString saveFailureText(const SafeFileWriter::Result& result)
+{
+    return u"The file "_s + result.path + u" could not be saved:\n"_s + result.reason
+        + u"\nThe file and its backup copy were left as they were."_s;
 }
 
 QDomElement firstElement(const QDomElement& parent, const QString& tag)
@@ -48,7 +76,8 @@ bool ConfigDocument::load(const QString& path)
     return bool(m_document.setContent(&file));
 }
 
-bool ConfigDocument::setAttribute(const QStringList& elementPath, const QString& attribute, const QString& value)
+bool ConfigDocument::setAttribute(
+    const QStringList& elementPath, const QString& attribute, const QString& value)
 {
     QDomElement element = m_document.documentElement();
     for (const QString& tag : elementPath)
@@ -64,10 +93,21 @@ bool ConfigDocument::setAttribute(const QStringList& elementPath, const QString&
 
 bool ConfigDocument::saveIfChanged()
 {
+    m_lastSave = SafeFileWriter::Result { true, m_path, QString() };
     if (!m_changed)
         return true;
-    if (!SaveConfigDocument(m_document, m_path))
+    if (!SaveConfigDocument(m_document, m_path, &m_lastSave))
         return false;
     m_changed = false;
     return true;
+}
+
+bool ConfigDocument::saveIfChanged(Messenger& messenger, const LogFile& log)
+{
+    if (saveIfChanged())
+        return true;
+    const QString text = saveFailureText(m_lastSave);
+    log.LogEntry(QString(text).replace(u'\n', u' '));
+    messenger.critical(AppInfo::AppTitle, text);
+    return false;
 }

@@ -238,12 +238,20 @@ bool ConfigLoader::LoadConfig(
     }
 
     if (useDefault) {
-        connection.setAttribute(
-            u"connection-string"_s, Cool::Encipher(connectionString, Cool::ConfigPassPhrase));
-        // The program can go on with the default in memory even where the folder is read-only.
-        if (!SaveConfigDocument(parsed.document, path)
-            || !WriteDocumentAtomically(parsed.document, path + u".org"_s))
-            m_log.LogEntry(u"The default connection string could not be written to "_s + path + u"."_s);
+        const QString enciphered = Cool::Encipher(connectionString, Cool::ConfigPassPhrase);
+        if (Cool::Decipher(enciphered, Cool::ConfigPassPhrase) != connectionString) {
+            // Written back, a folder name the cipher cannot hold would be damaged for good.
+            m_log.LogEntry(u"The default connection string was not written to "_s + path
+                + u": the application folder's name holds characters the configuration file cannot keep."_s);
+        } else {
+            connection.setAttribute(u"connection-string"_s, enciphered);
+            // The program goes on with the default in memory when the file cannot be written
+            // (a read-only folder, a full disk); the file and its backup stay as they were.
+            SafeFileWriter::Result saved;
+            if (!SaveConfigDocument(parsed.document, path, &saved)
+                || !WriteDocumentAtomically(parsed.document, path + u".org"_s, path, &saved))
+                m_log.LogEntry(u"The default connection string could not be written: "_s + saved.text());
+        }
     }
 
     schema = newSchema;

@@ -12,10 +12,11 @@ using namespace Qt::StringLiterals;
 
 static int usage()
 {
-    QTextStream(stderr) << "usage: tessaly-config write NAMES-FILE CONFIG-XML\n"
-                           "       tessaly-config print CONFIG-XML\n"
-                           "NAMES-FILE holds one 'element<TAB>attribute<TAB>value' line per attribute,\n"
-                           "for example 'order-table<TAB>table-name<TAB>orders'; 'print' writes the same form.\n";
+    QTextStream(stderr)
+        << "usage: tessaly-config write NAMES-FILE CONFIG-XML\n"
+           "       tessaly-config print CONFIG-XML\n"
+           "NAMES-FILE holds one 'element<TAB>attribute<TAB>value' line per attribute,\n"
+           "for example 'order-table<TAB>table-name<TAB>orders'; 'print' writes the same form.\n";
     return 2;
 }
 
@@ -37,8 +38,9 @@ static int writeConfig(const QString& namesPath, const QString& configPath)
     const QDomDocument document = ConfigNames::toDocument(entries, &error);
     if (!error.isEmpty())
         return fail(namesPath + u": "_s + error);
-    if (!SaveConfigDocument(document, configPath))
-        return fail(configPath + u": cannot be written"_s);
+    SafeFileWriter::Result saved;
+    if (!SaveConfigDocument(document, configPath, &saved))
+        return fail(saved.text());
     return 0;
 }
 
