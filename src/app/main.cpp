@@ -2,10 +2,12 @@
 #include "app/DesktopSession.h"
 #include "app/QtMessenger.h"
 #include "app/Startup.h"
+#include "core/BusyIndicator.h"
 #include "core/Clock.h"
 #include "ui/main/MainWindow.h"
 
 #include <QApplication>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +22,15 @@ int main(int argc, char* argv[])
     // The login dialog closes before the main window opens; that must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // A busy cursor while the program waits on the database (only the window thread shows it).
+    BusyIndicator::install([](bool busy) {
+        if (QThread::currentThread() != qApp->thread())
+            return;
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
     QtMessenger messenger;
     Clock clock;
     AppContext context(AppContext::applicationRoot(), messenger, clock);

@@ -5,6 +5,7 @@
 #include "core/Messenger.h"
 
 #include <QFile>
+#include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
 
@@ -59,6 +60,29 @@ QString saveFailureText(const SafeFileWriter::Result& result)
         + u"\nThe file and its backup copy were left as they were."_s;
 }
 
+bool ParseConfigXml(const QByteArray& bytes, QDomDocument& document, QString* message, int* line, int* column)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > MaxConfigDepth) {
+            if (message)
+                *message = u"the elements are nested deeper than %1 levels"_s.arg(MaxConfigDepth);
+            if (line)
+                *line = int(reader.lineNumber());
+            if (column)
+                *column = int(reader.columnNumber());
+            document.clear();
+            return false;
+        }
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    // Any other fault is the DOM parser's to describe.
+    return bool(document.setContent(bytes, message, line, column));
+}
+
 QDomElement firstElement(const QDomElement& parent, const QString& tag)
 {
     if (parent.isNull())
@@ -73,7 +97,7 @@ bool ConfigDocument::load(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    return bool(m_document.setContent(&file));
+    return ParseConfigXml(file.readAll(), m_document);
 }
 
 bool ConfigDocument::setAttribute(

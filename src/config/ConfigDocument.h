@@ -25,6 +25,15 @@ bool WriteDocumentAtomically(const QDomDocument& document, const QString& path,
 // The message shown when a configuration file could not be saved: its path and the system's reason.
 QString saveFailureText(const SafeFileWriter::Result& result);
 
+// No real configuration file nests elements this deep; deeper ones are refused before the DOM
+// parser, whose time grows with the square of the depth, sees them.
+constexpr int MaxConfigDepth = 64;
+
+// Parses a configuration file's bytes; on failure fills the parser's message and position. A
+// document nested deeper than MaxConfigDepth fails like any malformed one.
+bool ParseConfigXml(const QByteArray& bytes, QDomDocument& document, QString* message = nullptr,
+    int* line = nullptr, int* column = nullptr);
+
 // First element of a tag name anywhere below a parent, as every configuration lookup finds it.
 QDomElement firstElement(const QDomElement& parent, const QString& tag);
 

@@ -1,6 +1,7 @@
 #include "ConfigLoader.h"
 
 #include "ConfigDocument.h"
+#include "ConnectionString.h"
 #include "Cool.h"
 #include "core/AppInfo.h"
 #include "core/LogFile.h"
@@ -85,7 +86,8 @@ Parsed parse(const QString& path)
         parsed.message = file.errorString();
         return parsed;
     }
-    parsed.ok = parsed.document.setContent(&file, &parsed.message, &parsed.line, &parsed.column);
+    parsed.ok
+        = ParseConfigXml(file.readAll(), parsed.document, &parsed.message, &parsed.line, &parsed.column);
     return parsed;
 }
 
@@ -106,7 +108,8 @@ ConfigLoader::ConfigLoader(Messenger& messenger, const LogFile& log)
 
 QString ConfigLoader::defaultConnectionString(const QString& appRoot)
 {
-    return u"Driver=SQLite3;Database="_s + appRoot + u"/database/Tessaly.db;NoCreat=1"_s;
+    return u"Driver=SQLite3;Database="_s
+        + ConnectionString::sqliteDatabaseValue(appRoot + u"/database/Tessaly.db"_s) + u";NoCreat=1"_s;
 }
 
 bool ConfigLoader::fatal(const QString& title, const QString& text, const QString& logLine)

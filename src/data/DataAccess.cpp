@@ -3,6 +3,7 @@
 #include "DataSource.h"
 #include "config/SchemaMap.h"
 #include "core/AppInfo.h"
+#include "core/BusyIndicator.h"
 #include "core/LogFile.h"
 #include "core/Messenger.h"
 
@@ -23,6 +24,7 @@ ResultSet DataAccess::query(const Command& command, DbError* error)
 {
     if (onStatement)
         onStatement(command);
+    const BusyIndicator::Scope waiting;
     return m_dataSource.GetConnection().query(command, error);
 }
 
@@ -30,6 +32,7 @@ bool DataAccess::execute(const Command& command, DbError* error, qint64* rowsAff
 {
     if (onStatement)
         onStatement(command);
+    const BusyIndicator::Scope waiting;
     return m_dataSource.GetConnection().execute(command, error, rowsAffected);
 }
 

@@ -27,6 +27,7 @@ public:
     ResultSet query(const Command& command, DbError* error = nullptr);
 
 private:
+    DbError notOpenError() const;
     struct Handles;
     std::unique_ptr<Handles> m_handles;
 };
