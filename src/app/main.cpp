@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "core/BusyIndicator.h"
 #include "core/Clock.h"
+#include "ui/common/TextInputGuard.h"
 #include "ui/main/MainWindow.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
     // The login dialog closes before the main window opens; that must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    TextInputGuard::install(app);
     // A busy cursor while the program waits on the database (only the window thread shows it).
     BusyIndicator::install([](bool busy) {
         if (QThread::currentThread() != qApp->thread())
