@@ -2,13 +2,12 @@
 #include "app/DesktopSession.h"
 #include "app/QtMessenger.h"
 #include "app/Startup.h"
-#include "core/BusyIndicator.h"
 #include "core/Clock.h"
+#include "ui/common/BusyCursor.h"
 #include "ui/common/TextInputGuard.h"
 #include "ui/main/MainWindow.h"
 
 #include <QApplication>
-#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -24,15 +23,7 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     TextInputGuard::install(app);
-    // A busy cursor while the program waits on the database (only the window thread shows it).
-    BusyIndicator::install([](bool busy) {
-        if (QThread::currentThread() != qApp->thread())
-            return;
-        if (busy)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    });
+    BusyCursor::install();
     QtMessenger messenger;
     Clock clock;
     AppContext context(AppContext::applicationRoot(), messenger, clock);

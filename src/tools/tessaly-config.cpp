@@ -15,7 +15,7 @@ static int usage()
 {
     QTextStream(stderr)
         << "usage: tessaly-config write NAMES-FILE CONFIG-XML\n"
-           "       tessaly-config print CONFIG-XML\n"
+           "       tessaly-config print [--show-password] CONFIG-XML\n"
            "NAMES-FILE holds one 'element<TAB>attribute<TAB>value' line per attribute,\n"
            "for example 'order-table<TAB>table-name<TAB>orders'; 'print' writes the same form,\n"
            "with the password of the connection string shown only when --show-password is given.\n";

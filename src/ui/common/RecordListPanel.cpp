@@ -1,5 +1,11 @@
 #include "RecordListPanel.h"
 
+#include "app/AppContext.h"
+#include "core/AppInfo.h"
+#include "core/LogFile.h"
+#include "core/Messenger.h"
+#include "data/ResultSet.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -140,6 +146,20 @@ void RecordListPanel::showRows(CheckableRowModel::Rows rows, const QString& empt
     m_list->header()->resizeSections(QHeaderView::ResizeToContents);
     // Where adding row by row, each scrolled into view, would leave the list.
     m_list->scrollTo(m_model->index(m_model->rowCount() - 1, 0));
+}
+
+void RecordListPanel::showRows(CheckableRowModel::Rows rows, const QString& emptyMessage, const ResultSet& result)
+{
+    const DbError& error = result.error();
+    const bool failed = !result.isOpen() || error.number != 0 || !error.description.isEmpty();
+    if (failed && result.isOpen()) {
+        // Opening is reported by the read query itself; a failure at a later row only here.
+        const QString text
+            = u"Fatal Error: Cannot continue\n"_s + QString::number(error.number) + u": "_s + error.description;
+        m_context.messenger.critical(AppInfo::AppTitle, text);
+        m_context.log.LogEntry(text);
+    }
+    showRows(std::move(rows), failed ? QString() : emptyMessage);
 }
 
 void RecordListPanel::searchUnlessLoading()

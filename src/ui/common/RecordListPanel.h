@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTreeView;
+class ResultSet;
 
 // What the three list views share: a checkable list with its "Select/Deselect all" box and
 // "Clear All" button, the status bar line, the main window's loading flag and the sort-change rule.
@@ -56,6 +57,9 @@ protected:
 
     // Replaces the rows; an empty result shows its message on the status line.
     void showRows(CheckableRowModel::Rows rows, const QString& emptyMessage);
+    // The same for the rows read from a result: a read that failed (the database busy, say) is
+    // shown and logged when opening the result did not already, and never told as "No matching".
+    void showRows(CheckableRowModel::Rows rows, const QString& emptyMessage, const ResultSet& result);
     void setStatus(const QString& text);
     // A filter combo box's pick searches unless the window is loading.
     void searchUnlessLoading();

@@ -155,7 +155,7 @@ void LicenseFramesView::Search()
         while (result.next())
             rows.push_back({ builder.packed(), builder.key(), false });
     }
-    showRows(std::move(rows), u"No matching License Frame could be found..."_s);
+    showRows(std::move(rows), u"No matching License Frame could be found..."_s, result);
 }
 
 std::optional<qint32> LicenseFramesView::singleCheckedFrame(

@@ -148,7 +148,7 @@ void LicenseKeysView::Search()
         while (result.next())
             rows.push_back({ builder.packed(), builder.key(), false });
     }
-    showRows(std::move(rows), u"No matching License Key could be found..."_s);
+    showRows(std::move(rows), u"No matching License Key could be found..."_s, result);
 }
 
 void LicenseKeysView::editKey()

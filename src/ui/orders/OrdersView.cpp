@@ -142,5 +142,5 @@ void OrdersView::Search()
         while (result.next())
             rows.push_back({ builder.packed(), builder.key(), false });
     }
-    showRows(std::move(rows), u"No matching Order could be found..."_s);
+    showRows(std::move(rows), u"No matching Order could be found..."_s, result);
 }
