@@ -382,6 +382,19 @@ void TestLicenseKeyDialogs::viewerShowsTheRow()
             u"1"_s }));
     QVERIFY(!cell(u"3"_s, LicenseKeyRow::DsnObtained).isEmpty());
     QVERIFY(keys()->checkedRows().isEmpty()); // check boxes play no part
+
+    // From the keyboard: Enter on the list's current row, then Escape closes the viewer.
+    list->setCurrentIndex(keys()->index(rowOf(u"5"_s), 0));
+    QString shown;
+    whenModal([&shown](QWidget* dialog) {
+        shown = dialog->findChild<QLineEdit*>(u"txtLicKeyAddLicKeyId"_s)->text();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        if (dialog->isVisible())
+            static_cast<QDialog*>(dialog)->reject();
+    });
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(shown, u"5"_s);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
 void TestLicenseKeyDialogs::statusChangeRewritesRows()

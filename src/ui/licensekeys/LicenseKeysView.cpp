@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
@@ -87,6 +88,7 @@ void LicenseKeysView::buildControls()
     connect(change, &QPushButton::clicked, this, &LicenseKeysView::changeStatus);
     connect(m_viewFrame, &QPushButton::clicked, this, &LicenseKeysView::viewFrameDetails);
     connect(list(), &QTreeView::doubleClicked, this, &LicenseKeysView::viewKey);
+    list()->installEventFilter(this);
 }
 
 QWidget* LicenseKeysView::firstControl() const
@@ -179,6 +181,18 @@ void LicenseKeysView::viewKey()
         return;
     LicenseKeyViewer viewer(model()->row(selected.row()).texts(), window());
     viewer.exec();
+}
+
+bool LicenseKeysView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && list()->currentIndex().isValid()) {
+            viewKey();
+            return true;
+        }
+    }
+    return RecordListPanel::eventFilter(watched, event);
 }
 
 void LicenseKeysView::changeStatus()

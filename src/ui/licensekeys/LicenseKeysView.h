@@ -29,6 +29,10 @@ public:
     // Rewrites the "License Status" column of the listed rows whose status was restored.
     void statusesRestored(const QList<StatusUndo::Entry>& restored);
 
+protected:
+    // Enter on the list opens the viewer of its current row, as a double-click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildControls();
     void editKey();
