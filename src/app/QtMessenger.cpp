@@ -17,6 +17,7 @@ Messenger::Answer QtMessenger::show(const Message& message)
     case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
     case Icon::Question: box.setIcon(QMessageBox::Question); break;
     case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::None: break;
     }
     const bool question = message.buttons == Buttons::YesNo;
     if (question) {

@@ -3,6 +3,8 @@
 #include "app/QtMessenger.h"
 #include "app/Startup.h"
 #include "core/Clock.h"
+#include "ui/common/BusyCursor.h"
+#include "ui/common/TextInputGuard.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/ConfigFileDialog.h"
 
@@ -21,6 +23,8 @@ int main(int argc, char* argv[])
     // The login dialog closes before the main window opens; that must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    TextInputGuard::install(app);
+    BusyCursor::install();
     QtMessenger messenger;
     Clock clock;
     AppContext context(AppContext::applicationRoot(), messenger, clock);

@@ -1,44 +1,95 @@
 #include "ConfigDocument.h"
 
+#include "core/AppInfo.h"
+#include "core/LogFile.h"
+#include "core/Messenger.h"
+
 #include <QFile>
-#include <QSaveFile>
+#include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
 
-static bool writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
-}
-
-bool WriteDocumentAtomically(const QDomDocument& document, const QString& path)
-{
-    return writeAtomically(path, document.toByteArray(4));
-}
-
-bool WriteBytesAtomically(const QByteArray& bytes, const QString& path)
-{
-    return writeAtomically(path, bytes);
-}
-
-bool SaveConfigDocument(const QDomDocument& document, const QString& path)
-{
-    return SaveConfigBytes(document.toByteArray(4), path);
-}
-
-bool SaveConfigBytes(const QByteArray& bytes, const QString& path)
+SafeFileWriter::Result SaveConfigBytes(const QByteArray& bytes, const QString& path)
 {
     QFile current(path);
-    if (current.open(QIODevice::ReadOnly)) {
-        const QByteArray previous = current.readAll();
+    QByteArray previous;
+    if (current.exists()) {
+        // The backup must hold the whole previous file, or the save does not go ahead.
+        if (!current.open(QIODevice::ReadOnly))
+            return { false, path, current.errorString() };
+        previous = current.readAll();
+        if (current.error() != QFileDevice::NoError)
+            return { false, path, current.errorString() };
         current.close();
-        if (!writeAtomically(path + u".bak"_s, previous))
-            return false;
     }
-    return writeAtomically(path, bytes);
+    // Both files are written completely before either replaces its old version, so a failure
+    // (a full disk) leaves the file and its old backup as they were.
+    SafeFileWriter backup(path + u".bak"_s, path);
+    const bool withBackup = !previous.isEmpty();
+    if (withBackup && !backup.prepare(previous))
+        return backup.result();
+    SafeFileWriter file(path);
+    if (!file.prepare(bytes))
+        return file.result();
+    if (withBackup && !backup.commit())
+        return backup.result();
+    file.commit();
+    return file.result();
+}
+
+bool SaveConfigDocument(const QDomDocument& document, const QString& path, SafeFileWriter::Result* result)
+{
+    const SafeFileWriter::Result saved = SaveConfigBytes(document.toByteArray(4), path);
+    if (result)
+        *result = saved;
+    return saved.ok;
+}
+
+bool WriteDocumentAtomically(const QDomDocument& document, const QString& path, const QString& modeFrom,
+    SafeFileWriter::Result* result)
+{
+    const SafeFileWriter::Result written = SafeFileWriter::write(path, document.toByteArray(4), modeFrom);
+    if (result)
+        *result = written;
+    return written.ok;
+}
+
+QString saveFailureText(const SafeFileWriter::Result& result)
+{
+    return u"The file "_s + result.path + u" could not be saved:\n"_s + result.reason
+        + u"\nThe file and its backup copy were left as they were."_s;
+}
+
+bool ParseConfigXml(const QByteArray& bytes, QDomDocument& document, QString* message, int* line, int* column)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > MaxConfigDepth) {
+            if (message)
+                *message = u"the elements are nested deeper than %1 levels"_s.arg(MaxConfigDepth);
+            if (line)
+                *line = int(reader.lineNumber());
+            if (column)
+                *column = int(reader.columnNumber());
+            document.clear();
+            return false;
+        }
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    // Any other fault is the DOM parser's to describe.
+    return bool(document.setContent(bytes, message, line, column));
+
+bool WriteBytesAtomically(
+    const QByteArray& bytes, const QString& path, const QString& modeFrom, SafeFileWriter::Result* result)
+{
+    const SafeFileWriter::Result written = SafeFileWriter::write(path, bytes, modeFrom);
+    if (result)
+        *result = written;
+    return written.ok;
+}
 }
 
 QDomElement firstElement(const QDomElement& parent, const QString& tag)
@@ -62,7 +113,7 @@ bool ConfigDocument::load(const QString& path)
     QString message;
     int line = 0;
     int column = 0;
-    if (!m_document.setContent(bytes, &message, &line, &column)) {
+    if (!ParseConfigXml(bytes, m_document, &message, &line, &column)) {
         m_error = u"%1 (line %2, column %3)"_s.arg(message).arg(line).arg(column);
         return false;
     }
@@ -88,10 +139,22 @@ bool ConfigDocument::setAttribute(
 
 bool ConfigDocument::saveIfChanged()
 {
+    m_lastSave = SafeFileWriter::Result { true, m_path, QString() };
     if (!m_changed)
         return true;
-    if (!SaveConfigBytes(m_text.toBytes(), m_path))
+    m_lastSave = SaveConfigBytes(m_text.toBytes(), m_path);
+    if (!m_lastSave)
         return false;
     m_changed = false;
     return true;
+}
+
+bool ConfigDocument::saveIfChanged(Messenger& messenger, const LogFile& log)
+{
+    if (saveIfChanged())
+        return true;
+    const QString text = saveFailureText(m_lastSave);
+    log.LogEntry(QString(text).replace(u'\n', u' '));
+    messenger.critical(AppInfo::AppTitle, text);
+    return false;
 }

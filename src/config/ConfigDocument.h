@@ -1,21 +1,44 @@
 #pragma once
 
 #include "XmlText.h"
+#include "core/SafeFileWriter.h"
 
 #include <QDomDocument>
 #include <QString>
 #include <QStringList>
 
-// Writes a configuration file back under the backup rule: the file's previous content goes to
-// "<path>.bak" first, then the document replaces the file atomically, so a crash mid-save never
-// leaves a truncated configuration behind.
-bool SaveConfigDocument(const QDomDocument& document, const QString& path);
-// The same for a file's complete new content.
-bool SaveConfigBytes(const QByteArray& bytes, const QString& path);
+class LogFile;
+class Messenger;
 
-// Writes a document to a file atomically, with no backup (the ".org" copy of config.xml).
-bool WriteDocumentAtomically(const QDomDocument& document, const QString& path);
-bool WriteBytesAtomically(const QByteArray& bytes, const QString& path);
+// Writes a configuration file back under the backup rule: the file's previous content goes to
+// "<path>.bak" first, then the new bytes replace the file. Both are written whole or not at all
+// (SafeFileWriter); a failure at either step leaves the file and its old backup as they were.
+// An empty previous file is not worth a backup and does not replace a good one.
+SafeFileWriter::Result SaveConfigBytes(const QByteArray& bytes, const QString& path);
+bool SaveConfigDocument(
+    const QDomDocument& document, const QString& path, SafeFileWriter::Result* result = nullptr);
+
+// Writes a document to a file atomically, with no backup (the ".org" copy of config.xml), with
+// the permissions of modeFrom when that file exists.
+bool WriteDocumentAtomically(const QDomDocument& document, const QString& path,
+    const QString& modeFrom = QString(), SafeFileWriter::Result* result = nullptr);
+
+// The message shown when a configuration file could not be saved: its path and the system's reason.
+QString saveFailureText(const SafeFileWriter::Result& result);
+
+// No real configuration file nests elements this deep; deeper ones are refused before the DOM
+// parser, whose time grows with the square of the depth, sees them.
+constexpr int MaxConfigDepth = 64;
+
+// Parses a configuration file's bytes; on failure fills the parser's message and position. A
+// document nested deeper than MaxConfigDepth fails like any malformed one.
+bool ParseConfigXml(const QByteArray& bytes, QDomDocument& document, QString* message = nullptr,
+    int* line = nullptr, int* column = nullptr);
+
+// Writes a file's complete new content atomically, with no backup, with the permissions of modeFrom
+// when that file exists.
+bool WriteBytesAtomically(const QByteArray& bytes, const QString& path, const QString& modeFrom = QString(),
+    SafeFileWriter::Result* result = nullptr);
 
 // First element of a tag name anywhere below a parent, as every configuration lookup finds it.
 QDomElement firstElement(const QDomElement& parent, const QString& tag);
@@ -40,7 +63,11 @@ public:
     bool changed() const { return m_changed; }
 
     // Saves under the backup rule when a value was set; otherwise writes nothing and succeeds.
+    // A failure is described by lastSaveResult().
     bool saveIfChanged();
+    // The same, and a failure is shown (critical, titled with the application title) and logged.
+    bool saveIfChanged(Messenger& messenger, const LogFile& log);
+    const SafeFileWriter::Result& lastSaveResult() const { return m_lastSave; }
 
 private:
     QString m_path;
@@ -48,4 +75,5 @@ private:
     QDomDocument m_document;
     XmlText m_text;
     bool m_changed = false;
+    SafeFileWriter::Result m_lastSave;
 };

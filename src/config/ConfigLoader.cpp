@@ -1,6 +1,7 @@
 #include "ConfigLoader.h"
 
 #include "ConfigDocument.h"
+#include "ConnectionString.h"
 #include "Cool.h"
 #include "core/AppInfo.h"
 #include "core/LogFile.h"
@@ -85,7 +86,8 @@ Parsed parse(const QString& path)
         parsed.message = file.errorString();
         return parsed;
     }
-    parsed.ok = parsed.document.setContent(&file, &parsed.message, &parsed.line, &parsed.column);
+    parsed.ok
+        = ParseConfigXml(file.readAll(), parsed.document, &parsed.message, &parsed.line, &parsed.column);
     return parsed;
 }
 
@@ -106,7 +108,8 @@ ConfigLoader::ConfigLoader(Messenger& messenger, const LogFile& log)
 
 QString ConfigLoader::defaultConnectionString(const QString& appRoot)
 {
-    return u"Driver=SQLite3;Database="_s + appRoot + u"/database/Tessaly.db;NoCreat=1"_s;
+    return u"Driver=SQLite3;Database="_s
+        + ConnectionString::sqliteDatabaseValue(appRoot + u"/database/Tessaly.db"_s) + u";NoCreat=1"_s;
 }
 
 bool ConfigLoader::fatal(const QString& title, const QString& text, const QString& logLine)
@@ -240,16 +243,28 @@ bool ConfigLoader::LoadConfig(
     }
 
     if (useDefault) {
-        // Only the connection string changes; the rest of the file stays as it was written.
-        ConfigDocument document;
-        const bool written = document.load(path)
-            && document.setAttribute({ u"database-configuration"_s, u"database-connection"_s },
-                u"connection-string"_s, Cool::Encipher(connectionString, Cool::ConfigPassPhrase))
-            && SaveConfigBytes(document.bytes(), path)
-            && WriteBytesAtomically(document.bytes(), path + u".org"_s);
-        // The program can go on with the default in memory even where the folder is read-only.
-        if (!written)
-            m_log.LogEntry(u"The default connection string could not be written to "_s + path + u"."_s);
+        const QString enciphered = Cool::Encipher(connectionString, Cool::ConfigPassPhrase);
+        if (Cool::Decipher(enciphered, Cool::ConfigPassPhrase) != connectionString) {
+            // Written back, a folder name the cipher cannot hold would be damaged for good.
+            m_log.LogEntry(u"The default connection string was not written to "_s + path
+                + u": the application folder's name holds characters the configuration file cannot keep."_s);
+        } else {
+            // Only the connection string changes; the rest of the file stays as it was written. The
+            // program goes on with the default in memory when the file cannot be written (a
+            // read-only folder, a full disk); the file and its backup stay as they were.
+            ConfigDocument document;
+            SafeFileWriter::Result saved { false, path, QString() };
+            const bool written = document.load(path)
+                && document.setAttribute({ u"database-configuration"_s, u"database-connection"_s },
+                    u"connection-string"_s, enciphered)
+                && (saved = SaveConfigBytes(document.bytes(), path))
+                && WriteBytesAtomically(document.bytes(), path + u".org"_s, path, &saved);
+            if (!written) {
+                if (saved.reason.isEmpty())
+                    saved.reason = document.errorString();
+                m_log.LogEntry(u"The default connection string could not be written: "_s + saved.text());
+            }
+        }
     }
 
     schema = newSchema;

@@ -25,6 +25,23 @@ QList<ElementSpec> databaseElements()
     return elements;
 }
 
+// Whether XML 1.0 can hold the text: tab, line feed, carriage return, U+0020 to U+D7FF,
+// U+E000 to U+FFFD and the characters beyond U+FFFF (as surrogate pairs).
+bool xmlCanHold(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD))
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace ConfigNames {
@@ -39,6 +56,14 @@ QList<ConfigEntry> parse(const QString& text, QString* error)
             line.chop(1);
         if (line.trimmed().isEmpty() || line.startsWith(u'#'))
             continue;
+        // Such a character would make a file that no XML parser reads, the program's included.
+        if (!xmlCanHold(line)) {
+            if (error)
+                *error
+                    = u"line %1: holds a character that an XML file cannot hold (a control character or U+FFFE/U+FFFF)"_s
+                          .arg(i + 1);
+            return {};
+        }
         const QStringList fields = line.split(u'\t');
         if (fields.size() != 3 || fields.at(0).isEmpty() || fields.at(1).isEmpty()) {
             if (error)

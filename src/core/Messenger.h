@@ -6,7 +6,7 @@
 // QMessageBox; tests use a scripted fake that records every message and answers from a queue.
 class Messenger {
 public:
-    enum class Icon { Information, Critical, Question, Warning };
+    enum class Icon { Information, Critical, Question, Warning, None };
     enum class Buttons { Ok, YesNo };
     enum class Answer { Ok, Yes, No };
 

@@ -4,6 +4,7 @@
 #include "SchemaCheck.h"
 #include "config/SchemaMap.h"
 #include "core/AppInfo.h"
+#include "core/BusyIndicator.h"
 #include "core/LogFile.h"
 #include "core/Messenger.h"
 
@@ -42,6 +43,7 @@ ResultSet DataAccess::query(const Command& command, DbError* error)
     sending();
     if (onStatement)
         onStatement(command);
+    const BusyIndicator::Scope waiting;
     return m_dataSource.GetConnection().query(command, error);
 }
 
@@ -50,6 +52,7 @@ bool DataAccess::execute(const Command& command, DbError* error, qint64* rowsAff
     sending();
     if (onStatement)
         onStatement(command);
+    const BusyIndicator::Scope waiting;
     return m_dataSource.GetConnection().execute(command, error, rowsAffected);
 }
 

@@ -1,8 +1,12 @@
 #include "OdbcConnection.h"
 
 #include "OdbcHandle.h"
+#include "config/ConnectionString.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +70,14 @@ bool bindParameters(SQLHSTMT statement, const QList<Param>& params, ParamBuffers
                 const_cast<qint32*>(&param.integer), 0, &indicator);
             break;
         case Param::Kind::Text: {
+            // The driver would end the text at the NUL and store the rest silently lost.
+            if (param.text.contains(QChar(0))) {
+                report(error,
+                    DbError { 0,
+                        u"Parameter %1 holds a NUL character (code 0), which a text cannot keep; the statement was not run."_s
+                            .arg(i + 1) });
+                return false;
+            }
             // The declared size must not cut the value short, whatever the caller declared.
             const SQLULEN columnSize
                 = SQLULEN(qMax<qsizetype>(1, qMax<qsizetype>(param.declaredSize, param.text.size())));
@@ -124,8 +136,84 @@ bool executeStatement(SQLHSTMT statement, const Command& command, DbError* error
     return false;
 }
 
+namespace {
+
+// Seconds a statement is waited for beyond the driver's own query timeout, which the server
+// enforces and reports in its own words; this margin only catches a server that does not answer.
+constexpr int UnansweredMargin = 5;
+
+// What a statement needs while it runs; shared with the thread that runs it, so that a
+// statement given up on keeps all of it until the driver returns.
+struct StatementRun {
+    std::shared_ptr<OdbcSession> session; // declared first: released after the statement
+    StmtHandle statement;
+    Command command;
+    ParamBuffers buffers;
+    DbError error;
+    bool ok = false;
+
+    void run()
+    {
+        ok = bindParameters(statement.get(), command.params, buffers, &error)
+            && executeStatement(statement.get(), command, &error);
+        // The buffers end with this run; no pointer into them may stay with the statement.
+        SQLFreeStmt(statement.get(), SQL_RESET_PARAMS);
+    }
+};
+
+} // namespace
+
+DbError describeLockWait(const OdbcSession& session, const DbError& error)
+{
+    // The SQLite driver's words for a lock that another connection held past the busy timeout
+    // (SQLITE_BUSY, SQLITE_LOCKED).
+    const bool lockWait = error.number == 5 || error.number == 6
+        || error.description.contains(u"database is locked"_s, Qt::CaseInsensitive)
+        || error.description.contains(u"database table is locked"_s, Qt::CaseInsensitive);
+    if (session.enforcesColumnSizes || !lockWait)
+        return error;
+    return DbError { error.number,
+        u"The database is busy: another program holds a lock on it. Please try again later. ("_s
+            + error.description + u')' };
+}
+
+bool runStatement(const std::shared_ptr<OdbcSession>& session, StmtHandle& statement, const Command& command,
+    DbError* error)
+{
+    auto run = std::make_shared<StatementRun>();
+    run->session = session;
+    run->statement = std::move(statement);
+    run->command = command;
+
+    if (session->queryTimeout <= 0) {
+        run->run();
+    } else {
+        SQLSetStmtAttr(run->statement.get(), SQL_ATTR_QUERY_TIMEOUT,
+            reinterpret_cast<SQLPOINTER>(SQLULEN(session->queryTimeout)), 0);
+        std::packaged_task<void()> task([run] { run->run(); });
+        std::future<void> done = task.get_future();
+        std::thread(std::move(task)).detach();
+        if (done.wait_for(std::chrono::seconds(session->queryTimeout + UnansweredMargin))
+            != std::future_status::ready) {
+            // The server does not answer (stopped, or the network is gone): the thread keeps the
+            // statement and the connection until the driver returns; this one is not used again.
+            session->abandoned = true;
+            report(error,
+                DbError { 0,
+                    u"The database is busy or does not answer: the statement was given up after %1 seconds. The connection will be opened again for the next statement."_s
+                        .arg(session->queryTimeout + UnansweredMargin) });
+            return false;
+        }
+    }
+    statement = std::move(run->statement);
+    if (!run->ok)
+        report(error, describeLockWait(*session, run->error));
+    return run->ok;
+}
+
 struct OdbcConnection::Handles {
     std::shared_ptr<OdbcSession> session;
+    DbError openError; // why the last open failed, for the statements that follow it
 };
 
 OdbcConnection::OdbcConnection()
@@ -146,63 +234,110 @@ static bool isSqlite(SQLHDBC connection)
         .startsWith(u"SQLite"_s, Qt::CaseInsensitive);
 }
 
-// Whether a connection string names an option (keys compared without regard to case).
-static bool hasOption(const QString& connectionString, const QString& key)
+namespace {
+
+// Bounds of the waits on the database, in seconds unless said otherwise; a connection string
+// may set its own (README, "Waiting on the database").
+constexpr int DefaultLoginTimeout = 30;
+constexpr int DefaultQueryTimeout = 30;
+constexpr int DefaultSqliteBusyTimeoutMs = 3000;
+// Our own keys: read here and removed before the driver sees the string.
+const QString LoginTimeoutKey = u"LoginTimeout"_s;
+const QString QueryTimeoutKey = u"QueryTimeout"_s;
+
+bool namesSqliteDriver(const QString& connectionString)
 {
-    for (const QString& pair : connectionString.split(u';', Qt::SkipEmptyParts)) {
-        if (pair.section(u'=', 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return ConnectionString::value(connectionString, u"Driver"_s).contains(u"sqlite"_s, Qt::CaseInsensitive);
 }
 
-bool OdbcConnection::open(const QString& connectionString, DbError* error)
+bool namesPostgresDriver(const QString& connectionString)
+{
+    return ConnectionString::value(connectionString, u"Driver"_s)
+        .contains(u"postgres"_s, Qt::CaseInsensitive);
+}
+
+int secondsOption(const QString& connectionString, const QString& key, int fallback)
+{
+    bool ok = false;
+    const int value = ConnectionString::value(connectionString, key).trimmed().toInt(&ok);
+    return ok && value >= 0 ? value : fallback;
+}
+
+SQLRETURN driverConnect(SQLHDBC dbc, const QString& connectionString, bool utf8)
+{
+    if (utf8) {
+        // The SQLite driver takes only narrow strings and opens the file by the bytes it gets,
+        // which must be UTF-8; the driver manager's own conversion would not give them.
+        QByteArray bytes = connectionString.toUtf8();
+        return SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(bytes.data()),
+            SQLSMALLINT(bytes.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    }
+    return SQLDriverConnectW(dbc, nullptr, sqlText(connectionString), SQLSMALLINT(connectionString.size()),
+        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+}
+
+} // namespace
+
+bool OdbcConnection::open(const QString& givenConnectionString, DbError* error)
 {
     close();
+    m_handles->openError = DbError {};
+    const auto failed = [&](const DbError& value) {
+        m_handles->openError = value;
+        report(error, value);
+        return false;
+    };
     auto session = std::make_shared<OdbcSession>();
 
-    if (!SQL_SUCCEEDED(session->env.allocate(SQL_NULL_HANDLE))) {
-        report(error,
-            DbError { 0, u"Cannot allocate an ODBC environment (is the ODBC driver manager installed?)"_s });
-        return false;
-    }
-    SQLRETURN rc = SQLSetEnvAttr(
-        session->env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_OV_ODBC3)), 0);
-    if (!SQL_SUCCEEDED(rc)) {
-        report(error, odbcDiagnostic(SQL_HANDLE_ENV, session->env.get(), u"Cannot select ODBC version 3"_s));
-        return false;
-    }
-    if (!SQL_SUCCEEDED(session->dbc.allocate(session->env.get()))) {
-        report(error,
-            odbcDiagnostic(
-                SQL_HANDLE_ENV, session->env.get(), u"Cannot allocate an ODBC connection handle"_s));
-        return false;
+    const int loginTimeout = secondsOption(givenConnectionString, LoginTimeoutKey, DefaultLoginTimeout);
+    const int queryTimeout = secondsOption(givenConnectionString, QueryTimeoutKey, DefaultQueryTimeout);
+    QString connectionString = givenConnectionString;
+    if (ConnectionString::has(connectionString, LoginTimeoutKey)
+        || ConnectionString::has(connectionString, QueryTimeoutKey))
+        connectionString = ConnectionString::without(connectionString, { LoginTimeoutKey, QueryTimeoutKey });
+    const bool sqliteDriver = namesSqliteDriver(connectionString);
+    if (sqliteDriver && !ConnectionString::has(connectionString, u"Timeout"_s))
+        connectionString += u";Timeout="_s + QString::number(DefaultSqliteBusyTimeoutMs);
+    const QString libpqOptions = ConnectionString::value(connectionString, u"pqopt"_s);
+    if (namesPostgresDriver(connectionString) && !ConnectionString::has(connectionString, u"pqopt"_s)) {
+        // Finds a server that has gone away (host down, network cut) while a statement waits.
+        connectionString
+            += u";pqopt={keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3}"_s;
     }
 
-    rc = SQLDriverConnectW(session->dbc.get(), nullptr, sqlText(connectionString),
-        SQLSMALLINT(connectionString.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc)) {
-        report(error,
-            odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(),
-                u"Cannot connect to the database (return code %1)"_s.arg(rc)));
-        return false;
-    }
+    if (!SQL_SUCCEEDED(session->env.allocate(SQL_NULL_HANDLE)))
+        return failed(
+            DbError { 0, u"Cannot allocate an ODBC environment (is the ODBC driver manager installed?)"_s });
+    SQLRETURN rc = SQLSetEnvAttr(
+        session->env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_OV_ODBC3)), 0);
+    if (!SQL_SUCCEEDED(rc))
+        return failed(odbcDiagnostic(SQL_HANDLE_ENV, session->env.get(), u"Cannot select ODBC version 3"_s));
+    if (!SQL_SUCCEEDED(session->dbc.allocate(session->env.get())))
+        return failed(odbcDiagnostic(
+            SQL_HANDLE_ENV, session->env.get(), u"Cannot allocate an ODBC connection handle"_s));
+    // psqlODBC turns this into libpq's connect_timeout, and refuses both at once.
+    if (!libpqOptions.contains(u"connect_timeout"_s))
+        SQLSetConnectAttr(session->dbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
+            reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeout)), 0);
+
+    rc = driverConnect(session->dbc.get(), connectionString, sqliteDriver);
+    if (!SQL_SUCCEEDED(rc))
+        return failed(odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(),
+            u"Cannot connect to the database (return code %1)"_s.arg(rc)));
     session->enforcesColumnSizes = !isSqlite(session->dbc.get());
     session->datesAsText = !session->enforcesColumnSizes;
-    if (!session->enforcesColumnSizes && !hasOption(connectionString, u"StepAPI"_s)) {
+    if (!session->enforcesColumnSizes && !ConnectionString::has(connectionString, u"StepAPI"_s)) {
         // Unless told otherwise the SQLite driver copies every result whole before the first row;
         // stepping through the rows keeps long lists from taking their size twice in memory.
         const QString stepping = connectionString + u";StepAPI=1"_s;
         SQLDisconnect(session->dbc.get());
-        rc = SQLDriverConnectW(session->dbc.get(), nullptr, sqlText(stepping), SQLSMALLINT(stepping.size()),
-            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-        if (!SQL_SUCCEEDED(rc)) {
-            report(error,
-                odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(),
-                    u"Cannot connect to the database (return code %1)"_s.arg(rc)));
-            return false;
-        }
+        rc = driverConnect(session->dbc.get(), stepping, sqliteDriver);
+        if (!SQL_SUCCEEDED(rc))
+            return failed(odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(),
+                u"Cannot connect to the database (return code %1)"_s.arg(rc)));
     }
+    // SQLite waits for a lock through its busy timeout; elsewhere a statement is bounded here.
+    session->queryTimeout = session->enforcesColumnSizes ? queryTimeout : 0;
     m_handles->session = std::move(session);
     return true;
 }
@@ -210,7 +345,7 @@ bool OdbcConnection::open(const QString& connectionString, DbError* error)
 bool OdbcConnection::isOpen() const
 {
     const auto& session = m_handles->session;
-    if (!session)
+    if (!session || session->abandoned)
         return false;
     SQLUINTEGER dead = SQL_CD_FALSE;
     // A driver without the attribute gives no answer; the connection then counts as alive.
@@ -234,9 +369,9 @@ bool OdbcConnection::execute(const Command& command, DbError* error, qint64* row
 {
     if (rowsAffected)
         *rowsAffected = 0;
-    const auto& session = m_handles->session;
+    const auto session = m_handles->session;
     if (!session) {
-        report(error, DbError { 0, u"The database connection is not open"_s });
+        report(error, notOpenError());
         return false;
     }
     StmtHandle statement;
@@ -245,10 +380,7 @@ bool OdbcConnection::execute(const Command& command, DbError* error, qint64* row
             odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(), u"Cannot allocate a statement handle"_s));
         return false;
     }
-    ParamBuffers buffers;
-    if (!bindParameters(statement.get(), command.params, buffers, error))
-        return false;
-    if (!executeStatement(statement.get(), command, error))
+    if (!runStatement(session, statement, command, error))
         return false;
     if (rowsAffected) {
         SQLLEN count = 0;
@@ -262,7 +394,7 @@ ResultSet OdbcConnection::query(const Command& command, DbError* error)
 {
     ResultSet result = openResultSet(m_handles->session, command);
     if (!result.isOpen())
-        report(error, result.error());
+        report(error, m_handles->session ? result.error() : notOpenError());
     return result;
 }
 
@@ -352,4 +484,12 @@ bool OdbcConnection::columns(const CatalogTable& table, QStringList* result, DbE
         return false;
     }
     return true;
+}
+
+DbError OdbcConnection::notOpenError() const
+{
+    // A reconnect that failed says why, in the driver's words.
+    if (!m_handles->openError.description.isEmpty())
+        return m_handles->openError;
+    return DbError { 0, u"The database connection is not open"_s };
 }

@@ -41,6 +41,7 @@ public:
     bool columns(const CatalogTable& table, QStringList* result, DbError* error = nullptr);
 
 private:
+    DbError notOpenError() const;
     struct Handles;
     std::unique_ptr<Handles> m_handles;
 };

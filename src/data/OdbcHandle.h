@@ -6,6 +6,7 @@
 #include "ResultSet.h"
 
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <sql.h>
 #include <sqlext.h>
@@ -22,14 +23,14 @@ public:
     OdbcHandle(const OdbcHandle&) = delete;
     OdbcHandle& operator=(const OdbcHandle&) = delete;
     OdbcHandle(OdbcHandle&& other) noexcept
-        : m_handle(std::exchange(other.m_handle, SQL_NULL_HANDLE))
+        : m_handle(std::exchange(other.m_handle, SQLHANDLE(nullptr)))
     {
     }
     OdbcHandle& operator=(OdbcHandle&& other) noexcept
     {
         if (this != &other) {
             reset();
-            m_handle = std::exchange(other.m_handle, SQL_NULL_HANDLE);
+            m_handle = std::exchange(other.m_handle, SQLHANDLE(nullptr));
         }
         return *this;
     }
@@ -83,6 +84,12 @@ struct OdbcSession {
     // parameter then arrives as "YYYY-MM-DD HH:MM:SS.fff", which sorts after "YYYY-MM-DD" and
     // "YYYY-MM-DD HH:MM:SS" of the same moment.
     bool datesAsText = false;
+    // Seconds a statement may take before it is given up; 0 leaves the wait to the driver (SQLite,
+    // whose busy timeout bounds the wait for a lock).
+    int queryTimeout = 0;
+    // Set when a statement did not come back in time: the connection is then left to the thread
+    // still waiting on it, and the next statement opens a new one.
+    std::atomic<bool> abandoned { false };
 };
 
 // The first diagnostic record of a handle as a DbError; fallback describes the failure when the
@@ -102,6 +109,16 @@ bool bindParameters(SQLHSTMT statement, const QList<Param>& params, ParamBuffers
 // Prepares (when there are parameters) and executes the statement. SQL_NO_DATA (a searched
 // UPDATE or DELETE that touched no row) counts as success.
 bool executeStatement(SQLHSTMT statement, const Command& command, DbError* error);
+
+// A SQLite lock held past the busy timeout, told as "The database is busy"; any other error as it is.
+DbError describeLockWait(const OdbcSession& session, const DbError& error);
+
+// Binds and executes a statement within the session's time bound, and resets its parameters. A
+// statement that does not come back in time is left running on a thread of its own (which owns
+// the handle and the session from then on), the session is marked abandoned and statement is
+// left empty. A SQLite lock that outlasts the busy timeout is reported as "The database is busy".
+bool runStatement(const std::shared_ptr<OdbcSession>& session, StmtHandle& statement, const Command& command,
+    DbError* error);
 
 // Runs a query on the session and opens its result.
 ResultSet openResultSet(const std::shared_ptr<OdbcSession>& session, const Command& command);

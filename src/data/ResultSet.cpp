@@ -218,15 +218,9 @@ bool ResultSet::Impl::execute(const Command& statementCommand, bool staticCursor
     if (staticCursor)
         SQLSetStmtAttr(statement.get(), SQL_ATTR_CURSOR_TYPE,
             reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_CURSOR_STATIC)), 0);
-    {
-        ParamBuffers buffers;
-        if (!bindParameters(statement.get(), statementCommand.params, buffers, &error)
-            || !executeStatement(statement.get(), statementCommand, &error)) {
-            statement.reset();
-            return false;
-        }
-        // The buffers end here; no pointer into them may stay with the statement.
-        SQLFreeStmt(statement.get(), SQL_RESET_PARAMS);
+    if (!runStatement(session, statement, statementCommand, &error)) {
+        statement.reset();
+        return false;
     }
     SQLULEN cursorType = SQL_CURSOR_FORWARD_ONLY;
     SQLGetStmtAttr(statement.get(), SQL_ATTR_CURSOR_TYPE, &cursorType, 0, nullptr);
@@ -579,6 +573,8 @@ void ResultSet::Impl::finish()
 void ResultSet::Impl::fail(const QString& fallback)
 {
     error = odbcDiagnostic(SQL_HANDLE_STMT, statement.get(), fallback);
+    if (session)
+        error = describeLockWait(*session, error);
     finish();
 }
 

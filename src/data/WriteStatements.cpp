@@ -82,6 +82,13 @@ QString WriteStatements::saveStatement(QChar alias, const QStringList& columns, 
 
 // ---- status updates: silent, the calling dialog reports ----
 
+// Runs an update of one record; a record that is no longer there is a failure, not a success.
+bool WriteStatements::changedRows(const Command& command)
+{
+    qint64 changed = 0;
+    return m_access.execute(command, nullptr, &changed) && changed > 0;
+}
+
 int WriteStatements::UpdateOrderStatus(qint16 statusId, const QString& orderId)
 {
     const DataAccess& x = m_access;
@@ -89,7 +96,9 @@ int WriteStatements::UpdateOrderStatus(qint16 statusId, const QString& orderId)
     Command order(u"UPDATE "_s + x.table(u'e') + u" SET "_s + x.bare(u'e', u"order-status-foreign-key"_s)
         + u" = "_s + status + u" WHERE "_s + x.bare(u'e', u"primary-key"_s) + u" = ?"_s);
     order << Param::Text(orderId);
-    if (!m_access.execute(order))
+    // An order deleted meanwhile changes nothing, which is no success.
+    qint64 changed = 0;
+    if (!m_access.execute(order, nullptr, &changed) || changed == 0)
         return Result::Failed;
     // Every line item of the order gets the same status.
     Command items(u"UPDATE "_s + x.table(u'd') + u" SET "_s + x.bare(u'd', u"order-status-foreign-key"_s)
@@ -104,7 +113,7 @@ int WriteStatements::UpdatePaymentStatus(qint16 statusId, const QString& orderId
     Command command(u"UPDATE "_s + x.table(u'e') + u" SET "_s + x.bare(u'e', u"payment-status-foreign-key"_s)
         + u" = "_s + QString::number(statusId) + u" WHERE "_s + x.bare(u'e', u"primary-key"_s) + u" = ?"_s);
     command << Param::Text(orderId);
-    return m_access.execute(command) ? Result::Succeeded : Result::Failed;
+    return changedRows(command) ? Result::Succeeded : Result::Failed;
 }
 
 int WriteStatements::UpdateLicenseStatus(qint16 statusId, qint32 licenseKeyId)
@@ -113,7 +122,7 @@ int WriteStatements::UpdateLicenseStatus(qint16 statusId, qint32 licenseKeyId)
     Command command(u"UPDATE "_s + x.table(u'a') + u" SET "_s + x.bare(u'a', u"licenseStatus-foreign-key"_s)
         + u" = "_s + QString::number(statusId) + u" WHERE "_s + x.bare(u'a', u"primary-key"_s) + u" = ?"_s);
     command << Param::Int(licenseKeyId);
-    return m_access.execute(command) ? Result::Succeeded : Result::Failed;
+    return changedRows(command) ? Result::Succeeded : Result::Failed;
 }
 
 int WriteStatements::UpdateProductFrame(qint16 dissociate, qint32 frameId, const QString& productId)
@@ -299,7 +308,8 @@ int WriteStatements::SaveLicenseKey(const LicenseKeyUpdate& key)
     const DataAccess& x = m_access;
     Command command(u"UPDATE "_s + x.table(u'a') + u" SET "_s + x.bare(u'a', u"primary-key"_s) + u" =?, "_s
         + x.bare(u'a', u"license-key"_s) + u"=? "_s);
-    command << Param::Int(key.id) << Param::Text(key.licenseKey);
+    // An emptied key is stored as no key at all.
+    command << Param::Int(key.id) << (key.licenseKey.isEmpty() ? Param::Null() : Param::Text(key.licenseKey));
     const auto set = [&](const QString& columnKey, const Param& param) {
         command.text += u", "_s + x.bare(u'a', columnKey) + u" =?"_s;
         command << param;
@@ -323,7 +333,11 @@ int WriteStatements::SaveLicenseKey(const LicenseKeyUpdate& key)
     command << Param::Int(key.id);
 
     DbError error;
-    if (!m_access.execute(command, &error))
+    qint64 changed = 0;
+    const bool ran = m_access.execute(command, &error, &changed);
+    if (ran && changed == 0)
+        error = DbError { 0, u"The License Key record no longer exists."_s };
+    if (!ran || changed == 0)
         return failed(u"There was a problem in updating the License Key with License Key Id:"_s
                 + QString::number(key.id),
             error);

@@ -11,7 +11,8 @@ struct DbError;
 
 // The insert and update operations. Each returns Succeeded or Failed. The saves of named records
 // refuse duplicates with a message, allocate new identifiers as the largest plus 1, and report
-// database failures themselves; the status updates leave all messages to the calling dialog.
+// database failures themselves; the status updates leave all messages to the calling dialog. An
+// update that finds no record to change (deleted meanwhile) fails.
 class WriteStatements {
 public:
     explicit WriteStatements(DataAccess& access);
@@ -37,6 +38,7 @@ private:
     // whose identifier is not its own. std::nullopt when the check itself failed.
     std::optional<bool> isDuplicate(const Command& check, SaveMode mode, qint32 ownId, DbError& error);
     int failed(const QString& firstLine, const DbError& error);
+    bool changedRows(const Command& command);
     QString saveStatement(QChar alias, const QStringList& columns, SaveMode mode) const;
     // Refuses a name another record bears ("A/Another <what> with the name ...") and gives a new
     // record its identifier; false after a refusal or a reported failure.

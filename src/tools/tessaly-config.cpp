@@ -3,6 +3,7 @@
 
 #include "config/ConfigDocument.h"
 #include "config/ConfigNames.h"
+#include "config/ConnectionString.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,10 +13,12 @@ using namespace Qt::StringLiterals;
 
 static int usage()
 {
-    QTextStream(stderr) << "usage: tessaly-config write NAMES-FILE CONFIG-XML\n"
-                           "       tessaly-config print CONFIG-XML\n"
-                           "NAMES-FILE holds one 'element<TAB>attribute<TAB>value' line per attribute,\n"
-                           "for example 'order-table<TAB>table-name<TAB>orders'; 'print' writes the same form.\n";
+    QTextStream(stderr)
+        << "usage: tessaly-config write NAMES-FILE CONFIG-XML\n"
+           "       tessaly-config print [--show-password] CONFIG-XML\n"
+           "NAMES-FILE holds one 'element<TAB>attribute<TAB>value' line per attribute,\n"
+           "for example 'order-table<TAB>table-name<TAB>orders'; 'print' writes the same form,\n"
+           "with the password of the connection string shown only when --show-password is given.\n";
     return 2;
 }
 
@@ -37,12 +40,13 @@ static int writeConfig(const QString& namesPath, const QString& configPath)
     const QDomDocument document = ConfigNames::toDocument(entries, &error);
     if (!error.isEmpty())
         return fail(namesPath + u": "_s + error);
-    if (!SaveConfigDocument(document, configPath))
-        return fail(configPath + u": cannot be written"_s);
+    SafeFileWriter::Result saved;
+    if (!SaveConfigDocument(document, configPath, &saved))
+        return fail(saved.text());
     return 0;
 }
 
-static int printConfig(const QString& configPath)
+static int printConfig(const QString& configPath, bool showPassword)
 {
     QFile file(configPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -50,11 +54,17 @@ static int printConfig(const QString& configPath)
     QDomDocument document;
     QString message;
     int line = 0;
-    if (!document.setContent(&file, &message, &line))
+    if (!ParseConfigXml(file.readAll(), document, &message, &line))
         return fail(u"%1: line %2: %3"_s.arg(configPath).arg(line).arg(message));
     QTextStream out(stdout);
-    for (const ConfigEntry& entry : ConfigNames::fromDocument(document))
-        out << entry.element << '\t' << entry.attribute << '\t' << entry.value << '\n';
+    for (const ConfigEntry& entry : ConfigNames::fromDocument(document)) {
+        // The password is only obscured in the file; a printout must not give it away unasked.
+        const bool connection
+            = entry.element == u"database-connection" && entry.attribute == u"connection-string";
+        const QString value
+            = connection && !showPassword ? ConnectionString::maskPasswords(entry.value) : entry.value;
+        out << entry.element << '\t' << entry.attribute << '\t' << value << '\n';
+    }
     return 0;
 }
 
@@ -65,6 +75,8 @@ int main(int argc, char* argv[])
     if (args.size() == 3 && args.at(0) == u"write")
         return writeConfig(args.at(1), args.at(2));
     if (args.size() == 2 && args.at(0) == u"print")
-        return printConfig(args.at(1));
+        return printConfig(args.at(1), false);
+    if (args.size() == 3 && args.at(0) == u"print" && args.at(1) == u"--show-password")
+        return printConfig(args.at(2), true);
     return usage();
 }

@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/LogFile.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +26,8 @@ private slots:
     void reloadConfirmsSuccess();
     void unchangedDocumentWritesNothing();
     void changedDocumentKeepsBackup();
+    void deepNestingIsRefused_data();
+    void deepNestingIsRefused();
 
 private:
     QString root() const { return m_dir->path(); }
@@ -297,6 +300,47 @@ void TestConfigLoader::changedDocumentKeepsBackup()
     QVERIFY(loader.LoadLocalConfig(local));
     QCOMPARE(local.startWindowId, qint16(3));
     QCOMPARE(local.startLastWindow, qint16(1));
+}
+
+void TestConfigLoader::deepNestingIsRefused_data()
+{
+    QTest::addColumn<bool>("local");
+    QTest::addColumn<int>("levels"); // nested inside the document element and the options element
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("config, deepest allowed") << false << 62 << true;
+    QTest::newRow("config, one level too deep") << false << 63 << false;
+    QTest::newRow("config, 40000 levels") << false << 40000 << false;
+    QTest::newRow("local, 40000 levels") << true << 40000 << false;
+}
+
+void TestConfigLoader::deepNestingIsRefused()
+{
+    QFETCH(bool, local);
+    QFETCH(int, levels);
+    QFETCH(bool, loads);
+    const QString deep = u"<n>"_s.repeated(levels) + u"</n>"_s.repeated(levels);
+    const QString path = local ? root() + u"/config-local.xml"_s : configPath();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString content = QString::fromUtf8(file.readAll());
+    file.close();
+    const QString anchor = local ? u"</local-options>"_s : u"</options>"_s;
+    QVERIFY(content.contains(anchor));
+    QVERIFY(ConfigFixture::writeFile(path, content.replace(anchor, deep + anchor)));
+
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(loadBoth(), loads);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    if (loads)
+        return;
+    QCOMPARE(m_messenger.shown.size(), 1);
+    const QString expected = local ? u"There was a problem in loading local configuration file "_s
+                                   : u"There was a problem in loading configuration file "_s;
+    QVERIFY2(m_messenger.last().text.startsWith(expected + path + u": \n1: "_s),
+        qPrintable(m_messenger.last().text));
+    QVERIFY2(m_messenger.last().text.contains(u"nested deeper than 64 levels"_s),
+        qPrintable(m_messenger.last().text));
 }
 
 QTEST_GUILESS_MAIN(TestConfigLoader)

@@ -18,6 +18,10 @@ private slots:
     void printsFileOfAnotherImplementation();
     void writesWhatItPrints();
     void refusesIncompleteNames();
+    void printHidesThePassword_data();
+    void printHidesThePassword();
+    void writeRefusesWhatXmlCannotHold_data();
+    void writeRefusesWhatXmlCannotHold();
 
 private:
     // Runs the tool; returns its exit code and fills its output.
@@ -105,6 +109,65 @@ void TestTessalyConfig::refusesIncompleteNames()
     QVERIFY(ConfigFixture::writeFile(namesPath, u"no tabs here\n"_s));
     QCOMPARE(run({ u"write"_s, namesPath, m_dir.path() + u"/never.xml"_s }, nullptr, &err), 1);
     QVERIFY(err.contains(u"line 1"_s));
+}
+
+void TestTessalyConfig::printHidesThePassword_data()
+{
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("Pwd") << u"Driver=PostgreSQL Unicode;Uid=admin;Pwd=s3cret;Port=5432"_s
+                         << u"Driver=PostgreSQL Unicode;Uid=admin;Pwd=********;Port=5432"_s;
+    QTest::newRow("PWD last") << u"Driver=X;UID=admin;PWD=s3cret"_s << u"Driver=X;UID=admin;PWD=********"_s;
+    QTest::newRow("Password in braces")
+        << u"Driver=X;Password={s3;cret};Uid=a"_s << u"Driver=X;Password=********;Uid=a"_s;
+    QTest::newRow("no password") << u"Driver=SQLite3;Database=/a/b.db"_s
+                                 << u"Driver=SQLite3;Database=/a/b.db"_s;
+}
+
+void TestTessalyConfig::printHidesThePassword()
+{
+    QFETCH(QString, connection);
+    QFETCH(QString, printed);
+    const QString path = m_dir.path() + u"/password.xml"_s;
+    QVERIFY(ConfigFixture::writeFile(path, ConfigFixture::configXml(connection)));
+
+    QString out;
+    QCOMPARE(run({ u"print"_s, path }, &out), 0);
+    QVERIFY2(out.contains(u"database-connection\tconnection-string\t"_s + printed + u'\n'), qPrintable(out));
+    QVERIFY(!out.contains(u"s3cret"_s) && !out.contains(u"s3;cret"_s));
+    QCOMPARE(run({ u"print"_s, u"--show-password"_s, path }, &out), 0);
+    QVERIFY2(
+        out.contains(u"database-connection\tconnection-string\t"_s + connection + u'\n'), qPrintable(out));
+}
+
+void TestTessalyConfig::writeRefusesWhatXmlCannotHold_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("escape") << u"http://127.0.0.1/\x1b[31m"_s;
+    QTest::newRow("NUL") << u"a"_s + QChar(0) + u"b"_s;
+    QTest::newRow("vertical tab") << u"a\vb"_s;
+    QTest::newRow("U+FFFF") << u"a"_s + QChar(0xFFFF);
+}
+
+void TestTessalyConfig::writeRefusesWhatXmlCannotHold()
+{
+    QFETCH(QString, value);
+    QFile names(QStringLiteral(TESSALY_FIXTURES_DIR "/schema-names.txt"));
+    QVERIFY(names.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(names.readAll());
+    const int lineNumber = int(text.count(u'\n')) + 1;
+    text += u"company\thome-url\t"_s + value + u'\n';
+    const QString namesPath = m_dir.path() + u"/control.txt"_s;
+    QFile file(namesPath);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+
+    const QString target = m_dir.path() + u"/never.xml"_s;
+    QString err;
+    QCOMPARE(run({ u"write"_s, namesPath, target }, nullptr, &err), 1);
+    QVERIFY2(err.contains(u"line %1:"_s.arg(lineNumber)), qPrintable(err));
+    QVERIFY(!QFile::exists(target));
 }
 
 QTEST_GUILESS_MAIN(TestTessalyConfig)

@@ -290,6 +290,15 @@ void TestStatements::writes_data()
                          "a_date_dsn_obtained =?, a_start_date =?, a_end_date =?, a_date_key_generated =?, "
                          "a_date_key_update =?, a_licensestatus_foreign_key =? WHERE a_primary_key =?"_s }
         << QStringList { u"I:6 T5:KEY-1 T2:17 D:2026-02-03T04:05:06 N N N N I:2 I:6"_s };
+    QTest::newRow("license key emptied")
+        << std::function<void(DataAccess&)>([](DataAccess& a) {
+               LicenseKeyUpdate key;
+               key.id = 7;
+               WriteStatements(a).SaveLicenseKey(key);
+           })
+        << QStringList { u"UPDATE t_a SET a_primary_key =?, a_license_key=? , a_date_dsn_obtained =?, a_start_date =?, "
+                         "a_end_date =?, a_date_key_generated =?, a_date_key_update =? WHERE a_primary_key =?"_s }
+        << QStringList { u"I:7 N N N N N N I:7"_s };
     QTest::newRow("line item delete") << std::function<void(DataAccess&)>([](DataAccess& a) {
         DeleteStatements(a).DeleteOrderLineItem(u"17"_s, u"3"_s);
     }) << QStringList { u"DELETE FROM t_d WHERE d_order_foreign_key = ? AND d_product_foreign_key = ?"_s }

@@ -1,5 +1,9 @@
 #include "LicenseKeysView.h"
 
+#include "ChangeLicenseStatusDialog.h"
+#include "LicenseKeyEditor.h"
+#include "LicenseKeyRow.h"
+#include "LicenseKeyViewer.h"
 #include "app/AppContext.h"
 #include "config/RecentOptions.h"
 #include "core/AppInfo.h"
@@ -16,6 +20,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
@@ -86,6 +91,8 @@ void LicenseKeysView::buildControls()
     connect(remove, &QPushButton::clicked, this, &LicenseKeysView::deleteKeys);
     connect(change, &QPushButton::clicked, this, &LicenseKeysView::changeStatus);
     connect(m_viewFrame, &QPushButton::clicked, this, &LicenseKeysView::viewFrameDetails);
+    connect(list(), &QTreeView::doubleClicked, this, &LicenseKeysView::viewKey);
+    list()->installEventFilter(this);
 }
 
 QWidget* LicenseKeysView::firstControl() const
@@ -165,13 +172,68 @@ void LicenseKeysView::editKey()
         m_context.messenger.inform(AppInfo::AppTitle, u"Please select one License Key to edit."_s);
     else if (checked > 1)
         m_context.messenger.inform(AppInfo::AppTitle, u"Please select only one License Key to edit."_s);
+    if (checked != 1)
+        return;
+    LicenseKeyEditor editor(m_context, model(), window());
+    editor.fillFrom(model()->checkedRows().constFirst());
+    editor.exec();
+}
+
+void LicenseKeysView::viewKey()
+{
+    if (model()->rowCount() == 0)
+        return;
+    const QModelIndex selected = list()->currentIndex();
+    if (!selected.isValid())
+        return;
+    LicenseKeyViewer viewer(model()->row(selected.row()).texts(), window());
+    viewer.exec();
+}
+
+bool LicenseKeysView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && list()->currentIndex().isValid()) {
+            viewKey();
+            return true;
+        }
+    }
+    return RecordListPanel::eventFilter(watched, event);
 }
 
 void LicenseKeysView::changeStatus()
 {
-    if (model()->checkedRows().isEmpty())
+    if (model()->checkedRows().isEmpty()) {
         m_context.messenger.inform(
             AppInfo::AppTitle, u"Please select one or more License Keys to change License Status."_s);
+        return;
+    }
+    ChangeLicenseStatusDialog dialog(m_context, model(), m_undo, window());
+    // The status shown by the filter, which has " All" first.
+    dialog.preselect(m_status->currentIndex() >= 1 ? m_status->currentIndex() - 1 : 0);
+    dialog.exec();
+}
+
+void LicenseKeysView::statusesRestored(const QList<StatusUndo::Entry>& restored)
+{
+    QHash<QString, qint16> statusOf;
+    for (const StatusUndo::Entry& entry : restored)
+        statusOf.insert(entry.recordId, entry.previousStatus);
+    // The filter list holds every License Status, by id.
+    QHash<qint64, QString> names;
+    for (int i = 1; i < m_status->count(); ++i)
+        names.insert(m_status->itemData(i).toLongLong(), m_status->itemText(i).trimmed());
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        const auto found = statusOf.constFind(model()->row(row).text(LicenseKeyRow::Id).trimmed());
+        if (found == statusOf.cend())
+            continue;
+        QStringList texts = model()->row(row).texts();
+        if (texts.size() > LicenseKeyRow::Status) {
+            texts[LicenseKeyRow::Status] = names.value(*found);
+            model()->setRowTexts(row, texts);
+        }
+    }
 }
 
 void LicenseKeysView::viewFrameDetails()

@@ -2,6 +2,8 @@
 
 #include "ui/common/RecordListPanel.h"
 
+#include "ui/common/StatusUndo.h"
+
 struct RecentOptions;
 class OrderDateListBy;
 
@@ -22,6 +24,14 @@ public:
     // its first showing.
     bool applyPreferences(const RecentOptions& options);
     void storePreferences(RecentOptions& options) const;
+    // Where the License Status dialog leaves what "Undo Last Status Change" restores.
+    void setStatusUndo(StatusUndo* undo) { m_undo = undo; }
+    // Rewrites the "License Status" column of the listed rows whose status was restored.
+    void statusesRestored(const QList<StatusUndo::Entry>& restored);
+
+protected:
+    // Enter on the list opens the viewer of its current row, as a double-click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -29,6 +39,7 @@ private:
     void deleteKeys();
     void changeStatus();
     void viewFrameDetails();
+    void viewKey();
 
     QComboBox* m_frame;
     QComboBox* m_status;
@@ -36,4 +47,5 @@ private:
     OrderDateListBy* m_listBy;
     QComboBox* m_sortBy;
     qint16 m_sortIndex = 0;
+    StatusUndo* m_undo = nullptr;
 };

@@ -5,7 +5,9 @@
 #include "app/LogCommands.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
+#include "data/DataAccess.h"
 #include "data/DataSource.h"
+#include "ui/common/StatusUndo.h"
 #include "ui/licenseframes/LicenseFramesView.h"
 #include "ui/licensekeys/LicenseKeysView.h"
 #include "ui/orders/OrdersView.h"
@@ -77,6 +79,9 @@ void MainWindow::buildPanels()
     m_licenseKeys = new LicenseKeysView(m_context, m_panels);
     m_orders = new OrdersView(m_context, m_panels);
     m_licenseFrames = new LicenseFramesView(m_context, m_panels);
+    m_statusUndo = new StatusUndo(this);
+    m_licenseKeys->setStatusUndo(m_statusUndo);
+    m_orders->setStatusUndo(m_statusUndo);
     m_dataConfiguration = new DataConfigView(m_context, m_panels);
     connect(m_dataConfiguration, &DataConfigView::reloadRequested, this, &MainWindow::reloadRequested);
     // The panels' order is the window code.
@@ -147,6 +152,12 @@ void MainWindow::createMenus()
         [this] { m_logCommands->DeleteLog(); });
     file->addSeparator()->setObjectName(u"mnuFileLine3"_s);
     connect(entry(file, u"mnuExit"_s, u"E&xit"_s), &QAction::triggered, this, &MainWindow::exitApplication);
+
+    QMenu* edit = menu(menuBar(), u"mnuEdit"_s, u"&Edit"_s);
+    QAction* undo = entry(edit, u"mnuUndoStatusChange"_s, u"&Undo Last Status Change"_s);
+    undo->setEnabled(false);
+    connect(m_statusUndo, &StatusUndo::availabilityChanged, undo, &QAction::setEnabled);
+    connect(undo, &QAction::triggered, this, &MainWindow::undoLastStatusChange);
 
     QMenu* view = menu(menuBar(), u"munView"_s, u"&View"_s);
     connect(entry(view, u"mnuVLicense"_s, u"License Keys"_s), &QAction::triggered, this,
@@ -227,6 +238,8 @@ void MainWindow::applyRestrictions()
 
 void MainWindow::configurationReloaded()
 {
+    // Statuses remembered under the old configuration may name other tables now.
+    clearUndo();
     m_dataConfiguration->forgetTree();
     if (m_windowCode == DataConfigurationCode && !m_context.restricted)
         m_dataConfiguration->LoadDataConfigTree();
@@ -416,6 +429,36 @@ void MainWindow::startSystemInformation()
 void MainWindow::about()
 {
     m_context.messenger.inform(u"About Tessaly Desktop"_s, u"Tessaly Desktop\nVersion "_s + AppInfo::Version);
+}
+
+void MainWindow::clearUndo()
+{
+    m_statusUndo->clear();
+}
+
+void MainWindow::undoLastStatusChange()
+{
+    if (!m_statusUndo->isAvailable() || !m_context.data)
+        return;
+    const qsizetype count = m_statusUndo->count();
+    if (!m_context.messenger.askYesNo(
+            AppInfo::AppTitle, u"Restore the previous status of %1 records?"_s.arg(count)))
+        return;
+    const StatusKind kind = m_statusUndo->kind();
+    const StatusUndo::Outcome outcome = m_statusUndo->restore(*m_context.data);
+    // The list shows the restored statuses as the status dialog showed the new ones.
+    if (kind == StatusKind::License)
+        m_licenseKeys->statusesRestored(outcome.restored);
+    else
+        m_orders->Search();
+    if (outcome.failed > 0)
+        m_context.messenger.critical(AppInfo::AppTitle,
+            u"The previous status of %1 of %2 records could not be restored; those records may have been deleted meanwhile."_s
+                .arg(outcome.failed)
+                .arg(count));
+    else
+        m_context.messenger.inform(
+            AppInfo::AppTitle, u"The previous status of %1 records was restored."_s.arg(count));
 }
 
 void MainWindow::SavePreferences()

@@ -16,6 +16,7 @@ class OrdersView;
 class QLabel;
 class QStackedWidget;
 class QUrl;
+class StatusUndo;
 
 // frmMain: the navigation panel, the four view panels, the menus and the status bar. It chooses
 // the first view, switches views, remembers the views' choices between starts and runs the exit
@@ -57,6 +58,10 @@ public:
     OrdersView* ordersView() const { return m_orders; }
     LicenseFramesView* licenseFramesView() const { return m_licenseFrames; }
 
+    // Forgets the last status change, so that it can no longer be undone; for a configuration
+    // reload and a sign-out.
+    void clearUndo();
+
 signals:
     // The program is to end: the window was closed or the exit sequence ran.
     void finished();
@@ -79,6 +84,7 @@ private:
     void openWebPage(const QString& address);
     void startSystemInformation();
     void about();
+    void undoLastStatusChange();
 
     AppContext& m_context;
     std::unique_ptr<LogCommands> m_logCommands;
@@ -91,6 +97,7 @@ private:
     DataConfigView* m_dataConfiguration = nullptr;
     QLabel* m_statusPanel = nullptr;
     QLabel* m_userPanel = nullptr;
+    StatusUndo* m_statusUndo = nullptr;
     RecentOptions m_recent;
     int m_windowCode = LicenseKeysCode;
     bool m_loading = false;

@@ -1,5 +1,7 @@
 #include "OrdersView.h"
 
+#include "ChangeOrderStatusDialog.h"
+#include "OrderDetailsDialog.h"
 #include "app/AppContext.h"
 #include "config/RecentOptions.h"
 #include "core/AppInfo.h"
@@ -71,12 +73,9 @@ void OrdersView::buildControls()
     connect(m_status, &QComboBox::activated, this, &OrdersView::searchUnlessLoading);
     connect(
         m_sortBy, &QComboBox::activated, this, [this](int position) { sortChosen(position, m_sortIndex); });
-    connect(details, &QPushButton::clicked, this,
-        [this] { anyChecked(u"Please select one or more orders to view details."_s); });
-    connect(changeStatus, &QPushButton::clicked, this,
-        [this] { anyChecked(u"Please select one or more orders to change order status."_s); });
-    connect(changePayment, &QPushButton::clicked, this,
-        [this] { anyChecked(u"Please select one or more orders to change payment status."_s); });
+    connect(details, &QPushButton::clicked, this, &OrdersView::viewDetails);
+    connect(changeStatus, &QPushButton::clicked, this, [this] { this->changeStatus(false); });
+    connect(changePayment, &QPushButton::clicked, this, [this] { this->changeStatus(true); });
 }
 
 QWidget* OrdersView::firstControl() const
@@ -90,6 +89,42 @@ bool OrdersView::anyChecked(const QString& message)
         return true;
     m_context.messenger.inform(AppInfo::AppTitle, message);
     return false;
+}
+
+void OrdersView::viewDetails()
+{
+    if (!anyChecked(u"Please select one or more orders to view details."_s))
+        return;
+    // Order Number, Order Date, Order Status and Payment Status of each checked row, in list order.
+    OrderDetailsDialog::Orders orders;
+    for (int row : model()->checkedRows()) {
+        const CheckableRowModel::Row& checked = model()->row(row);
+        orders.numbers << checked.text(0);
+        orders.dates << checked.text(1);
+        orders.statuses << checked.text(6);
+        orders.paymentStatuses << checked.text(7);
+    }
+    OrderDetailsDialog dialog(m_context, orders, window());
+    if (dialog.load())
+        dialog.exec();
+}
+
+void OrdersView::changeStatus(bool paymentStatus)
+{
+    if (!anyChecked(paymentStatus ? u"Please select one or more orders to change payment status."_s
+                                  : u"Please select one or more orders to change order status."_s))
+        return;
+    ChangeOrderStatusDialog dialog(m_context,
+        paymentStatus ? ChangeOrderStatusDialog::Target::PaymentStatus
+                      : ChangeOrderStatusDialog::Target::OrderStatus,
+        model(), m_undo, window());
+    // The order status shown by the filter, which has " All" first; the payment status dialog
+    // starts with nothing chosen.
+    if (!paymentStatus)
+        dialog.preselect(m_status->currentIndex() >= 1 ? m_status->currentIndex() - 1 : 0);
+    dialog.exec();
+    if (dialog.changesApplied())
+        Search();
 }
 
 void OrdersView::fillCombos()

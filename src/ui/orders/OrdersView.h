@@ -4,6 +4,7 @@
 
 struct RecentOptions;
 class OrderDateListBy;
+class StatusUndo;
 
 // The Orders view (picOrders): lists customers' orders with their customer, status and money
 // columns, filtered and sorted.
@@ -20,14 +21,19 @@ public:
     // Returns whether the view must not search on its first showing.
     bool applyPreferences(const RecentOptions& options);
     void storePreferences(RecentOptions& options) const;
+    // Where the status dialogs leave what "Undo Last Status Change" restores.
+    void setStatusUndo(StatusUndo* undo) { m_undo = undo; }
 
 private:
     void buildControls();
     bool anyChecked(const QString& message);
+    void viewDetails();
+    void changeStatus(bool paymentStatus);
 
     QComboBox* m_status;
     OrderDateListBy* m_listBy;
     QCheckBox* m_softwareOnly;
     QComboBox* m_sortBy;
     qint16 m_sortIndex = 0;
+    StatusUndo* m_undo = nullptr;
 };

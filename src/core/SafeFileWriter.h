@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Puts a whole file on disk or leaves the old one untouched: the bytes go to a temporary file
+// beside the target, every write, the sync and the close are checked, and only then is the
+// temporary renamed over the target. A full disk or any other failure removes the temporary and
+// reports the system's reason; the target is never truncated.
+//
+// prepare() and commit() are separate so that several files can be written completely before
+// any of them replaces its old version (a backup and the file it backs up).
+class SafeFileWriter {
+public:
+    struct Result {
+        bool ok = true;
+        QString path; // the file that was to be written
+        QString reason; // the system's words for the failure, empty on success
+
+        explicit operator bool() const { return ok; }
+        // "<path>: <reason>", for log lines and the tool's messages.
+        QString text() const { return path + QStringLiteral(": ") + reason; }
+    };
+
+    // The new file takes the permissions (and, where allowed, the owner) of modeFrom when that
+    // file exists, else of the file it replaces, else the default of new files.
+    explicit SafeFileWriter(const QString& path, const QString& modeFrom = QString());
+    ~SafeFileWriter(); // removes a temporary that was not committed
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    // Writes, syncs and closes the temporary. Temporaries left behind by an interrupted earlier
+    // write of the same path are removed first.
+    bool prepare(const QByteArray& bytes);
+    // Renames the prepared temporary over the target.
+    bool commit();
+    const Result& result() const { return m_result; }
+
+    // prepare() and commit() in one.
+    static Result write(const QString& path, const QByteArray& bytes, const QString& modeFrom = QString());
+
+    // Test seam: the nth call to the system's write (counted from this call, over every file)
+    // fails with errorNumber; n = 0 switches the fault off.
+    static void failNthWriteForTesting(int n, int errorNumber);
+    // Test seam: the nth sync of a temporary fails with errorNumber (0 switches it off).
+    static void failNthSyncForTesting(int n, int errorNumber);
+
+    // The name prefix of this path's temporary files ("<path>.part-").
+    static QString temporaryPrefix(const QString& path);
+
+private:
+    bool fail(int errorNumber);
+    void discard();
+
+    QString m_path;
+    QString m_modeFrom;
+    QString m_temporary;
+    bool m_prepared = false;
+    Result m_result;
+};

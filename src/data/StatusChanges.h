@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class DataAccess;
+
+// Which status a bulk status change sets: an order's status (with its line items'), an order's
+// payment status, or a License Key record's License Status.
+enum class StatusKind { Order, Payment, License };
+
+// A bulk status change on one record at a time: the record's status before the change, so that it
+// can be restored, and the change itself through the kind's update statement. Records are named
+// by the text of their list's first column.
+class StatusChanges {
+public:
+    explicit StatusChanges(DataAccess& access);
+
+    // The record's status id now; std::nullopt when the record is gone, has no status or cannot be
+    // read. Silent: a failed read only means that the change cannot be undone.
+    std::optional<qint16> currentStatus(StatusKind kind, const QString& recordId);
+    // UpdateOrderStatus, UpdatePaymentStatus or UpdateLicenseStatus; Result::Succeeded or Failed.
+    int update(StatusKind kind, qint16 statusId, const QString& recordId);
+
+    // A License Key id from its list text: the whole number, without blanks; std::nullopt otherwise.
+    static std::optional<qint32> licenseKeyId(const QString& text);
+
+private:
+    DataAccess& m_access;
+};

@@ -1,0 +1,294 @@
+#include "LicenseKeyEditor.h"
+
+#include "LicenseKeyRow.h"
+#include "OptionalDateTimeEdit.h"
+#include "app/AppContext.h"
+#include "core/AppInfo.h"
+#include "core/Clock.h"
+#include "core/Messenger.h"
+#include "data/DataAccess.h"
+#include "data/ReadQueries.h"
+#include "data/Records.h"
+#include "data/WriteStatements.h"
+#include "ui/common/CheckableRowModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void fillList(QComboBox* box, ResultSet rows, const QString& idColumn, const QString& nameColumn)
+{
+    box->clear();
+    if (!rows.isOpen())
+        return;
+    const int id = rows.columnIndex(idColumn);
+    const int name = rows.columnIndex(nameColumn);
+    while (rows.next())
+        box->addItem(u" "_s + rows.text(name), rows.value(id));
+}
+
+} // namespace
+
+LicenseKeyEditor::LicenseKeyEditor(AppContext& context, CheckableRowModel* keys, QWidget* parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_keys(keys)
+{
+    setObjectName(u"frmLicenseKeyEdit"_s);
+    setWindowTitle(u" Edit License Key"_s);
+    setModal(true);
+
+    m_title = new QLabel(u"Edit License Key"_s, this);
+    m_title->setObjectName(u"lblLicenseKeyEditTitle"_s);
+    QFont font = m_title->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    m_title->setFont(font);
+
+    m_id = new QLineEdit(this);
+    m_id->setObjectName(u"txtLicKeyAddLicKeyId"_s);
+    m_id->setReadOnly(true);
+    m_orderNumber = new QLabel(this);
+    m_orderNumber->setObjectName(u"txtLicKeyAddOrdNum"_s);
+    m_orderNumber->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_productId = new QLabel(this);
+    m_productId->setObjectName(u"txtLicKeyAddProdId"_s);
+    m_productId->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_frame = new QComboBox(this);
+    m_frame->setObjectName(u"cmbLicKeyAddLicFrame"_s);
+    m_status = new QComboBox(this);
+    m_status->setObjectName(u"cmbLicKeyAddLicStatus"_s);
+    m_diskSerialNumber = new QLineEdit(this);
+    m_diskSerialNumber->setObjectName(u"txtLicKeyAddDsn"_s);
+    m_key = new QLineEdit(this);
+    m_key->setObjectName(u"txtLicKeyAddLicenseKey"_s);
+    m_key->setMinimumWidth(320);
+    const auto picker = [this](const QString& name, const QString& caption) {
+        auto* edit = new OptionalDateTimeEdit(caption, this);
+        edit->setObjectName(name);
+        edit->setFallback(m_context.clock.now());
+        return edit;
+    };
+    m_dsnObtained = picker(u"dtpLicKeyAddDSNDate"_s, u"Date DSN Obtained"_s);
+    m_keyGenerated = picker(u"dtpLicKeyAddKeyGenDate"_s, u"Date Key Generated"_s);
+    m_keyUpdated = picker(u"dtpLicKeyAddKeyUpdDate"_s, u"Date Key Updated"_s);
+    m_startDate = picker(u"dtpLicKeyAddLicStartDate"_s, u"License Start Date"_s);
+    m_endDate = picker(u"dtpLicKeyAddLicEndDate"_s, u"License End Date"_s);
+    m_save = new QPushButton(u"&Save Changes"_s, this);
+    m_save->setObjectName(u"cmdLicKeyAddSave"_s);
+    m_save->setDefault(true);
+    m_close = new QPushButton(u"Close"_s, this);
+    m_close->setObjectName(u"cmdLicKeyAddClose"_s);
+
+    auto* grid = new QGridLayout;
+    int line = 0;
+    const auto row = [&](const QString& name, const QString& caption, QWidget* field) {
+        auto* label = new QLabel(caption, this);
+        label->setObjectName(name);
+        label->setBuddy(field);
+        field->setAccessibleName(QString(caption).remove(u'&').remove(u':'));
+        grid->addWidget(label, line, 0);
+        grid->addWidget(field, line, 1);
+        ++line;
+    };
+    row(u"lblLicKeyAddLicKeyId"_s, u"License Key &Id:"_s, m_id);
+    row(u"lblLicKeyAddOrdNum"_s, u"Order Number:"_s, m_orderNumber);
+    row(u"lblLicKeyAddProdId"_s, u"Product Id:"_s, m_productId);
+    row(u"lblLicKeyAddLicFrame"_s, u"License &Frame:"_s, m_frame);
+    row(u"lblLicKeyAddLicStatus"_s, u"License S&tatus:"_s, m_status);
+    row(u"lblLicKeyAddDsn"_s, u"&Disk Serial Number:"_s, m_diskSerialNumber);
+    row(u"lblLicKeyAddLicenseKey"_s, u"License &Key:"_s, m_key);
+    row(u"lblLicKeyAddDSNDate"_s, u"Date DSN &Obtained:"_s, m_dsnObtained);
+    row(u"lblLicKeyAddKeyGenDate"_s, u"Date Key &Generated:"_s, m_keyGenerated);
+    row(u"lblLicKeyAddKeyUpdDate"_s, u"Date Key &Updated:"_s, m_keyUpdated);
+    row(u"lblLicKeyAddLicStartDate"_s, u"License Start D&ate:"_s, m_startDate);
+    row(u"lblLicKeyAddLicEndDate"_s, u"License &End Date:"_s, m_endDate);
+    grid->setColumnStretch(1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_title);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    // Along the layout, top to bottom; each date is its check box, then its editor.
+    QList<QWidget*> chain { m_id, m_frame, m_status, m_diskSerialNumber, m_key };
+    for (OptionalDateTimeEdit* date : { m_dsnObtained, m_keyGenerated, m_keyUpdated, m_startDate, m_endDate })
+        chain << static_cast<QWidget*>(date->checkBox()) << static_cast<QWidget*>(date->editor());
+    chain << m_save << m_close;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
+
+    if (m_context.data) {
+        ReadQueries queries(*m_context.data);
+        fillList(m_frame, queries.GetLicenseFrames(-1), m_context.schema.column(u'c', u"primary-key"_s),
+            m_context.schema.column(u'c', u"license-frame-name"_s));
+        fillList(m_status, queries.GetLicenseStatuses(-1, QString()),
+            m_context.schema.column(u'g', u"primary-key"_s),
+            m_context.schema.column(u'g', u"license-status"_s));
+    }
+    m_frame->setCurrentIndex(-1);
+    m_status->setCurrentIndex(-1);
+
+    connect(m_diskSerialNumber, &QLineEdit::textChanged, this, &LicenseKeyEditor::markModified);
+    connect(m_key, &QLineEdit::textChanged, this, &LicenseKeyEditor::markModified);
+    connect(m_frame, &QComboBox::currentIndexChanged, this, &LicenseKeyEditor::markModified);
+    connect(m_status, &QComboBox::currentIndexChanged, this, &LicenseKeyEditor::markModified);
+    for (OptionalDateTimeEdit* date : { m_dsnObtained, m_keyGenerated, m_keyUpdated, m_startDate, m_endDate })
+        connect(date, &OptionalDateTimeEdit::changed, this, &LicenseKeyEditor::markModified);
+    connect(m_save, &QPushButton::clicked, this, &LicenseKeyEditor::save);
+    connect(m_close, &QPushButton::clicked, this, &LicenseKeyEditor::reject);
+}
+
+void LicenseKeyEditor::markModified()
+{
+    if (!bInitialLoad)
+        bModified = true;
+}
+
+void LicenseKeyEditor::fillFrom(int row)
+{
+    iMode = 1;
+    bModified = false;
+    bInitialLoad = true;
+    setWindowTitle(u" Edit License Key"_s);
+    m_title->setText(u"Edit License Key"_s);
+    const QStringList texts = m_keys ? m_keys->row(row).texts() : QStringList();
+    const auto text = [&texts](int column) { return texts.value(column); };
+    iLicenseKeyGridIndex = row;
+    iLicenseKeyId = text(LicenseKeyRow::Id).trimmed().toInt();
+
+    m_id->setText(text(LicenseKeyRow::Id));
+    m_orderNumber->setText(text(LicenseKeyRow::OrderNumber));
+    m_productId->setText(text(LicenseKeyRow::ItemId));
+    m_diskSerialNumber->setText(text(LicenseKeyRow::DiskSerialNumber));
+    m_key->setText(text(LicenseKeyRow::Key));
+
+    // The status by its name (the last entry of that name), the frame by its id.
+    int status = -1;
+    const QString statusName = text(LicenseKeyRow::Status).trimmed();
+    for (int i = 0; i < m_status->count(); ++i) {
+        if (m_status->itemText(i).trimmed() == statusName)
+            status = i;
+    }
+    m_status->setCurrentIndex(status);
+    int frame = -1;
+    bool numeric = false;
+    const qint64 frameId = text(LicenseKeyRow::FrameId).trimmed().toLongLong(&numeric);
+    for (int i = 0; numeric && i < m_frame->count(); ++i) {
+        if (m_frame->itemData(i).toLongLong() == frameId) {
+            frame = i;
+            break;
+        }
+    }
+    m_frame->setCurrentIndex(frame);
+
+    m_dsnObtained->setDateTime(LicenseKeyRow::parseDate(text(LicenseKeyRow::DsnObtained)));
+    m_keyGenerated->setDateTime(LicenseKeyRow::parseDate(text(LicenseKeyRow::KeyGenerated)));
+    m_keyUpdated->setDateTime(LicenseKeyRow::parseDate(text(LicenseKeyRow::KeyUpdated)));
+    m_startDate->setDateTime(LicenseKeyRow::parseDate(text(LicenseKeyRow::StartDate)));
+    m_endDate->setDateTime(LicenseKeyRow::parseDate(text(LicenseKeyRow::EndDate)));
+    bInitialLoad = false;
+    m_diskSerialNumber->setFocus();
+}
+
+QString LicenseKeyEditor::diskSerialNumberProblem(const QString& diskSerialNumber)
+{
+    if (diskSerialNumber.isEmpty())
+        return u"Enter appropriate Disk Serial Number."_s;
+    const qsizetype dash = diskSerialNumber.indexOf(u'-');
+    const bool plain = diskSerialNumber.size() == 8 && dash < 0;
+    const bool dashed = diskSerialNumber.size() == 9 && dash == 4;
+    if (plain || dashed)
+        return {};
+    return u"Enter appropriate Disk Serial Number, e.g. C521-2342 or C5212342."_s;
+}
+
+QStringList LicenseKeyEditor::entryProblems() const
+{
+    QStringList problems;
+    if (m_frame->currentIndex() < 0)
+        problems << u"Select a License Frame for the License Key."_s;
+    const QString dsnProblem = diskSerialNumberProblem(m_diskSerialNumber->text());
+    if (!dsnProblem.isEmpty())
+        problems << dsnProblem;
+    if (m_status->currentIndex() < 0)
+        problems << u"Select a License Status for the License Key."_s;
+    return problems;
+}
+
+void LicenseKeyEditor::save()
+{
+    Messenger& messenger = m_context.messenger;
+    const QString key = m_key->text();
+    if (!messenger.askYesNo(AppInfo::AppTitle,
+            key.isEmpty() ? u"Are you sure you want to save the null value for the License Key?"_s
+                          : u"Are you sure you want to save changes made to the License Key?"_s,
+            Messenger::Icon::None))
+        return;
+    const QStringList problems = entryProblems();
+    if (!problems.isEmpty()) {
+        messenger.inform(AppInfo::AppTitle, problems.join(u'\n'));
+        return;
+    }
+
+    LicenseKeyUpdate update;
+    update.id = iLicenseKeyId;
+    update.licenseKey = key;
+    update.frameId = qint32(m_frame->currentData().toLongLong());
+    update.statusId = qint16(m_status->currentData().toInt());
+    update.orderId = m_orderNumber->text();
+    update.productId = m_productId->text();
+    update.diskSerialNumber = m_diskSerialNumber->text();
+    update.dsnObtained = m_dsnObtained->dateTime();
+    update.keyGenerated = m_keyGenerated->dateTime();
+    update.keyUpdated = m_keyUpdated->dateTime();
+    update.startDate = m_startDate->dateTime();
+    update.endDate = m_endDate->dateTime();
+    if (!m_context.data || WriteStatements(*m_context.data).SaveLicenseKey(update) != Result::Succeeded) {
+        messenger.inform(AppInfo::AppTitle, u"The License Key could not be saved successfully."_s);
+        return;
+    }
+    messenger.inform(AppInfo::AppTitle, u"All the changes to the License Key were saved successfully."_s);
+    accept();
+
+    if (!m_keys || iLicenseKeyGridIndex < 0 || iLicenseKeyGridIndex >= m_keys->rowCount())
+        return;
+    QStringList texts = m_keys->row(iLicenseKeyGridIndex).texts();
+    while (texts.size() <= LicenseKeyRow::KeyUpdated)
+        texts << QString();
+    texts[LicenseKeyRow::FrameId] = QString::number(update.frameId);
+    texts[LicenseKeyRow::FrameName] = m_frame->currentText().trimmed();
+    texts[LicenseKeyRow::Status] = m_status->currentText().trimmed();
+    texts[LicenseKeyRow::DiskSerialNumber] = update.diskSerialNumber;
+    texts[LicenseKeyRow::Key] = key;
+    texts[LicenseKeyRow::KeyLength] = key.isEmpty() ? QString() : QString::number(key.size());
+    texts[LicenseKeyRow::StartDate] = LicenseKeyRow::dateText(update.startDate);
+    texts[LicenseKeyRow::EndDate] = LicenseKeyRow::dateText(update.endDate);
+    texts[LicenseKeyRow::DsnObtained] = LicenseKeyRow::dateText(update.dsnObtained);
+    texts[LicenseKeyRow::KeyGenerated] = LicenseKeyRow::dateText(update.keyGenerated);
+    texts[LicenseKeyRow::KeyUpdated] = LicenseKeyRow::dateText(update.keyUpdated);
+    m_keys->setRowTexts(iLicenseKeyGridIndex, texts);
+}
+
+void LicenseKeyEditor::reject()
+{
+    if (bModified
+        && !m_context.messenger.askYesNo(AppInfo::AppTitle,
+            u"Are you sure you want to close this form without saving changes?"_s, Messenger::Icon::None))
+        return;
+    QDialog::reject();
+}

@@ -1,0 +1,100 @@
+#include "LicenseKeyViewer.h"
+
+#include "LicenseKeyRow.h"
+#include "data/DataAccess.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+LicenseKeyViewer::LicenseKeyViewer(const QStringList& texts, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(u"frmLicenseKeyView"_s);
+    setWindowTitle(u" View License Key"_s);
+    setModal(true);
+
+    auto* title = new QLabel(u"License Key:"_s, this);
+    title->setObjectName(u"lblLicenseKeyEditTitle"_s);
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    title->setFont(font);
+
+    auto* grid = new QGridLayout;
+    int line = 0;
+    QList<QWidget*> chain;
+    const auto text = [&texts](int column) { return texts.value(column); };
+    // An empty date shows as an empty text, whatever form the row gave it.
+    const auto date = [&texts](int column) {
+        QString value = texts.value(column);
+        return IsEmptyDate(value) ? QString() : value;
+    };
+    const auto row = [&](const QString& labelName, const QString& caption, const QString& name,
+                         const QString& value, bool asLabel) {
+        auto* label = new QLabel(caption, this);
+        label->setObjectName(labelName);
+        QWidget* field;
+        if (asLabel) {
+            auto* l = new QLabel(value, this);
+            l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            field = l;
+        } else {
+            auto* box = new QLineEdit(value, this);
+            box->setReadOnly(true);
+            box->setCursorPosition(0);
+            field = box;
+            chain << box;
+        }
+        field->setObjectName(name);
+        field->setAccessibleName(QString(caption).remove(u'&').remove(u':'));
+        label->setBuddy(field);
+        grid->addWidget(label, line, 0);
+        grid->addWidget(field, line, 1);
+        ++line;
+    };
+    using namespace LicenseKeyRow;
+    row(u"lblLicKeyAddLicKeyId"_s, u"License Key &Id:"_s, u"txtLicKeyAddLicKeyId"_s, text(Id), false);
+    row(u"lblLicKeyAddOrdNum"_s, u"Order Number:"_s, u"txtLicKeyAddOrdNum"_s, text(OrderNumber), true);
+    row(u"lblLicKeyAddProdId"_s, u"Product Id:"_s, u"txtLicKeyAddProdId"_s, text(ItemId), true);
+    row(u"lblLicKeyAddLicFrame"_s, u"License &Frame:"_s, u"txtLicKeyAddLicFrame"_s, text(FrameName).trimmed(),
+        false);
+    row(u"lblLicKeyAddLicStatus"_s, u"License S&tatus:"_s, u"txtLicKeyAddLicStatus"_s, text(Status).trimmed(),
+        false);
+    row(u"lblLicKeyAddDsn"_s, u"&Disk Serial Number:"_s, u"txtLicKeyAddDsn"_s, text(DiskSerialNumber), false);
+    row(u"lblLicKeyAddLicenseKey"_s, u"License &Key:"_s, u"txtLicKeyAddLicenseKey"_s, text(Key), false);
+    row(u"lblLicKeyAddDSNDate"_s, u"Date DSN &Obtained:"_s, u"txtLicKeyAddDSNDate"_s, date(DsnObtained),
+        false);
+    row(u"lblLicKeyAddKeyGenDate"_s, u"Date Key &Generated:"_s, u"txtLicKeyAddKeyGenDate"_s,
+        date(KeyGenerated), false);
+    row(u"lblLicKeyAddKeyUpdDate"_s, u"Date Key &Updated:"_s, u"txtLicKeyAddKeyUpdDate"_s, date(KeyUpdated),
+        false);
+    row(u"lblLicKeyAddLicStartDate"_s, u"License Start D&ate:"_s, u"txtLicKeyAddLicStartDate"_s,
+        date(StartDate), false);
+    row(u"lblLicKeyAddLicEndDate"_s, u"License &End Date:"_s, u"txtLicKeyAddLicEndDate"_s, date(EndDate),
+        false);
+    grid->setColumnStretch(1, 1);
+
+    auto* close = new QPushButton(u"Close"_s, this);
+    close->setObjectName(u"cmdLicKeyAddClose"_s);
+    close->setDefault(true);
+    close->setAutoDefault(true);
+    chain << close;
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    setMinimumWidth(460);
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    close->setFocus();
+}

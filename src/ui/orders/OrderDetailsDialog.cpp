@@ -1,0 +1,206 @@
+#include "OrderDetailsDialog.h"
+
+#include "app/AppContext.h"
+#include "core/AppInfo.h"
+#include "core/Messenger.h"
+#include "data/DataAccess.h"
+#include "data/DeleteStatements.h"
+#include "data/ListRows.h"
+#include "data/ReadQueries.h"
+#include "ui/common/CheckableRowModel.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Positions of the columns GetOrderLineItems selects.
+enum LineItemColumn : int {
+    ProductId,
+    ProductName,
+    UnitPrice,
+    Quantity,
+    SubTotal,
+    GrandTotal,
+    Tax,
+    Shipping,
+    Handling,
+    SoftwareFlag,
+    KeyQuantity,
+    KeysGenerated
+};
+
+QStringList lineItemTexts(const ResultSet& item)
+{
+    const auto text = [&item](int column) { return ListRows::displayText(item.value(column)); };
+    // A missing or empty shipping or handling value counts as nothing.
+    const double shippingAndHandling
+        = ListRows::money(item.value(Shipping)).toDouble() + ListRows::money(item.value(Handling)).toDouble();
+    return { text(ProductId), text(ProductName), text(UnitPrice), text(Quantity),
+        ListRows::money(item.value(SubTotal)), ListRows::money(item.value(Tax)),
+        QString::number(shippingAndHandling, 'g', 15), text(GrandTotal), text(SoftwareFlag),
+        text(KeyQuantity), text(KeysGenerated) };
+}
+
+} // namespace
+
+OrderDetailsDialog::OrderDetailsDialog(AppContext& context, Orders orders, QWidget* parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_orders(std::move(orders))
+{
+    setObjectName(u"frmOrderDetails"_s);
+    setWindowTitle(u" Order Details"_s);
+    setModal(true);
+
+    const auto label = [this](const QString& name, const QString& caption) {
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(name);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        return l;
+    };
+    m_number = label(u"lblOrderDetailsOrdNum"_s, u"Order Number: "_s);
+    m_date = label(u"lblOrderDetailsOrdDate"_s, u"Order Date: "_s);
+    m_status = label(u"lblOrderDetailsOrdStatus"_s, u"Order Status: "_s);
+    m_payment = label(u"lblOrderDetailsPayStatus"_s, u"Payment Status: "_s);
+    QLabel* itemsLabel = label(u"lblOrderDetailsOrdLineItems"_s, u"Order &Line Items:"_s);
+
+    m_model = new CheckableRowModel(
+        { u"Product Id"_s, u"Product Name"_s, u"Unit Price"_s, u"Quantity"_s, u"Sub Total"_s, u"Tax"_s,
+            u"Shipping & Handling"_s, u"Grand Total"_s, u"Software Flag"_s, u"License Key Quantity"_s,
+            u"License Key Generated"_s },
+        this);
+    m_list = new QTreeView(this);
+    m_list->setObjectName(u"lvOrderDetails"_s);
+    m_list->setAccessibleName(u"Order Line Items"_s);
+    m_list->setRootIsDecorated(false);
+    m_list->setAlternatingRowColors(true);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setModel(m_model);
+    m_list->header()->setStretchLastSection(false);
+    itemsLabel->setBuddy(m_list);
+
+    m_selectAll = new QCheckBox(u"Select/Deselect all"_s, this);
+    m_selectAll->setObjectName(u"chkOrderDetails"_s);
+    m_previous = new QPushButton(u"< Previous"_s, this);
+    m_previous->setObjectName(u"cmdOrderDetailsPrevious"_s);
+    m_next = new QPushButton(u"Next >"_s, this);
+    m_next->setObjectName(u"cmdOrderDetailsNext"_s);
+    auto* remove = new QPushButton(u"Delete Selected Items"_s, this);
+    remove->setObjectName(u"cmdOrderDetailsDelete"_s);
+    auto* close = new QPushButton(u"Close"_s, this);
+    close->setObjectName(u"cmdOrderDetailsOK"_s);
+    close->setDefault(true);
+
+    auto* heading = new QGridLayout;
+    heading->addWidget(m_number, 0, 0);
+    heading->addWidget(m_date, 0, 1);
+    heading->addWidget(m_status, 1, 0);
+    heading->addWidget(m_payment, 1, 1);
+    heading->setColumnStretch(1, 1);
+    auto* listTop = new QHBoxLayout;
+    listTop->addWidget(itemsLabel);
+    listTop->addStretch();
+    listTop->addWidget(m_selectAll);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_previous);
+    buttons->addWidget(m_next);
+    buttons->addStretch();
+    buttons->addWidget(remove);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(heading);
+    layout->addLayout(listTop);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(buttons);
+    setTabOrder(m_selectAll, m_list);
+    setTabOrder(m_list, m_previous);
+    setTabOrder(m_previous, m_next);
+    setTabOrder(m_next, remove);
+    setTabOrder(remove, close);
+    resize(900, 420);
+    m_list->setFocus();
+
+    connect(m_selectAll, &QCheckBox::clicked, m_model, &CheckableRowModel::setAllChecked);
+    connect(m_previous, &QPushButton::clicked, this, [this] { ShowOrderAt(m_index - 1); });
+    connect(m_next, &QPushButton::clicked, this, [this] { ShowOrderAt(m_index + 1); });
+    connect(remove, &QPushButton::clicked, this, &OrderDetailsDialog::deleteSelected);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+bool OrderDetailsDialog::load()
+{
+    if (m_orders.numbers.isEmpty() || m_orders.numbers.constFirst().isEmpty() || !m_context.data) {
+        m_context.messenger.critical(
+            AppInfo::AppTitle, u"Order details could not be loaded successfully for selected orders"_s);
+        reject();
+        return false;
+    }
+    ShowOrderAt(0);
+    return true;
+}
+
+void OrderDetailsDialog::ShowOrderAt(int index)
+{
+    const int count = int(m_orders.numbers.size());
+    if (index < 0 || index >= count)
+        return;
+    m_index = index;
+    const auto entry
+        = [index](const QStringList& list) { return index < list.size() ? list.at(index) : QString(); };
+    const QString orderNumber = entry(m_orders.numbers);
+
+    m_model->clear();
+    CheckableRowModel::Rows rows;
+    ResultSet items = ReadQueries(*m_context.data).GetOrderLineItems(orderNumber);
+    if (items.isOpen()) {
+        while (items.next()) {
+            const QStringList texts = lineItemTexts(items);
+            rows.push_back(CheckableRowModel::Row::make(texts, texts.constFirst()));
+        }
+    }
+    m_model->setRows(std::move(rows));
+    m_list->header()->resizeSections(QHeaderView::ResizeToContents);
+
+    m_number->setText(u"Order Number: "_s + orderNumber);
+    m_date->setText(u"Order Date: "_s + entry(m_orders.dates));
+    m_status->setText(u"Order Status: "_s + entry(m_orders.statuses));
+    m_payment->setText(u"Payment Status: "_s + entry(m_orders.paymentStatuses));
+
+    // A stepping button that is about to be disabled must not keep the focus, or it gets lost.
+    const bool hadFocus = m_previous->hasFocus() || m_next->hasFocus();
+    m_previous->setEnabled(index > 0);
+    m_next->setEnabled(index < count - 1);
+    if (hadFocus && !m_previous->hasFocus() && !m_next->hasFocus())
+        (m_next->isEnabled()              ? m_next
+                : m_previous->isEnabled() ? m_previous
+                                          : static_cast<QWidget*>(m_list))
+            ->setFocus();
+}
+
+void OrderDetailsDialog::deleteSelected()
+{
+    const QList<int> checked = m_model->checkedRows();
+    if (checked.isEmpty())
+        return;
+    Messenger& messenger = m_context.messenger;
+    if (!messenger.askYesNo(AppInfo::AppTitle, u"Are you sure you want to delete these order line items?"_s))
+        return;
+    if (!messenger.askYesNo(AppInfo::AppTitle,
+            u"Would you like to continue deleting these order line items?"_s, Messenger::Icon::Warning))
+        return;
+    const QString orderNumber = m_orders.numbers.value(m_index);
+    DeleteStatements deletes(*m_context.data);
+    for (int row : checked)
+        deletes.DeleteOrderLineItem(orderNumber, m_model->row(row).text(0));
+    ShowOrderAt(m_index);
+}

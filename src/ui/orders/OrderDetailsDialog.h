@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class AppContext;
+class CheckableRowModel;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTreeView;
+
+// frmOrderDetails: the line items of the orders checked in the Orders list, one order at a time,
+// with stepping between them and the deletion of checked line items of the order shown.
+class OrderDetailsDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // The checked orders as four parallel lists, in list order.
+    struct Orders {
+        QStringList numbers;
+        QStringList dates;
+        QStringList statuses;
+        QStringList paymentStatuses;
+    };
+
+    OrderDetailsDialog(AppContext& context, Orders orders, QWidget* parent = nullptr);
+
+    // Shows the first order; false, after telling the user, when it cannot be shown.
+    bool load();
+    void ShowOrderAt(int index);
+
+    int shownIndex() const { return m_index; }
+    CheckableRowModel* lineItems() const { return m_model; }
+
+private:
+    void deleteSelected();
+
+    AppContext& m_context;
+    Orders m_orders;
+    int m_index = 0;
+    QLabel* m_number;
+    QLabel* m_date;
+    QLabel* m_status;
+    QLabel* m_payment;
+    CheckableRowModel* m_model;
+    QTreeView* m_list;
+    QCheckBox* m_selectAll;
+    QPushButton* m_previous;
+    QPushButton* m_next;
+};

@@ -1,0 +1,319 @@
+// Bounded waits on a locked or stopped database, text with NUL refused, the embedded default in
+// any application folder, and the busy indication.
+#include "ConfigFixture.h"
+#include "ScriptedMessenger.h"
+#include "TestDatabase.h"
+#include "config/ConfigDocument.h"
+#include "config/ConfigLoader.h"
+#include "core/BusyIndicator.h"
+#include "core/Clock.h"
+#include "core/LogFile.h"
+#include "data/DataAccess.h"
+#include "data/DataSource.h"
+#include "data/ReadQueries.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+class TestReliability : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void lockedSqliteFailsWithinBound_data();
+    void lockedSqliteFailsWithinBound();
+    void stoppedServerFailsWithinBound();
+    void stoppedServerRefusesReconnectWithReason();
+    void textWithNulIsRefused();
+    void busyIndicationAroundEveryStatement();
+    void embeddedDefaultInAnyFolder_data();
+    void embeddedDefaultInAnyFolder();
+
+private:
+    bool start(const QString& connectionString);
+    QString logText() const;
+    static qint64 parentOf(qint64 pid);
+
+    TestDatabase m_database;
+    SchemaMap m_schema;
+    FixedClock m_clock { QDateTime(QDate(2026, 1, 1), QTime(0, 0)) };
+    ScriptedMessenger m_messenger;
+    std::unique_ptr<LogFile> m_log;
+    std::unique_ptr<DataSource> m_source;
+    std::unique_ptr<DataAccess> m_access;
+};
+
+void TestReliability::initTestCase()
+{
+    m_schema = TestDatabase::schema();
+    m_log = std::make_unique<LogFile>(m_database.folder() + u"/test.log"_s, m_clock);
+}
+
+void TestReliability::init()
+{
+    QString error;
+    QVERIFY2(m_database.reload(&error), qPrintable(error));
+    m_messenger.clear();
+    QVERIFY(start(m_database.connectionString()));
+}
+
+bool TestReliability::start(const QString& connectionString)
+{
+    m_access.reset();
+    m_source = std::make_unique<DataSource>(m_messenger, m_database.folder());
+    if (!m_source->Init(connectionString))
+        return false;
+    m_access = std::make_unique<DataAccess>(m_schema, *m_source, m_messenger, *m_log);
+    return true;
+}
+
+QString TestReliability::logText() const
+{
+    QFile file(m_log->path());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+qint64 TestReliability::parentOf(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // "pid (name) state ppid ...": the name may hold blanks, so count from its closing parenthesis.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
+}
+
+void TestReliability::lockedSqliteFailsWithinBound_data()
+{
+    QTest::addColumn<QString>("option"); // appended to the connection string
+    QTest::addColumn<int>("boundMs");
+    QTest::newRow("default bound") << QString() << 3000;
+    QTest::newRow("bound of the connection string") << u";Timeout=1000"_s << 1000;
+}
+
+void TestReliability::lockedSqliteFailsWithinBound()
+{
+    if (TestDatabase::isPostgres())
+        QSKIP("a SQLite file lock");
+    QFETCH(QString, option);
+    QFETCH(int, boundMs);
+    QVERIFY(start(m_database.connectionString() + option));
+
+    // Another program holds the file locked for writing and reading.
+    QProcess holder;
+    // Interactive, so that it answers at once; the answer follows the lock.
+    holder.start(u"sqlite3"_s, { u"-interactive"_s, m_database.folder() + u"/Tessaly.db"_s });
+    QVERIFY(holder.waitForStarted());
+    holder.write("BEGIN EXCLUSIVE;\nSELECT 'lock' || 'ed';\n");
+    QByteArray answer;
+    QTRY_VERIFY((answer += holder.readAllStandardOutput()).contains("\nlocked")
+        || holder.state() != QProcess::Running);
+    QCOMPARE(holder.state(), QProcess::Running);
+    const auto release = qScopeGuard([&] {
+        holder.closeWriteChannel();
+        holder.waitForFinished(5000);
+    });
+
+    QElapsedTimer timer;
+    timer.start();
+    // The driver meets the lock when it opens the result or at its first row.
+    ResultSet orders = ReadQueries(*m_access).GetOrders(-1, 0, {}, {}, {}, 0);
+    QVERIFY(!orders.next());
+    const qint64 readMs = timer.elapsed();
+    QVERIFY2(readMs >= boundMs - 500 && readMs < boundMs + 3000, qPrintable(QString::number(readMs)));
+    if (orders.isOpen() || m_messenger.shown.isEmpty()) {
+        QVERIFY2(orders.error().description.startsWith(u"The database is busy"_s),
+            qPrintable(orders.error().description));
+    } else {
+        QCOMPARE(m_messenger.shown.size(), 1);
+        QVERIFY2(
+            m_messenger.last().text.contains(u"The database is busy"_s), qPrintable(m_messenger.last().text));
+        QVERIFY(logText().contains(u"The database is busy"_s));
+    }
+
+    timer.restart();
+    DbError error;
+    Command save(u"UPDATE "_s + m_schema.table(u'f') + u" SET "_s + m_schema.column(u'f', u"last-name"_s)
+        + u" = ? WHERE "_s + m_schema.column(u'f', u"primary-key"_s) + u" = ?"_s);
+    save << Param::Text(u"Locked"_s) << Param::Int(1);
+    QVERIFY(!m_access->execute(save, &error));
+    const qint64 saveMs = timer.elapsed();
+    // The driver waits once to prepare a write and once to run it.
+    QVERIFY2(saveMs < 2 * boundMs + 3000, qPrintable(QString::number(saveMs)));
+    QVERIFY2(error.description.startsWith(u"The database is busy"_s), qPrintable(error.description));
+
+    // Once the other program lets go, the same connection reads again.
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(5000));
+    m_messenger.clear();
+    ResultSet again = ReadQueries(*m_access).GetOrders(-1, 0, {}, {}, {}, 0);
+    QVERIFY(again.isOpen());
+    QVERIFY(again.next());
+    QVERIFY(m_messenger.shown.isEmpty());
+}
+
+void TestReliability::stoppedServerFailsWithinBound()
+{
+    if (!TestDatabase::isPostgres())
+        QSKIP("a stopped database server");
+    QVERIFY(start(m_database.connectionString() + u";QueryTimeout=2"_s));
+    ResultSet backend = m_access->query(Command(u"SELECT pg_backend_pid()"_s));
+    QVERIFY(backend.next());
+    const qint64 pid = backend.value(0).toLongLong();
+    backend = ResultSet();
+    if (::kill(pid_t(pid), SIGSTOP) != 0)
+        QSKIP("the server process cannot be stopped by this user");
+    const auto resume = qScopeGuard([&] { ::kill(pid_t(pid), SIGCONT); });
+
+    QElapsedTimer timer;
+    timer.start();
+    ResultSet orders = ReadQueries(*m_access).GetOrders(-1, 0, {}, {}, {}, 0);
+    QVERIFY(!orders.isOpen());
+    // The query timeout of 2 s and the 5 s margin for a server that does not answer.
+    QVERIFY2(timer.elapsed() < 9000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(m_messenger.shown.size(), 1);
+    QVERIFY2(m_messenger.last().text.contains(u"does not answer"_s), qPrintable(m_messenger.last().text));
+    QVERIFY(logText().contains(u"does not answer"_s));
+
+    // The next statement runs on a new connection while the old one is still stuck.
+    m_messenger.clear();
+    ResultSet again = ReadQueries(*m_access).GetOrderStatuses();
+    QVERIFY(again.isOpen());
+    QVERIFY(again.next());
+}
+
+void TestReliability::stoppedServerRefusesReconnectWithReason()
+{
+    if (!TestDatabase::isPostgres())
+        QSKIP("a stopped database server");
+    QVERIFY(start(m_database.connectionString() + u";LoginTimeout=2"_s));
+    ResultSet backend = m_access->query(Command(u"SELECT pg_backend_pid()"_s));
+    QVERIFY(backend.next());
+    const qint64 postmaster = parentOf(backend.value(0).toLongLong());
+    QVERIFY(postmaster > 1);
+    backend = ResultSet();
+    m_source->CloseConnection();
+    if (::kill(pid_t(postmaster), SIGSTOP) != 0)
+        QSKIP("the server process cannot be stopped by this user");
+    auto resume = qScopeGuard([&] { ::kill(pid_t(postmaster), SIGCONT); });
+
+    QElapsedTimer timer;
+    timer.start();
+    ResultSet orders = ReadQueries(*m_access).GetOrderStatuses();
+    QVERIFY(!orders.isOpen());
+    QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
+    // The driver's reason, not just that the connection is not open.
+    const QString text = m_messenger.last().text;
+    QVERIFY2(text.contains(u"timeout"_s, Qt::CaseInsensitive), qPrintable(text));
+    QVERIFY(!text.contains(u"The database connection is not open"_s));
+
+    ::kill(pid_t(postmaster), SIGCONT);
+    m_messenger.clear();
+    QVERIFY(ReadQueries(*m_access).GetOrderStatuses().next());
+}
+
+void TestReliability::textWithNulIsRefused()
+{
+    const QString lastName = m_database.sql(u"SELECT "_s + m_schema.column(u'f', u"last-name"_s) + u" FROM "_s
+        + m_schema.table(u'f') + u" WHERE "_s + m_schema.column(u'f', u"primary-key"_s) + u" = 1"_s);
+    QVERIFY(!lastName.isEmpty());
+
+    // A filter holding NUL would otherwise end at the NUL and list every row.
+    ResultSet orders = ReadQueries(*m_access).GetOrders(-1, 0, {}, {}, u"%"_s + QChar(0) + u"zz"_s, 0);
+    QVERIFY(!orders.isOpen());
+    QCOMPARE(m_messenger.shown.size(), 1);
+    QVERIFY2(m_messenger.last().text.contains(u"NUL"_s), qPrintable(m_messenger.last().text));
+
+    // A saved text holding NUL would otherwise be cut short.
+    DbError error;
+    Command save(u"UPDATE "_s + m_schema.table(u'f') + u" SET "_s + m_schema.column(u'f', u"last-name"_s)
+        + u" = ? WHERE "_s + m_schema.column(u'f', u"primary-key"_s) + u" = ?"_s);
+    save << Param::Text(u"Cut"_s + QChar(0) + u"Short"_s) << Param::Int(1);
+    QVERIFY(!m_access->execute(save, &error));
+    QVERIFY2(error.description.contains(u"NUL"_s), qPrintable(error.description));
+    QCOMPARE(m_database.sql(u"SELECT "_s + m_schema.column(u'f', u"last-name"_s) + u" FROM "_s
+                 + m_schema.table(u'f') + u" WHERE "_s + m_schema.column(u'f', u"primary-key"_s) + u" = 1"_s),
+        lastName);
+}
+
+void TestReliability::busyIndicationAroundEveryStatement()
+{
+    QStringList calls;
+    BusyIndicator::install([&calls](bool busy) { calls << (busy ? u"busy"_s : u"idle"_s); });
+    const auto uninstall = qScopeGuard([] { BusyIndicator::install({}); });
+    ResultSet statuses = ReadQueries(*m_access).GetOrderStatuses();
+    QVERIFY(statuses.next());
+    QVERIFY(m_access->nextId(u'i').has_value());
+    QCOMPARE(calls, (QStringList { u"busy"_s, u"idle"_s, u"busy"_s, u"idle"_s }));
+}
+
+void TestReliability::embeddedDefaultInAnyFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("writtenBack"); // whether the configuration file can keep the default
+    QTest::newRow("letters beyond ASCII and blanks") << u"Ünï Tessaly Folder"_s << true;
+    QTest::newRow("semicolon") << u"Licences; 2026"_s << true;
+    QTest::newRow("braces and percent") << u"{Tessaly} 100%"_s << true;
+    QTest::newRow("beyond Latin-1") << u"Tessaly 日本"_s << false;
+}
+
+void TestReliability::embeddedDefaultInAnyFolder()
+{
+    if (TestDatabase::isPostgres())
+        QSKIP("the embedded database is SQLite");
+    QFETCH(QString, folder);
+    QFETCH(bool, writtenBack);
+
+    QTemporaryDir base;
+    const QString root = base.path() + u'/' + folder;
+    QVERIFY(QDir().mkpath(root + u"/database"_s));
+    QVERIFY(QFile::copy(m_database.folder() + u"/Tessaly.db"_s, root + u"/database/Tessaly.db"_s));
+    const QString configPath = root + u"/config.xml"_s;
+    QVERIFY(ConfigFixture::writeFile(configPath, ConfigFixture::configXml(QString())));
+    QFile original(configPath);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+
+    LocalConfig local;
+    local.appRoot = root;
+    local.configPath = configPath;
+    SchemaMap schema;
+    CompanyInfo company;
+    AppOptions options;
+    QVERIFY(ConfigLoader(m_messenger, *m_log).LoadConfig(local, schema, company, options));
+    QCOMPARE(schema.connectionString(), ConfigLoader::defaultConnectionString(root));
+
+    DataSource source(m_messenger, root);
+    QVERIFY2(source.Init(schema.connectionString()), qPrintable(m_messenger.texts().join(u'\n')));
+    DataAccess access(m_schema, source, m_messenger, *m_log);
+    ResultSet statuses = ReadQueries(access).GetOrderStatuses();
+    QVERIFY(statuses.next());
+    QVERIFY(m_messenger.shown.isEmpty());
+
+    // Written back, the default reads again exactly; one the file cannot keep is not written.
+    ConfigDocument written;
+    QVERIFY(written.load(configPath));
+    const QString stored = firstElement(written.document().documentElement(), u"database-connection"_s)
+                               .attribute(u"connection-string"_s);
+    if (writtenBack) {
+        QCOMPARE(Cool::Decipher(stored, Cool::ConfigPassPhrase), schema.connectionString());
+        QVERIFY(QFile::exists(configPath + u".org"_s));
+    } else {
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), before);
+        QVERIFY(!QFile::exists(configPath + u".org"_s));
+        QVERIFY(logText().contains(u"The default connection string was not written to "_s + configPath));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestReliability)
+#include "tst_reliability.moc"

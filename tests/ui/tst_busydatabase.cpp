@@ -1,0 +1,114 @@
+// The windows on a database that another program keeps locked: the wait is bounded, the failure
+// is shown, and no list claims that nothing matched.
+#include "TestApp.h"
+#include "core/BusyIndicator.h"
+#include "ui/common/BusyCursor.h"
+#include "ui/common/CheckableRowModel.h"
+#include "ui/main/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+class TestBusyDatabase : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void lockedDatabaseIsNotAnEmptyList_data();
+    void lockedDatabaseIsNotAnEmptyList();
+    void waitCursorWhileWaiting();
+
+private:
+    TestApp m_app;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void TestBusyDatabase::init()
+{
+    QString error;
+    QVERIFY2(m_app.start(&error), qPrintable(error));
+    m_app.context->restricted = false;
+}
+
+void TestBusyDatabase::cleanup()
+{
+    m_window.reset();
+    BusyIndicator::install({});
+}
+
+void TestBusyDatabase::lockedDatabaseIsNotAnEmptyList_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("orders") << u"cmdMOrder"_s << u"cmdOrderReload"_s << u"lvOrder"_s;
+    QTest::newRow("license keys") << u"cmdMLicense"_s << u"cmdLicenseReload"_s << u"lvLicense"_s;
+}
+
+void TestBusyDatabase::lockedDatabaseIsNotAnEmptyList()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, search);
+    QFETCH(QString, list);
+    m_window = std::make_unique<MainWindow>(*m_app.context);
+    m_window->setUrlOpener([](const QUrl&) { return true; });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    auto* viewButton = m_window->findChild<QAbstractButton*>(view);
+    auto* searchButton = m_window->findChild<QAbstractButton*>(search);
+    auto* listView = m_window->findChild<QTreeView*>(list);
+    QVERIFY(viewButton && searchButton && listView);
+    QTest::mouseClick(viewButton, Qt::LeftButton);
+
+    QProcess holder;
+    holder.start(u"sqlite3"_s, { u"-interactive"_s, m_app.database.folder() + u"/Tessaly.db"_s });
+    QVERIFY(holder.waitForStarted());
+    holder.write("BEGIN EXCLUSIVE;\nSELECT 'lock' || 'ed';\n");
+    QByteArray answer;
+    QTRY_VERIFY((answer += holder.readAllStandardOutput()).contains("\nlocked")
+        || holder.state() != QProcess::Running);
+    const auto release = qScopeGuard([&] {
+        holder.closeWriteChannel();
+        holder.waitForFinished(5000);
+    });
+    m_app.messenger.clear();
+
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(searchButton, Qt::LeftButton);
+    QVERIFY2(timer.elapsed() < 3000 + 3000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(listView->model()->rowCount(), 0);
+    QVERIFY(!m_window->statusText().startsWith(u"No matching"_s));
+    QVERIFY(!m_app.messenger.shown.isEmpty());
+    QVERIFY2(m_app.messenger.last().text.contains(u"The database is busy"_s),
+        qPrintable(m_app.messenger.last().text));
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
+
+    // Once the lock is gone the same search lists the rows.
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(5000));
+    QTest::mouseClick(searchButton, Qt::LeftButton);
+    QVERIFY(listView->model()->rowCount() > 0);
+}
+
+void TestBusyDatabase::waitCursorWhileWaiting()
+{
+    BusyCursor::install();
+    QVERIFY(!QApplication::overrideCursor());
+    {
+        const BusyIndicator::Scope waiting;
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        const BusyIndicator::Scope nested;
+    }
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+QTEST_MAIN(TestBusyDatabase)
+#include "tst_busydatabase.moc"

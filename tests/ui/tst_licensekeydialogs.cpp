@@ -1,0 +1,517 @@
+// The License Key editor and viewer and the License Status dialog, opened from the License Keys
+// view of the real main window on the sample data, and the undo of a License Status change.
+#include "TestApp.h"
+#include "ui/common/CheckableRowModel.h"
+#include "ui/licensekeys/LicenseKeyEditor.h"
+#include "ui/licensekeys/LicenseKeyRow.h"
+#include "ui/licensekeys/OptionalDateTimeEdit.h"
+#include "ui/main/MainWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+class TestLicenseKeyDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void listDatesReadBack_data();
+    void listDatesReadBack();
+    void editorIsFilledFromTheRow();
+    void diskSerialNumberRule_data();
+    void diskSerialNumberRule();
+    void emptyKeySavesNull();
+    void closeAsksOnlyAfterAChange();
+    void unknownStatusIsNotSelected();
+    void savedRowStaysInPlace();
+    void failedSaveKeepsTheDialog();
+    void viewerShowsTheRow();
+    void statusChangeRewritesRows();
+    void statusPreselectionAndNo();
+    void undoRestoresLicenseStatuses();
+    void keyboardAndNames();
+
+private:
+    template <typename T> T* child(const QString& name, QObject* parent = nullptr)
+    {
+        T* widget = (parent ? parent : m_window.get())->findChild<T*>(name);
+        if (!widget)
+            qFatal("no control %s", qPrintable(name));
+        return widget;
+    }
+    void click(const QString& name, QObject* parent = nullptr)
+    {
+        QTest::mouseClick(child<QAbstractButton>(name, parent), Qt::LeftButton);
+    }
+    CheckableRowModel* keys()
+    {
+        return static_cast<CheckableRowModel*>(child<QTreeView>(u"lvLicense"_s)->model());
+    }
+    void search()
+    {
+        click(u"cmdLicenseReload"_s);
+        QTRY_VERIFY(keys()->rowCount() > 0);
+    }
+    int rowOf(const QString& id)
+    {
+        for (int row = 0; row < keys()->rowCount(); ++row)
+            if (keys()->row(row).text(0) == id)
+                return row;
+        return -1;
+    }
+    QString cell(const QString& id, int column)
+    {
+        const int row = rowOf(id);
+        return row < 0 ? u"<no row>"_s : keys()->row(row).text(column);
+    }
+    void checkOnly(const QStringList& ids)
+    {
+        for (int row = 0; row < keys()->rowCount(); ++row)
+            keys()->setChecked(row, ids.contains(keys()->row(row).text(0)));
+    }
+    QString sql(const QString& statement) { return m_app.database.sql(statement); }
+    void answer(std::initializer_list<Messenger::Answer> answers)
+    {
+        m_app.messenger.answers.clear();
+        for (Messenger::Answer a : answers)
+            m_app.messenger.answers.enqueue(a);
+    }
+    std::unique_ptr<LicenseKeyEditor> editorFor(const QString& id)
+    {
+        auto editor = std::make_unique<LicenseKeyEditor>(*m_app.context, keys(), m_window.get());
+        editor->fillFrom(rowOf(id));
+        editor->show();
+        return editor;
+    }
+    // Runs the License Status command with the dialog: picks the position (unless -1) and presses Change.
+    void changeStatus(int position)
+    {
+        whenModal([position](QWidget* dialog) {
+            if (position >= 0)
+                dialog->findChild<QComboBox*>(u"cmbLicenseStatusChange"_s)->setCurrentIndex(position);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(u"cmdChangeLicenseStatusOK"_s), Qt::LeftButton);
+            if (dialog->isVisible())
+                static_cast<QDialog*>(dialog)->reject();
+        });
+        click(u"cmdLicenseChangeStatus"_s);
+    }
+    QAction* undoEntry() { return child<QAction>(u"mnuUndoStatusChange"_s); }
+
+    TestApp m_app;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void TestLicenseKeyDialogs::init()
+{
+    QString error;
+    QVERIFY2(m_app.start(&error), qPrintable(error));
+    m_app.context->restricted = false;
+    m_app.context->defaultEndDate = QDate::currentDate();
+    m_app.context->defaultStartDate = QDate::currentDate().addDays(-30);
+    m_window = std::make_unique<MainWindow>(*m_app.context);
+    m_window->setUrlOpener([](const QUrl&) { return true; });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    search();
+}
+
+void TestLicenseKeyDialogs::cleanup()
+{
+    m_window.reset();
+}
+
+void TestLicenseKeyDialogs::listDatesReadBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("value");
+    const QDate today(2026, 12, 12);
+    QTest::newRow("this century") << u"12/1/25 3:04:05 PM"_s
+                                  << QDateTime(QDate(2025, 12, 1), QTime(15, 4, 5));
+    QTest::newRow("date alone") << u"2/28/27"_s << QDateTime(QDate(2027, 2, 28), QTime(0, 0));
+    QTest::newRow("last century") << u"6/30/99 12:00:01 AM"_s
+                                  << QDateTime(QDate(1999, 6, 30), QTime(0, 0, 1));
+    QTest::newRow("empty") << QString() << QDateTime();
+    QTest::newRow("blanks") << u"   "_s << QDateTime();
+    QTest::newRow("zero time") << u"12:00:00 AM"_s << QDateTime();
+    QTest::newRow("unset") << u"1900-01-01 00:00:00.000"_s << QDateTime();
+    QTest::newRow("not a date") << u"soon"_s << QDateTime();
+    Q_UNUSED(today);
+}
+
+void TestLicenseKeyDialogs::listDatesReadBack()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, value);
+    QCOMPARE(LicenseKeyRow::parseDate(text, QDate(2026, 12, 12)), value);
+    if (value.isValid())
+        QCOMPARE(LicenseKeyRow::dateText(value), text.trimmed());
+    else
+        QCOMPARE(LicenseKeyRow::dateText(value), QString());
+}
+
+void TestLicenseKeyDialogs::editorIsFilledFromTheRow()
+{
+    checkOnly({ u"1"_s });
+    // The row, not the database, fills the editor.
+    sql(u"UPDATE license_keys SET disk_serial_number = 'ZZZZ-ZZZZ' WHERE license_key_id = 1"_s);
+    QStringList seen;
+    QList<QDateTime> dates;
+    bool modified = true;
+    whenModal([&](QWidget* dialog) {
+        seen << dialog->objectName() << dialog->windowTitle()
+             << dialog->findChild<QLabel*>(u"lblLicenseKeyEditTitle"_s)->text()
+             << dialog->findChild<QLineEdit*>(u"txtLicKeyAddLicKeyId"_s)->text()
+             << dialog->findChild<QLabel*>(u"txtLicKeyAddOrdNum"_s)->text()
+             << dialog->findChild<QLabel*>(u"txtLicKeyAddProdId"_s)->text()
+             << dialog->findChild<QComboBox*>(u"cmbLicKeyAddLicFrame"_s)->currentText()
+             << dialog->findChild<QComboBox*>(u"cmbLicKeyAddLicStatus"_s)->currentText()
+             << dialog->findChild<QLineEdit*>(u"txtLicKeyAddDsn"_s)->text()
+             << dialog->findChild<QLineEdit*>(u"txtLicKeyAddLicenseKey"_s)->text();
+        for (const QString& name : { u"dtpLicKeyAddDSNDate"_s, u"dtpLicKeyAddKeyGenDate"_s,
+                 u"dtpLicKeyAddKeyUpdDate"_s, u"dtpLicKeyAddLicStartDate"_s, u"dtpLicKeyAddLicEndDate"_s })
+            dates << dialog->findChild<OptionalDateTimeEdit*>(name)->dateTime();
+        modified = static_cast<LicenseKeyEditor*>(dialog)->isModified();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"cmdLicKeyAddClose"_s), Qt::LeftButton);
+        if (dialog->isVisible())
+            static_cast<QDialog*>(dialog)->reject();
+    });
+    click(u"cmdLicenseEdit"_s);
+    QCOMPARE(seen,
+        (QStringList { u"frmLicenseKeyEdit"_s, u" Edit License Key"_s, u"Edit License Key"_s, u"1"_s, u"1"_s,
+            u"1"_s, u" Atlas Pro 5"_s, u" Sent"_s, u"A1B2-C3D4"_s, u"ATL5-7Q2M-XK9P-44RT"_s }));
+    const QDate today = QDate::currentDate();
+    QCOMPARE(dates,
+        (QList<QDateTime> { QDateTime(today.addDays(-87), QTime(10, 0)),
+            QDateTime(today.addDays(-86), QTime(9, 30)), QDateTime(today.addDays(-86), QTime(9, 30)),
+            QDateTime(today.addDays(-86), QTime(0, 0)), QDateTime(today.addDays(279), QTime(0, 0)) }));
+    QVERIFY(!modified); // filling does not count
+    QVERIFY(m_app.messenger.shown.isEmpty()); // closed without a question
+}
+
+void TestLicenseKeyDialogs::diskSerialNumberRule_data()
+{
+    QTest::addColumn<QString>("dsn");
+    QTest::addColumn<QString>("message");
+    const QString saved = u"All the changes to the License Key were saved successfully."_s;
+    const QString example = u"Enter appropriate Disk Serial Number, e.g. C521-2342 or C5212342."_s;
+    QTest::newRow("8 without dash") << u"C5212342"_s << saved;
+    QTest::newRow("9, dash 5th") << u"C521-2342"_s << saved;
+    QTest::newRow("9, dash 6th") << u"C5212-342"_s << example;
+    QTest::newRow("10") << u"C521-23420"_s << example;
+    QTest::newRow("7") << u"C521234"_s << example;
+    QTest::newRow("8 with a dash") << u"C521-234"_s << example;
+    QTest::newRow("empty") << QString() << u"Enter appropriate Disk Serial Number."_s;
+}
+
+void TestLicenseKeyDialogs::diskSerialNumberRule()
+{
+    QFETCH(QString, dsn);
+    QFETCH(QString, message);
+    auto editor = editorFor(u"1"_s);
+    child<QLineEdit>(u"txtLicKeyAddDsn"_s, editor.get())->setText(dsn);
+    click(u"cmdLicKeyAddSave"_s, editor.get());
+    QCOMPARE(m_app.messenger.shown.size(), 2);
+    QCOMPARE(
+        m_app.messenger.shown[0].text, u"Are you sure you want to save changes made to the License Key?"_s);
+    QCOMPARE(m_app.messenger.shown[0].icon, Messenger::Icon::None);
+    QCOMPARE(m_app.messenger.last().text, message);
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Information);
+    const bool saved = message.startsWith(u"All");
+    QCOMPARE(editor->isVisible(), !saved);
+    QCOMPARE(sql(u"SELECT disk_serial_number FROM license_keys WHERE license_key_id = 1"_s),
+        saved ? dsn : u"A1B2-C3D4"_s);
+    QCOMPARE(cell(u"1"_s, LicenseKeyRow::DiskSerialNumber), saved ? dsn : u"A1B2-C3D4"_s);
+}
+
+void TestLicenseKeyDialogs::emptyKeySavesNull()
+{
+    QStringList before;
+    for (int column = 0; column < 23; ++column)
+        before << cell(u"1"_s, column);
+    auto editor = editorFor(u"1"_s);
+    child<QLineEdit>(u"txtLicKeyAddLicenseKey"_s, editor.get())->clear();
+    answer({ Messenger::Answer::No });
+    click(u"cmdLicKeyAddSave"_s, editor.get());
+    QCOMPARE(m_app.messenger.texts(),
+        QStringList { u"Are you sure you want to save the null value for the License Key?"_s });
+    QVERIFY(editor->isVisible());
+    QCOMPARE(
+        sql(u"SELECT count(*) FROM license_keys WHERE license_key_id = 1 AND license_key IS NULL"_s), u"0"_s);
+
+    click(u"cmdLicKeyAddSave"_s, editor.get());
+    QCOMPARE(m_app.messenger.last().text, u"All the changes to the License Key were saved successfully."_s);
+    QCOMPARE(
+        sql(u"SELECT count(*) FROM license_keys WHERE license_key_id = 1 AND license_key IS NULL"_s), u"1"_s);
+    QCOMPARE(cell(u"1"_s, LicenseKeyRow::Key), QString());
+    QCOMPARE(cell(u"1"_s, LicenseKeyRow::KeyLength), QString());
+
+    // The dates went back unchanged: the list, searched again, shows them as before.
+    search();
+    QStringList after;
+    for (int column = 0; column < 23; ++column)
+        after << cell(u"1"_s, column);
+    before[LicenseKeyRow::Key].clear();
+    before[LicenseKeyRow::KeyLength].clear();
+    QCOMPARE(after, before);
+}
+
+void TestLicenseKeyDialogs::closeAsksOnlyAfterAChange()
+{
+    auto editor = editorFor(u"2"_s);
+    click(u"cmdLicKeyAddClose"_s, editor.get());
+    QVERIFY(!editor->isVisible());
+    QVERIFY(m_app.messenger.shown.isEmpty());
+
+    editor = editorFor(u"2"_s);
+    auto* start = child<OptionalDateTimeEdit>(u"dtpLicKeyAddLicStartDate"_s, editor.get());
+    start->editor()->setDateTime(start->dateTime().addDays(1));
+    QVERIFY(editor->isModified());
+    answer({ Messenger::Answer::No });
+    click(u"cmdLicKeyAddClose"_s, editor.get());
+    QCOMPARE(m_app.messenger.texts(),
+        QStringList { u"Are you sure you want to close this form without saving changes?"_s });
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::None);
+    QVERIFY(editor->isVisible());
+    answer({ Messenger::Answer::Yes });
+    QTest::keyClick(editor.get(), Qt::Key_Escape); // Escape is Close
+    QCOMPARE(m_app.messenger.shown.size(), 2);
+    QVERIFY(!editor->isVisible());
+}
+
+void TestLicenseKeyDialogs::unknownStatusIsNotSelected()
+{
+    QStringList texts = keys()->row(rowOf(u"5"_s)).texts();
+    texts[LicenseKeyRow::Status] = u"Lost"_s;
+    keys()->setRowTexts(rowOf(u"5"_s), texts);
+    auto editor = editorFor(u"5"_s);
+    QCOMPARE(child<QComboBox>(u"cmbLicKeyAddLicStatus"_s, editor.get())->currentIndex(), -1);
+    click(u"cmdLicKeyAddSave"_s, editor.get());
+    QCOMPARE(m_app.messenger.last().text, u"Select a License Status for the License Key."_s);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(sql(u"SELECT license_status_id FROM license_keys WHERE license_key_id = 5"_s), u"2"_s);
+}
+
+void TestLicenseKeyDialogs::savedRowStaysInPlace()
+{
+    auto* status = child<QComboBox>(u"cmbLicenseStatus"_s);
+    status->setCurrentIndex(3); // " Sent"
+    emit status->activated(3);
+    QTRY_COMPARE(keys()->rowCount(), 3);
+    const int row = rowOf(u"4"_s);
+    auto editor = editorFor(u"4"_s);
+    child<QComboBox>(u"cmbLicKeyAddLicFrame"_s, editor.get())->setCurrentIndex(0); // " Atlas Pro 5"
+    child<QComboBox>(u"cmbLicKeyAddLicStatus"_s, editor.get())->setCurrentIndex(3); // " Revoked"
+    child<OptionalDateTimeEdit>(u"dtpLicKeyAddLicEndDate"_s, editor.get())
+        ->setDateTime(QDateTime(QDate(2030, 5, 6), QTime(7, 8, 9)));
+    child<OptionalDateTimeEdit>(u"dtpLicKeyAddLicStartDate"_s, editor.get())->checkBox()->setChecked(false);
+    click(u"cmdLicKeyAddSave"_s, editor.get());
+    QCOMPARE(m_app.messenger.last().text, u"All the changes to the License Key were saved successfully."_s);
+    QCOMPARE(keys()->rowCount(), 3);
+    QCOMPARE(rowOf(u"4"_s), row);
+    QCOMPARE(cell(u"4"_s, LicenseKeyRow::FrameId), u"1"_s);
+    QCOMPARE(cell(u"4"_s, LicenseKeyRow::FrameName), u"Atlas Pro 5"_s);
+    QCOMPARE(cell(u"4"_s, LicenseKeyRow::Status), u"Revoked"_s);
+    QCOMPARE(cell(u"4"_s, LicenseKeyRow::EndDate), u"5/6/30 7:08:09 AM"_s);
+    QCOMPARE(cell(u"4"_s, LicenseKeyRow::StartDate), QString());
+    QCOMPARE(cell(u"4"_s, LicenseKeyRow::KeyLength), u"19"_s);
+    QCOMPARE(
+        sql(u"SELECT license_frame_id || '/' || license_status_id FROM license_keys WHERE license_key_id = 4"_s),
+        u"1/4"_s);
+    QCOMPARE(
+        sql(u"SELECT count(*) FROM license_keys WHERE license_key_id = 4 AND start_date IS NULL"_s), u"1"_s);
+}
+
+void TestLicenseKeyDialogs::failedSaveKeepsTheDialog()
+{
+    const QStringList before = keys()->row(rowOf(u"2"_s)).texts();
+    auto editor = editorFor(u"2"_s);
+    child<QLineEdit>(u"txtLicKeyAddDsn"_s, editor.get())->setText(u"ABCD-1234"_s);
+    sql(u"DELETE FROM license_keys WHERE license_key_id = 2"_s);
+    click(u"cmdLicKeyAddSave"_s, editor.get());
+    QCOMPARE(m_app.messenger.shown.size(), 3);
+    QVERIFY(m_app.messenger.shown[1].text.startsWith(
+        u"There was a problem in updating the License Key with License Key Id:2\n"_s));
+    QCOMPARE(m_app.messenger.shown[1].icon, Messenger::Icon::Critical);
+    QCOMPARE(m_app.messenger.last().text, u"The License Key could not be saved successfully."_s);
+    QVERIFY(editor->isVisible());
+    QVERIFY(editor->isModified());
+    QCOMPARE(keys()->row(rowOf(u"2"_s)).texts(), before);
+    QCOMPARE(sql(u"SELECT count(*) FROM license_keys WHERE license_key_id = 2"_s), u"0"_s); // not recreated
+}
+
+void TestLicenseKeyDialogs::viewerShowsTheRow()
+{
+    QTreeView* list = child<QTreeView>(u"lvLicense"_s);
+    const QModelIndex index = keys()->index(rowOf(u"3"_s), 3);
+    list->scrollTo(index);
+    QStringList seen;
+    whenModal([&seen](QWidget* dialog) {
+        seen << dialog->objectName() << dialog->windowTitle()
+             << dialog->findChild<QLabel*>(u"lblLicenseKeyEditTitle"_s)->text();
+        for (const QString& name : { u"txtLicKeyAddLicKeyId"_s, u"txtLicKeyAddLicFrame"_s,
+                 u"txtLicKeyAddLicStatus"_s, u"txtLicKeyAddDsn"_s, u"txtLicKeyAddLicenseKey"_s,
+                 u"txtLicKeyAddDSNDate"_s, u"txtLicKeyAddKeyGenDate"_s, u"txtLicKeyAddKeyUpdDate"_s,
+                 u"txtLicKeyAddLicStartDate"_s, u"txtLicKeyAddLicEndDate"_s }) {
+            auto* box = dialog->findChild<QLineEdit*>(name);
+            seen << (box->isReadOnly() ? box->text() : u"<editable>"_s);
+        }
+        seen << dialog->findChild<QLabel*>(u"txtLicKeyAddOrdNum"_s)->text()
+             << dialog->findChild<QLabel*>(u"txtLicKeyAddProdId"_s)->text();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"cmdLicKeyAddClose"_s), Qt::LeftButton);
+        if (dialog->isVisible())
+            static_cast<QDialog*>(dialog)->reject();
+    });
+    const QPoint at = list->visualRect(index).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(seen,
+        (QStringList { u"frmLicenseKeyView"_s, u" View License Key"_s, u"License Key:"_s, u"3"_s,
+            u"Atlas Pro 5"_s, u"Requested"_s, u"9A0B-1C2D"_s, QString(),
+            cell(u"3"_s, LicenseKeyRow::DsnObtained), QString(), QString(), QString(), QString(), u"3"_s,
+            u"1"_s }));
+    QVERIFY(!cell(u"3"_s, LicenseKeyRow::DsnObtained).isEmpty());
+    QVERIFY(keys()->checkedRows().isEmpty()); // check boxes play no part
+
+    // From the keyboard: Enter on the list's current row, then Escape closes the viewer.
+    list->setCurrentIndex(keys()->index(rowOf(u"5"_s), 0));
+    QString shown;
+    whenModal([&shown](QWidget* dialog) {
+        shown = dialog->findChild<QLineEdit*>(u"txtLicKeyAddLicKeyId"_s)->text();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        if (dialog->isVisible())
+            static_cast<QDialog*>(dialog)->reject();
+    });
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(shown, u"5"_s);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void TestLicenseKeyDialogs::statusChangeRewritesRows()
+{
+    auto* status = child<QComboBox>(u"cmbLicenseStatus"_s);
+    status->setCurrentIndex(3); // " Sent": keys 1, 4 and 9 (key 8 has no line item)
+    emit status->activated(3);
+    QTRY_COMPARE(keys()->rowCount(), 3);
+    checkOnly({ u"1"_s, u"4"_s });
+    sql(u"DELETE FROM license_keys WHERE license_key_id = 1"_s); // the first update fails
+    QSignalSpy resets(keys(), &QAbstractItemModel::modelReset);
+    changeStatus(3); // " Revoked"
+    QCOMPARE(m_app.messenger.texts(),
+        (QStringList { u"Are you sure you want to change the License Status of selected License Keys?"_s,
+            u"There was a problem in changing License Status of selected License Keys."_s }));
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
+    QCOMPARE(cell(u"1"_s, LicenseKeyRow::Status), u"Sent"_s);
+    QCOMPARE(cell(u"4"_s, LicenseKeyRow::Status), u"Revoked"_s); // listed although the filter says Sent
+    QCOMPARE(sql(u"SELECT license_status_id FROM license_keys WHERE license_key_id = 4"_s), u"4"_s);
+    QCOMPARE(resets.count(), 0); // not searched again
+    QCOMPARE(keys()->checkedRows().size(), 2);
+
+    m_app.messenger.clear();
+    checkOnly({ u"4"_s });
+    changeStatus(1); // " Generated"
+    QCOMPARE(m_app.messenger.last().text,
+        u"License Status of the selected License Keys was changed successfully."_s);
+}
+
+void TestLicenseKeyDialogs::statusPreselectionAndNo()
+{
+    checkOnly({ u"2"_s });
+    int preselected = -2;
+    QString entries;
+    whenModal([&](QWidget* dialog) {
+        auto* list = dialog->findChild<QComboBox*>(u"cmbLicenseStatusChange"_s);
+        preselected = list->currentIndex();
+        for (int i = 0; i < list->count(); ++i)
+            entries += list->itemText(i) + u'=' + list->itemData(i).toString() + u';';
+        entries += dialog->windowTitle();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    click(u"cmdLicenseChangeStatus"_s); // the filter shows " All"
+    QCOMPARE(preselected, 0);
+    QCOMPARE(entries, u" Requested=1; Generated=2; Sent=3; Revoked=4; Change License Status"_s);
+
+    answer({ Messenger::Answer::No });
+    changeStatus(2);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(cell(u"2"_s, LicenseKeyRow::Status), u"Revoked"_s);
+    QCOMPARE(sql(u"SELECT license_status_id FROM license_keys WHERE license_key_id = 2"_s), u"4"_s);
+    QVERIFY(!undoEntry()->isEnabled());
+}
+
+void TestLicenseKeyDialogs::undoRestoresLicenseStatuses()
+{
+    const QString others
+        = u"SELECT license_key_id || ':' || license_status_id FROM license_keys WHERE license_key_id NOT IN (4, 5) ORDER BY license_key_id"_s;
+    const QString before = sql(others);
+    checkOnly({ u"4"_s, u"5"_s });
+    changeStatus(3); // both Revoked
+    QVERIFY(undoEntry()->isEnabled());
+    // Key 4 is edited meanwhile through this program; it is restored as well.
+    auto editor = editorFor(u"4"_s);
+    child<QComboBox>(u"cmbLicKeyAddLicStatus"_s, editor.get())->setCurrentIndex(0);
+    click(u"cmdLicKeyAddSave"_s, editor.get());
+    QCOMPARE(cell(u"4"_s, LicenseKeyRow::Status), u"Requested"_s);
+
+    m_app.messenger.clear();
+    undoEntry()->trigger();
+    QCOMPARE(m_app.messenger.shown[0].text, u"Restore the previous status of 2 records?"_s);
+    QCOMPARE(m_app.messenger.shown[0].icon, Messenger::Icon::Question);
+    QCOMPARE(
+        sql(u"SELECT license_key_id || ':' || license_status_id FROM license_keys WHERE license_key_id IN (4, 5) ORDER BY license_key_id"_s),
+        u"4:3\n5:2"_s);
+    QCOMPARE(sql(others), before);
+    QCOMPARE(cell(u"4"_s, LicenseKeyRow::Status), u"Sent"_s);
+    QCOMPARE(cell(u"5"_s, LicenseKeyRow::Status), u"Generated"_s);
+    QVERIFY(!undoEntry()->isEnabled());
+}
+
+void TestLicenseKeyDialogs::keyboardAndNames()
+{
+    auto editor = editorFor(u"1"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    QVERIFY(child<QPushButton>(u"cmdLicKeyAddSave"_s, editor.get())->isDefault());
+    for (const QString& name : { u"txtLicKeyAddDsn"_s, u"txtLicKeyAddLicenseKey"_s }) {
+        auto* box = child<QLineEdit>(name, editor.get());
+        QVERIFY2(!box->accessibleName().isEmpty(), qPrintable(name));
+        bool hasBuddy = false;
+        for (QLabel* label : editor->findChildren<QLabel*>())
+            hasBuddy = hasBuddy || label->buddy() == box;
+        QVERIFY2(hasBuddy, qPrintable(name));
+    }
+    // The tab order follows the layout, from the Disk Serial Number down to the buttons.
+    QStringList order;
+    QWidget* at = child<QLineEdit>(u"txtLicKeyAddDsn"_s, editor.get());
+    for (int i = 0; i < 40 && at; ++i, at = at->nextInFocusChain()) {
+        if (!(at->focusPolicy() & Qt::TabFocus) || !at->isEnabled() || !editor->isAncestorOf(at))
+            continue;
+        // A date picker is its check box and its editor, which holds a line edit of its own.
+        QWidget* named = at;
+        while (named->objectName().isEmpty() || named->objectName().startsWith(u"qt_"))
+            named = named->parentWidget();
+        if (named != editor.get() && (order.isEmpty() || order.constLast() != named->objectName()))
+            order << named->objectName();
+    }
+    QCOMPARE(order.mid(0, 9),
+        (QStringList { u"txtLicKeyAddDsn"_s, u"txtLicKeyAddLicenseKey"_s, u"dtpLicKeyAddDSNDate"_s,
+            u"dtpLicKeyAddKeyGenDate"_s, u"dtpLicKeyAddKeyUpdDate"_s, u"dtpLicKeyAddLicStartDate"_s,
+            u"dtpLicKeyAddLicEndDate"_s, u"cmdLicKeyAddSave"_s, u"cmdLicKeyAddClose"_s }));
+    // Enter on a field presses Save Changes.
+    answer({ Messenger::Answer::No });
+    QTest::keyClick(child<QLineEdit>(u"txtLicKeyAddDsn"_s, editor.get()), Qt::Key_Return);
+    QCOMPARE(m_app.messenger.texts(),
+        QStringList { u"Are you sure you want to save changes made to the License Key?"_s });
+}
+
+QTEST_MAIN(TestLicenseKeyDialogs)
+#include "tst_licensekeydialogs.moc"
