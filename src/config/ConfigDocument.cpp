@@ -81,6 +81,7 @@ bool ParseConfigXml(const QByteArray& bytes, QDomDocument& document, QString* me
     }
     // Any other fault is the DOM parser's to describe.
     return bool(document.setContent(bytes, message, line, column));
+}
 
 bool WriteBytesAtomically(
     const QByteArray& bytes, const QString& path, const QString& modeFrom, SafeFileWriter::Result* result)
@@ -89,7 +90,6 @@ bool WriteBytesAtomically(
     if (result)
         *result = written;
     return written.ok;
-}
 }
 
 QDomElement firstElement(const QDomElement& parent, const QString& tag)
