@@ -27,11 +27,14 @@ void DataAccess::sending()
     m_firstPending = false;
 }
 
-QString DataAccess::missingNamesAfterFirstFailure()
+QString DataAccess::missingNamesAfterFirstFailure(const DbError& failure)
 {
     if (!m_lastWasFirst)
         return {};
     m_lastWasFirst = false;
+    // A wait given up is no sign of a missing name, and the catalog would only wait again.
+    if (failure.gaveUpWaiting)
+        return {};
     QStringList lines;
     if (!SchemaCheck::missingNames(m_dataSource.GetConnection(), SchemaCheck::tablesOf(schema), &lines))
         return {};

@@ -51,7 +51,7 @@ public:
     // database: when it fails, the tables and columns the catalog lacks are named with the failure.
     void expectFirstStatement() { m_firstPending = true; }
     // The list of missing names when the statement that just failed was the first one; else empty.
-    QString missingNamesAfterFirstFailure();
+    QString missingNamesAfterFirstFailure(const DbError& failure);
 
     // "x.column" and "{x} x", as statements write them.
     QString col(QChar alias, const QString& key) const;

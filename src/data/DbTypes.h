@@ -8,6 +8,9 @@
 struct DbError {
     int number = 0;
     QString description;
+    // The statement gave up waiting (a lock held elsewhere, a server that does not answer), which
+    // says nothing about the statement itself.
+    bool gaveUpWaiting = false;
 };
 
 // One positional input parameter of a statement. Binding is by position only; the name is kept

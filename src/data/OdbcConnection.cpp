@@ -174,7 +174,8 @@ DbError describeLockWait(const OdbcSession& session, const DbError& error)
         return error;
     return DbError { error.number,
         u"The database is busy: another program holds a lock on it. Please try again later. ("_s
-            + error.description + u')' };
+            + error.description + u')',
+        true };
 }
 
 bool runStatement(const std::shared_ptr<OdbcSession>& session, StmtHandle& statement, const Command& command,
@@ -201,7 +202,8 @@ bool runStatement(const std::shared_ptr<OdbcSession>& session, StmtHandle& state
             report(error,
                 DbError { 0,
                     u"The database is busy or does not answer: the statement was given up after %1 seconds. The connection will be opened again for the next statement."_s
-                        .arg(session->queryTimeout + UnansweredMargin) });
+                        .arg(session->queryTimeout + UnansweredMargin),
+                    true });
             return false;
         }
     }

@@ -20,7 +20,7 @@ ResultSet ReadQueries::run(const Command& command)
     const auto report = [access = &m_access](const DbError& failure) {
         QString text = u"Fatal Error: Cannot continue\n"_s + QString::number(failure.number) + u": "_s
             + failure.description;
-        const QString missing = access->missingNamesAfterFirstFailure();
+        const QString missing = access->missingNamesAfterFirstFailure(failure);
         if (!missing.isEmpty())
             text += u'\n' + missing;
         access->messenger.critical(AppInfo::AppTitle, text);

@@ -223,9 +223,11 @@ void TestListViews::enterInAFilterSearches()
 
 void TestListViews::enterOnTheListDoesNotSearch()
 {
+    // The Orders list: on the License Keys and License Frames lists Enter opens the current row.
     openWindow();
-    click(u"cmdLicenseReload"_s);
-    QTreeView* list = child<QTreeView>(u"lvLicense"_s);
+    click(u"cmdMOrder"_s);
+    click(u"cmdOrderReload"_s);
+    QTreeView* list = child<QTreeView>(u"lvOrder"_s);
     list->setFocus();
     QTRY_VERIFY(list->hasFocus());
     const int before = m_statements;
