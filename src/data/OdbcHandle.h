@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <memory>
+#include <mutex>
 #include <sql.h>
 #include <sqlext.h>
 #include <utility>
@@ -79,6 +80,10 @@ struct OdbcSession {
     // results are read through a scrollable cursor, which lets a block be fetched again with larger
     // buffers.
     bool enforcesColumnSizes = true;
+    // A list may go on reading its result on a worker thread while the window runs other
+    // statements; every call on the connection or one of its statements holds this, so that the
+    // handles are used by one thread at a time.
+    std::recursive_mutex mutex;
 };
 
 // The first diagnostic record of a handle as a DbError; fallback describes the failure when the

@@ -18,7 +18,8 @@ QStringList CheckableRowModel::Row::texts() const
 }
 
 CheckableRowModel::CheckableRowModel(QStringList headers, QObject* parent)
-    : QAbstractTableModel(parent), m_headers(std::move(headers))
+    : QAbstractTableModel(parent)
+    , m_headers(std::move(headers))
 {
 }
 
@@ -35,6 +36,38 @@ void CheckableRowModel::setRows(Rows rows)
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
+}
+
+void CheckableRowModel::appendRows(Rows rows)
+{
+    if (rows.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    for (Row& row : rows)
+        m_rows.push_back(std::move(row));
+    endInsertRows();
+}
+
+void CheckableRowModel::reorder(const std::vector<int>& order)
+{
+    if (order.size() != m_rows.size())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newPosition(order.size());
+    Rows sorted;
+    for (size_t i = 0; i < order.size(); ++i) {
+        newPosition[size_t(order[i])] = int(i);
+        sorted.push_back(std::move(m_rows[size_t(order[i])]));
+    }
+    m_rows = std::move(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& old : before)
+        after << index(newPosition[size_t(old.row())], old.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void CheckableRowModel::clear()
@@ -128,7 +161,11 @@ Qt::ItemFlags CheckableRowModel::flags(const QModelIndex& index) const
 
 QVariant CheckableRowModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+        && section < m_headers.size())
         return m_headers.at(section);
+    // A first click on a header sorts ascending.
+    if (orientation == Qt::Horizontal && role == Qt::InitialSortOrderRole)
+        return int(Qt::AscendingOrder);
     return {};
 }

@@ -73,7 +73,7 @@ void LicenseKeysView::buildControls()
     setTabChain(QList<QWidget*> { m_frame, m_viewFrame, m_status, m_sortBy } + m_listBy->tabOrder()
         + QList<QWidget*> { search, clearAll, selectAll, list(), edit, remove, change });
 
-    connect(search, &QPushButton::clicked, this, &LicenseKeysView::Search);
+    connect(search, &QPushButton::clicked, this, &LicenseKeysView::searchClicked);
     connect(m_frame, &QComboBox::activated, this, &LicenseKeysView::searchUnlessLoading);
     connect(m_status, &QComboBox::activated, this, &LicenseKeysView::searchUnlessLoading);
     connect(
@@ -138,17 +138,17 @@ void LicenseKeysView::Search()
     const qint16 status = qint16(ViewHelpers::idFilter(m_status));
 
     const OrderDateListBy::Filter filter = m_listBy->filter();
-    model()->clear(); // the old rows go before the new ones are read
+    clearForSearch(); // the old rows go before the new ones are read
     ResultSet result
         = ReadQueries(*m_context.data)
               .GetLicenseKeys(frame, status, sortIndex, filter.from, filter.to, filter.lastNamePattern);
-    CheckableRowModel::Rows rows;
-    if (result.isOpen()) {
-        const ListRows::LicenseKeyRows builder(result);
-        while (result.next())
-            rows.push_back({ builder.packed(), builder.key(), false });
-    }
-    showRows(std::move(rows), u"No matching License Key could be found..."_s);
+    loadRows(
+        std::move(result),
+        [](const ResultSet& rows) {
+            auto builder = std::make_shared<ListRows::LicenseKeyRows>(rows);
+            return [builder] { return CheckableRowModel::Row { builder->packed(), builder->key(), false }; };
+        },
+        u"License Key"_s, u"No matching License Key could be found..."_s);
 }
 
 void LicenseKeysView::editKey()

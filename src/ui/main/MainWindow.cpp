@@ -133,6 +133,10 @@ void MainWindow::createMenus()
     QMenu* file = menu(menuBar(), u"mnuFile"_s, u"&File"_s);
     connect(entry(file, u"mnuUserManager"_s, u"&User Manager"_s), &QAction::triggered, this,
         &MainWindow::openUserManager);
+    connect(entry(file, u"mnuExportList"_s, u"&Export List..."_s), &QAction::triggered, this, [this] {
+        if (auto* panel = qobject_cast<RecordListPanel*>(m_panels->currentWidget()))
+            panel->exportList();
+    });
     file->addSeparator()->setObjectName(u"mnuFileLine1"_s);
     // Relocating and reloading the configuration come with the data configuration editor.
     entry(file, u"mnuLocateConfigXML"_s, u"Specify &Configuration File"_s)->setEnabled(false);
@@ -248,6 +252,9 @@ void MainWindow::ShowView(int code)
 {
     if (code < LicenseKeysCode || code > DataConfigurationCode)
         code = LicenseKeysCode;
+    // A list still filling is completed (or stopped) before another view shows.
+    if (auto* panel = qobject_cast<RecordListPanel*>(m_panels->currentWidget()))
+        panel->finishLoad();
     m_statusPanel->clear();
     m_panels->setCurrentIndex(code);
     m_windowCode = code;
