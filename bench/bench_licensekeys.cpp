@@ -453,8 +453,17 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
         watch.blocked(first);
         if (!list->model() || list->model()->rowCount() == 0)
             fail(u"lvLicense shows no rows right after Search"_s);
-        while (view->isFilling())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (view->isFilling()) {
+            // The event loop runs as it does for a user; a check now and then ends it.
+            QEventLoop loop;
+            QTimer check;
+            QObject::connect(&check, &QTimer::timeout, [&] {
+                if (!view->isFilling())
+                    loop.quit();
+            });
+            check.start(2);
+            loop.exec();
+        }
         const qint64 elapsed = timer.nsecsElapsed();
         watch.stop();
         worstFirst = std::max(worstFirst, first);
