@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStackedWidget>
@@ -495,6 +496,36 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
     }
     context->data->onStatement = nullptr;
 
+    // Header sorts of the full list: from the click until the rows stand in the new order.
+    QStringList sorts;
+    qint64 worstSortBlock = 0;
+    for (const auto& [section, order] : { std::pair { 8, Qt::AscendingOrder },
+             std::pair { 6, Qt::DescendingOrder }, std::pair { 0, Qt::DescendingOrder } }) {
+        bool sorted = false;
+        const QMetaObject::Connection done = QObject::connect(
+            list->model(), &QAbstractItemModel::layoutChanged, [&sorted] { sorted = true; });
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (sorted)
+                loop.quit();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        watch.start();
+        list->header()->setSortIndicator(section, order); // as a click on the header does
+        watch.blocked(timer.nsecsElapsed());
+        check.start(2);
+        loop.exec();
+        const qint64 elapsed = timer.nsecsElapsed();
+        QCoreApplication::processEvents(); // the repaint after the move counts as part of the block
+        watch.stop();
+        QObject::disconnect(done);
+        worstSortBlock = std::max(worstSortBlock, watch.longest());
+        sorts << u"%1 %2 ms"_s.arg(list->model()->headerData(section, Qt::Horizontal).toString().trimmed())
+                     .arg(ms(elapsed), 0, 'f', 0);
+    }
+
     // The export of the whole list, against sqlite3 writing the same SELECT as CSV.
     const QString exported = dir.path() + u"/exported.csv"_s;
     QElapsedTimer exportTimer;
@@ -540,10 +571,11 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
         "N=%d %s: first rows=%.0f ms (target <= 100) longest block=%.0f ms (target <= 100) | "
         "fill=%.0f ms sqlite3=%.0f ms ratio=%.2f (target <= 2) | memory=%.1f MiB csv=%.1f MiB ratio=%.2f "
         "(target <= 1.3) | export=%.0f ms sqlite3 -csv=%.0f ms ratio=%.2f (target <= 1.5) | baseline "
-        "RSS=%.1f MiB\n",
+        "RSS=%.1f MiB | header sort: %s, longest block=%.0f ms (target < 2000 ms, block <= 100)\n",
         keys, filtered ? "filtered" : "unfiltered", ms(worstFirst), ms(worstBlock), ms(bestFill),
         ms(bestSqlite), double(bestFill) / double(bestSqlite), memory, csvMiB, memory / csvMiB,
-        ms(exportTime), ms(csvTime), double(exportTime) / double(csvTime), baselineRss);
+        ms(exportTime), ms(csvTime), double(exportTime) / double(csvTime), baselineRss,
+        qPrintable(sorts.join(u", "_s)), ms(worstSortBlock));
     std::fflush(stdout);
     return 0;
 }

@@ -2,8 +2,10 @@
 // main window on the sample data (and a few thousand generated License Keys where a fill must take
 // a while).
 #include "TestApp.h"
+#include "data/PackedRow.h"
 #include "ui/common/CheckableRowModel.h"
 #include "ui/common/ListExport.h"
+#include "ui/common/ListSort.h"
 #include "ui/common/RecordListPanel.h"
 #include "ui/licenseframes/LicenseFramesView.h"
 #include "ui/licensekeys/LicenseKeysView.h"
@@ -36,6 +38,8 @@ private slots:
     void cancelledExportLeavesNoFile();
     void csvFields_data();
     void csvFields();
+    void sortKeys_data();
+    void sortKeys();
     void headerClickSortsInPlace();
     void textSortsInLocaleOrder();
     void stoppedFillIsConsistentAndSearchAgainListsAll();
@@ -264,6 +268,43 @@ void TestLists::csvFields()
     bool wasGuarded = !guarded;
     QCOMPARE(ListExport::field(value.toUtf8(), &wasGuarded), field);
     QCOMPARE(wasGuarded, guarded);
+}
+
+void TestLists::sortKeys_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::newRow("numbers") << QStringList { u"10"_s, u"9"_s, QString(), u"-1"_s, u"2.5"_s }
+                             << QStringList { QString(), u"-1"_s, u"2.5"_s, u"9"_s, u"10"_s };
+    // Two-digit years: 69 is 2069, 99 is 1999; times of the same day by their hour, PM after AM.
+    QTest::newRow("dates") << QStringList { u"12/31/69 11:00:00 PM"_s, u"1/2/99"_s, u"12/31/69 1:00:00 AM"_s,
+        u"3/4/05"_s, u"12/31/69 12:30:00 PM"_s }
+                           << QStringList { u"1/2/99"_s, u"3/4/05"_s, u"12/31/69 1:00:00 AM"_s,
+                                  u"12/31/69 12:30:00 PM"_s, u"12/31/69 11:00:00 PM"_s };
+    QTest::newRow("text") << QStringList { u"Zeta"_s, u"alpha"_s, QString(), u"Beta"_s }
+                          << QStringList { QString(), u"alpha"_s, u"Beta"_s, u"Zeta"_s };
+    QTest::newRow("numbers and a word")
+        << QStringList { u"10"_s, u"9"_s, u"n/a"_s } << QStringList { u"10"_s, u"9"_s, u"n/a"_s };
+}
+
+void TestLists::sortKeys()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, ascending);
+    const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    std::vector<QByteArray> rows;
+    for (const QString& text : texts)
+        rows.push_back(PackedRow::pack({ u"x"_s, text }));
+    const auto sorted = [&](Qt::SortOrder direction) {
+        QStringList result;
+        for (int row : ListSort::order(rows, 1, direction, locale))
+            result << texts.at(row);
+        return result;
+    };
+    QCOMPARE(sorted(Qt::AscendingOrder), ascending);
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    QCOMPARE(sorted(Qt::DescendingOrder), descending);
 }
 
 void TestLists::headerClickSortsInPlace()

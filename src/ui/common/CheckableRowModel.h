@@ -44,8 +44,8 @@ public:
     // Rewrites one row's texts in place, keeping its check state and tag.
     void setRowTexts(int row, const QStringList& texts);
 
-    const Row& row(int index) const { return m_rows.at(size_t(index)); }
-    bool isChecked(int index) const { return m_rows.at(size_t(index)).checked; }
+    const Row& row(int index) const { return m_rows.at(at(index)); }
+    bool isChecked(int index) const { return m_rows.at(at(index)).checked; }
     void setChecked(int index, bool checked);
     void setAllChecked(bool checked);
     // Indexes of the checked rows, first to last.
@@ -62,6 +62,11 @@ public:
     static constexpr int TagRole = Qt::UserRole + 1;
 
 private:
+    // Where a row of the list is kept: rows stay where they were read, and a sort only changes
+    // the order in which they are shown.
+    size_t at(int row) const { return m_order.empty() ? size_t(row) : size_t(m_order[size_t(row)]); }
+
     QStringList m_headers;
     Rows m_rows;
+    std::vector<int> m_order; // empty while the rows show in the order they were read
 };

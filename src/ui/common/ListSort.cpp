@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -145,15 +147,29 @@ namespace {
             for (int i = 0; i < count; ++i)
                 parts[m_fieldOrder[i]] = numbers[i];
             int hour = parts[0];
-            const QByteArray lower = text.toByteArray().toLower();
-            if (!m_pm.isEmpty() && lower.contains(m_pm) && hour < 12)
+            if (contains(text, m_pm) && hour < 12)
                 hour += 12;
-            else if (!m_am.isEmpty() && lower.contains(m_am) && hour == 12)
+            else if (contains(text, m_am) && hour == 12)
                 hour = 0;
             if (hour > 23 || parts[1] > 59 || parts[2] > 59)
                 return false;
             *seconds = hour * 3600 + parts[1] * 60 + parts[2];
             return true;
+        }
+
+        // Whether text holds word (lower case), compared without regard to ASCII case.
+        static bool contains(QByteArrayView text, const QByteArray& word)
+        {
+            if (word.isEmpty() || text.size() < word.size())
+                return false;
+            for (qsizetype start = 0; start + word.size() <= text.size(); ++start) {
+                qsizetype i = 0;
+                while (i < word.size() && std::tolower(uchar(text[start + i])) == uchar(word[i]))
+                    ++i;
+                if (i == word.size())
+                    return true;
+            }
+            return false;
         }
 
         static constexpr qint64 Invalid = std::numeric_limits<qint64>::min();
@@ -197,11 +213,27 @@ Kind kindOf(const std::vector<QByteArray>& packedRows, int column, const QLocale
 std::vector<int> order(const std::vector<QByteArray>& packedRows, int column, Qt::SortOrder direction,
     const QLocale& locale, const std::atomic<bool>* cancel)
 {
-    const Kind kind = kindOf(packedRows, column, locale);
+    std::vector<std::pair<double, int>> keys(packedRows.size());
+    // Numbers, else dates, else text: the first reading that every non-empty text fits. A reading
+    // that does not fit usually fails on the first rows.
+    const auto readAll = [&](auto& reader) {
+        for (size_t row = 0; row < packedRows.size(); ++row) {
+            if (row % 65536 == 0 && cancelled(cancel))
+                return false;
+            const QByteArrayView text = cell(packedRows[row], column);
+            double value = Empty;
+            if (!text.isEmpty() && !reader.read(text, &value))
+                return false;
+            keys[row] = { value, int(row) };
+        }
+        return true;
+    };
+    NumberReader numbers(locale);
+    DateReader dates(locale);
+    const bool read = readAll(numbers) || readAll(dates);
     if (cancelled(cancel))
         return {};
-    std::vector<std::pair<double, int>> keys(packedRows.size());
-    if (kind == Kind::Text) {
+    if (!read) {
         // Each distinct text is ranked once by the locale's collation; the rows then sort by rank.
         std::unordered_map<std::string_view, int> distinct;
         std::vector<int> rowText(packedRows.size(), -1);
@@ -216,14 +248,32 @@ std::vector<int> order(const std::vector<QByteArray>& packedRows, int column, Qt
                 texts.push_back(text);
             rowText[row] = it->second;
         }
-        QCollator collator(locale);
+        // The collation keys are the costly part; they are made on every core at once.
+        std::vector<std::optional<QCollatorSortKey>> made(texts.size());
+        const size_t workers = texts.size() < 20000 ? 1 : std::max(1u, std::thread::hardware_concurrency());
+        const auto makeKeys = [&](size_t first, size_t last) {
+            QCollator collator(locale);
+            for (size_t i = first; i < last; ++i) {
+                if (i % 8192 == 0 && cancelled(cancel))
+                    return;
+                made[i].emplace(collator.sortKey(QString::fromUtf8(texts[i])));
+            }
+        };
+        std::vector<std::thread> threads;
+        const size_t chunk = (texts.size() + workers - 1) / workers;
+        for (size_t w = 1; w < workers; ++w)
+            threads.emplace_back(
+                makeKeys, std::min(texts.size(), w * chunk), std::min(texts.size(), (w + 1) * chunk));
+        makeKeys(0, std::min(texts.size(), chunk));
+        for (std::thread& thread : threads)
+            thread.join();
+        if (cancelled(cancel))
+            return {};
         std::vector<std::pair<QCollatorSortKey, int>> sortKeys;
         sortKeys.reserve(texts.size());
-        for (size_t i = 0; i < texts.size(); ++i) {
-            if (i % 8192 == 0 && cancelled(cancel))
-                return {};
-            sortKeys.emplace_back(collator.sortKey(QString::fromUtf8(texts[i])), int(i));
-        }
+        for (size_t i = 0; i < texts.size(); ++i)
+            sortKeys.emplace_back(std::move(*made[i]), int(i));
+        made = {};
         std::sort(sortKeys.begin(), sortKeys.end(), [](const auto& a, const auto& b) {
             const int c = a.first.compare(b.first);
             return c != 0 ? c < 0 : a.second < b.second;
@@ -233,25 +283,7 @@ std::vector<int> order(const std::vector<QByteArray>& packedRows, int column, Qt
             rank[size_t(sortKeys[i].second)] = int(i);
         for (size_t row = 0; row < packedRows.size(); ++row)
             keys[row] = { rowText[row] < 0 ? Empty : double(rank[size_t(rowText[row])]), int(row) };
-    } else {
-        const NumberReader numbers(locale);
-        DateReader dates(locale);
-        for (size_t row = 0; row < packedRows.size(); ++row) {
-            if (row % 65536 == 0 && cancelled(cancel))
-                return {};
-            const QByteArrayView text = cell(packedRows[row], column);
-            double value = Empty;
-            if (!text.isEmpty()) {
-                const bool read
-                    = kind == Kind::Number ? numbers.read(text, &value) : dates.read(text, &value);
-                if (!read)
-                    value = Empty;
-            }
-            keys[row] = { value, int(row) };
-        }
     }
-    if (cancelled(cancel))
-        return {};
     if (direction == Qt::AscendingOrder)
         std::stable_sort(
             keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
