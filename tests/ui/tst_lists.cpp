@@ -45,6 +45,7 @@ private slots:
     void stoppedFillIsConsistentAndSearchAgainListsAll();
     void commandDuringFillWaitsForTheWholeList();
     void viewSwitchWaitsForTheWholeList();
+    void valuesWrittenInMatchAsBound();
 
 private:
     std::unique_ptr<MainWindow> openWindow();
@@ -467,6 +468,31 @@ void TestLists::viewSwitchWaitsForTheWholeList()
     m_window->ShowView(MainWindow::OrdersCode);
     QVERIFY(!m_window->licenseKeysView()->isFilling());
     QCOMPARE(model(u"lvLicense"_s)->rowCount(), Added + 11);
+}
+
+// SQLite reads a query's rows as it steps through them only when the statement carries its values
+// written in; written in, they must match exactly what binding them matches.
+void TestLists::valuesWrittenInMatchAsBound()
+{
+    if (qEnvironmentVariable("TESSALY_TEST_DB") == u"postgres")
+        QSKIP("values are written in on SQLite only");
+    execute(u"CREATE TABLE probe (id INTEGER, at TEXT, name TEXT)"_s);
+    const QList<QDateTime> times { QDateTime(QDate(2026, 12, 12), QTime(0, 0)),
+        QDateTime(QDate(2026, 12, 12), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 60)) };
+    const QStringList names { u"O'Brien"_s, u"Dvořák 東京 😀"_s, u"a?b"_s };
+    for (int i = 0; i < 3; ++i)
+        execute(u"INSERT INTO probe (id, at, name) VALUES (?, ?, ?)"_s,
+            { Param::Int(i), Param::DateTime(times[i]), Param::Text(names[i]) });
+    for (int i = 0; i < 3; ++i) {
+        Command command(u"SELECT id FROM probe WHERE at >= ? AND at <= ? AND name = ? AND id = ?"_s);
+        command << Param::DateTime(times[i]) << Param::DateTime(times[i]) << Param::Text(names[i])
+                << Param::Int(i);
+        ResultSet result = m_app.context->data->query(command);
+        QVERIFY(result.next());
+        QCOMPARE(result.value(0).toInt(), i);
+        QVERIFY(!result.next());
+    }
 }
 
 QTEST_MAIN(TestLists)
