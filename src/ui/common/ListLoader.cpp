@@ -5,13 +5,18 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
 namespace {
 // A batch is handed over after this long, so that the count and the scroll bar move steadily
-// without a model update per row.
-constexpr qint64 BatchMilliseconds = 80;
+// without a model update per row. The view lays out all its rows again after each batch, so a
+// long list gets fewer, larger batches.
+qint64 batchMilliseconds(qint64 rowsRead)
+{
+    return std::max<qint64>(80, rowsRead / 4000);
+}
 } // namespace
 
 struct ListLoader::State {
@@ -75,7 +80,7 @@ void ListLoader::start(std::unique_ptr<ResultSet> result, ReadRow read, std::fun
                 break;
             }
             batch.push_back(state->read());
-            if ((++count & 255) == 0 && timer.elapsed() >= BatchMilliseconds) {
+            if ((++count & 255) == 0 && timer.elapsed() >= batchMilliseconds(count)) {
                 handOver(batch);
                 timer.restart();
             }
