@@ -12,21 +12,26 @@
 #include "core/Clock.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
+#include "ui/common/ListExport.h"
+#include "ui/licensekeys/LicenseKeysView.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,7 +42,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Repeats = 3;
+constexpr int Repeats = 2;
 constexpr int ExitFailed = 1;
 
 // Thrown to end the run; unwinding removes the temporary folder.
@@ -281,7 +286,71 @@ void selectFirst(QWidget& window, const QString& name, const QString& expectedTe
         fail(u"%1 starts with \"%2\", not \"%3\""_s.arg(name, box->itemText(0), expectedText));
 }
 
-int runSingle(int argc, char** argv, int keys)
+// The SELECT as sqlite3 runs it: the parameters written in as the program binds them.
+QString withLiterals(const Command& command)
+{
+    QString text;
+    qsizetype next = 0;
+    for (const QChar c : command.text) {
+        if (c != u'?') {
+            text += c;
+            continue;
+        }
+        if (next >= command.params.size())
+            fail(u"more ? than parameters in the SELECT"_s);
+        const Param& param = command.params.at(next++);
+        switch (param.kind) {
+        case Param::Kind::Integer:
+            text += QString::number(param.integer);
+            break;
+        case Param::Kind::Text:
+            text += u'\'' + QString(param.text).replace(u"'"_s, u"''"_s) + u'\'';
+            break;
+        case Param::Kind::DateTime:
+            text += u'\'' + param.dateTime.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s) + u'\'';
+            break;
+        case Param::Kind::Null:
+            text += u"NULL"_s;
+            break;
+        }
+    }
+    return text;
+}
+
+// The longest time the event loop went without running a 5 ms timer, while it runs until done.
+class LoopWatch {
+public:
+    LoopWatch()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer.setInterval(5);
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    // Counts a stretch the caller knows the loop was blocked for (a click handled in one go).
+    void blocked(qint64 nanoseconds) { m_longest = std::max(m_longest, nanoseconds); }
+    qint64 longest() const { return m_longest; }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last - 5'000'000);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+int runSingle(int argc, char** argv, int keys, bool filtered)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("TZ"))
@@ -304,7 +373,7 @@ int runSingle(int argc, char** argv, int keys)
     auto context = std::make_unique<AppContext>(dir.path(), messenger, clock);
     QFile::remove(context->preferences.path());
     context->preferences.CreateKey(u"Software/Velmont/Tessaly/Tessaly Desktop"_s);
-    // Extra driver options (e.g. "StepAPI=1") can be tried without rebuilding.
+    // Extra driver options can be tried without rebuilding.
     QString connection = u"Driver=SQLite3;Database="_s + database + u";NoCreat=1"_s;
     const QString extraOptions = qEnvironmentVariable("TESSALY_BENCH_CONNECTION_OPTIONS");
     if (!extraOptions.isEmpty()) {
@@ -340,19 +409,28 @@ int runSingle(int argc, char** argv, int keys)
     context->data->onStatement = [&](const Command& command) { statements.append(command); };
 
     MainWindow window(*context);
+    window.resize(1200, 800);
     window.show();
     QCoreApplication::processEvents();
     const int statementsAtStart = int(statements.size());
 
     auto* search = control<QAbstractButton>(window, u"cmdLicenseReload"_s);
-    auto* list = control<QAbstractItemView>(window, u"lvLicense"_s);
+    auto* list = control<QTreeView>(window, u"lvLicense"_s);
+    auto* view = window.licenseKeysView();
     bringToFront(list);
-    auto* all = control<QAbstractButton>(window, u"optLicenseAll"_s);
-    if (!all->isChecked())
-        all->click();
     selectFirst(window, u"cmbLicenseFrame"_s, u"All"_s);
     selectFirst(window, u"cmbLicenseStatus"_s, u"All"_s);
     selectFirst(window, u"cmbLicSortBy"_s, {});
+    if (filtered) {
+        // A date range that holds every order: the same rows, read through a query with parameters.
+        control<QAbstractButton>(window, u"optLicenseDate"_s)->click();
+        control<QDateEdit>(window, u"dtpLicenseStart"_s)->setDate(QDate(2020, 1, 1));
+        control<QDateEdit>(window, u"dtpLicenseEnd"_s)->setDate(QDate(2030, 12, 31));
+    } else {
+        auto* all = control<QAbstractButton>(window, u"optLicenseAll"_s);
+        if (!all->isChecked())
+            all->click();
+    }
     QCoreApplication::processEvents();
     if (!search->isEnabled())
         fail(u"cmdLicenseReload is disabled"_s);
@@ -361,19 +439,38 @@ int runSingle(int argc, char** argv, int keys)
     // The fills: the peak is read after the first, so that a later fill replacing a full list
     // does not count twice.
     qint64 bestFill = std::numeric_limits<qint64>::max();
+    qint64 worstFirst = 0, worstBlock = 0;
     QList<double> fillTimes;
     double peakRss = 0;
-    QString select;
+    Command select;
+    LoopWatch watch;
     for (int run = 0; run < Repeats; ++run) {
         statements.clear();
         QElapsedTimer timer;
         timer.start();
+        watch.start();
         search->click();
+        const qint64 first = timer.nsecsElapsed();
+        watch.blocked(first);
+        if (!list->model() || list->model()->rowCount() == 0)
+            fail(u"lvLicense shows no rows right after Search"_s);
+        if (view->isFilling()) {
+            // The event loop runs as it does for a user; a check now and then ends it.
+            QEventLoop loop;
+            QTimer check;
+            QObject::connect(&check, &QTimer::timeout, [&] {
+                if (!view->isFilling())
+                    loop.quit();
+            });
+            check.start(2);
+            loop.exec();
+        }
         const qint64 elapsed = timer.nsecsElapsed();
+        watch.stop();
+        worstFirst = std::max(worstFirst, first);
+        worstBlock = std::max(worstBlock, watch.longest());
         bestFill = std::min(bestFill, elapsed);
         fillTimes << ms(elapsed);
-        if (!list->model())
-            fail(u"lvLicense has no model after the search"_s);
         const int rows = list->model()->rowCount();
         if (rows != keys)
             fail(u"lvLicense shows %1 rows, not %2"_s.arg(rows).arg(keys));
@@ -381,57 +478,104 @@ int runSingle(int argc, char** argv, int keys)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (run == 0) {
             peakRss = procStatusMiB("VmHWM");
+            bool found = false;
             for (const Command& command : std::as_const(statements)) {
                 if (command.text.contains(u"license_keys"_s)
                     && command.text.contains(u"order_line_items"_s)) {
-                    if (!select.isEmpty())
+                    if (found)
                         fail(u"the search sent the list's SELECT twice"_s);
-                    if (!command.params.isEmpty())
-                        fail(u"the list's SELECT has %1 parameters: a filter is set"_s.arg(
-                            command.params.size()));
-                    select = command.text;
+                    if (command.params.isEmpty() == filtered)
+                        fail(u"the list's SELECT has %1 parameters"_s.arg(command.params.size()));
+                    select = command;
+                    found = true;
                 }
             }
-            if (select.isEmpty())
+            if (!found)
                 fail(u"the search sent no SELECT from license_keys and order_line_items"_s);
-            if (statements.size() > 1)
-                note(u"the search sent %1 statements; sqlite3 runs only the list's SELECT"_s.arg(
-                    statements.size()));
         }
     }
     context->data->onStatement = nullptr;
 
+    // Header sorts of the full list: from the click until the rows stand in the new order.
+    QStringList sorts;
+    qint64 worstSortBlock = 0;
+    for (const auto& [section, order] : { std::pair { 8, Qt::AscendingOrder },
+             std::pair { 6, Qt::DescendingOrder }, std::pair { 0, Qt::DescendingOrder } }) {
+        bool sorted = false;
+        const QMetaObject::Connection done = QObject::connect(
+            list->model(), &QAbstractItemModel::layoutChanged, [&sorted] { sorted = true; });
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (sorted)
+                loop.quit();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        watch.start();
+        list->header()->setSortIndicator(section, order); // as a click on the header does
+        watch.blocked(timer.nsecsElapsed());
+        check.start(2);
+        loop.exec();
+        const qint64 elapsed = timer.nsecsElapsed();
+        QCoreApplication::processEvents(); // the repaint after the move counts as part of the block
+        watch.stop();
+        QObject::disconnect(done);
+        worstSortBlock = std::max(worstSortBlock, watch.longest());
+        sorts << u"%1 %2 ms"_s.arg(list->model()->headerData(section, Qt::Horizontal).toString().trimmed())
+                     .arg(ms(elapsed), 0, 'f', 0);
+    }
+
+    // The export of the whole list, against sqlite3 writing the same SELECT as CSV.
+    const QString exported = dir.path() + u"/exported.csv"_s;
+    QElapsedTimer exportTimer;
+    exportTimer.start();
+    const ListExport::Result exportResult = ListExport::write(list, exported, false);
+    const qint64 exportTime = exportTimer.nsecsElapsed();
+    if (exportResult.outcome != ListExport::Outcome::Written || exportResult.rows != keys)
+        fail(u"the export failed: "_s + exportResult.error);
+
     if (!messenger.shown.isEmpty() || !modalTexts.isEmpty())
         fail(u"a message was shown: "_s + (messenger.texts() + modalTexts).join(u" | "_s));
 
+    const QString sql = withLiterals(select);
     qint64 bestSqlite = std::numeric_limits<qint64>::max();
     for (int run = 0; run < Repeats; ++run) {
         QElapsedTimer timer;
         timer.start();
-        runSqlite3({ database, u".output /dev/null"_s, select });
+        runSqlite3({ database, u".output /dev/null"_s, sql });
         bestSqlite = std::min(bestSqlite, timer.nsecsElapsed());
     }
-
     const QString csv = dir.path() + u"/licensekeys.csv"_s;
-    runSqlite3({ u"-csv"_s, u"-header"_s, database, select }, {}, csv);
+    QElapsedTimer csvTimer;
+    csvTimer.start();
+    runSqlite3({ u"-csv"_s, u"-header"_s, database, sql }, {}, csv);
+    const qint64 csvTime = csvTimer.nsecsElapsed();
     const double csvMiB = mib(QFileInfo(csv).size());
 
     QStringList runs;
     for (double time : std::as_const(fillTimes))
         runs << QString::number(time, 'f', 0);
-    // The peak after the repeats shows what a search over a full list costs on top.
-    note(u"N=%1: fills %2 ms; peak RSS after all %3 fills %4 MiB; %5 statements while the window opened; "
-         "SELECT: %6"_s.arg(keys)
+    note(u"N=%1: fills %2 ms; peak RSS after all %3 fills %4 MiB; exported CSV %5 MiB; %6 statements while "
+         u"the "
+         "window opened; SELECT: %7"_s.arg(keys)
              .arg(runs.join(u" / "_s))
              .arg(Repeats)
              .arg(procStatusMiB("VmHWM"), 0, 'f', 1)
+             .arg(mib(QFileInfo(exported).size()), 0, 'f', 1)
              .arg(statementsAtStart)
-             .arg(select));
+             .arg(sql));
 
-    std::printf("N=%d fill=%.0f ms sqlite3=%.0f ms ratio=%.2f (target <= 3) | peak RSS=%.1f MiB csv=%.1f MiB "
-                "ratio=%.2f (target <= 3) baseline RSS=%.1f MiB\n",
-        keys, ms(bestFill), ms(bestSqlite), double(bestFill) / double(bestSqlite), peakRss, csvMiB,
-        peakRss / csvMiB, baselineRss);
+    const double memory = peakRss - baselineRss;
+    std::printf(
+        "N=%d %s: first rows=%.0f ms (target <= 100) longest block=%.0f ms (target <= 100) | "
+        "fill=%.0f ms sqlite3=%.0f ms ratio=%.2f (target <= 2) | memory=%.1f MiB csv=%.1f MiB ratio=%.2f "
+        "(target <= 1.3) | export=%.0f ms sqlite3 -csv=%.0f ms ratio=%.2f (target <= 1.5) | baseline "
+        "RSS=%.1f MiB | header sort: %s, longest block=%.0f ms (target < 2000 ms, block <= 100)\n",
+        keys, filtered ? "filtered" : "unfiltered", ms(worstFirst), ms(worstBlock), ms(bestFill),
+        ms(bestSqlite), double(bestFill) / double(bestSqlite), memory, csvMiB, memory / csvMiB,
+        ms(exportTime), ms(csvTime), double(exportTime) / double(csvTime), baselineRss,
+        qPrintable(sorts.join(u", "_s)), ms(worstSortBlock));
     std::fflush(stdout);
     return 0;
 }
@@ -445,7 +589,7 @@ bool parseCount(const char* text, int* count)
 
 void usage()
 {
-    std::fprintf(stderr, "usage: bench_licensekeys [N...] | --single N\n");
+    std::fprintf(stderr, "usage: bench_licensekeys [N...] | --single N filtered|unfiltered\n");
     std::exit(2);
 }
 
@@ -455,10 +599,11 @@ int main(int argc, char** argv)
 {
     if (argc >= 2 && QByteArray(argv[1]) == "--single") {
         int keys = 0;
-        if (argc != 3 || !parseCount(argv[2], &keys))
+        if (argc != 4 || !parseCount(argv[2], &keys)
+            || (QByteArray(argv[3]) != "filtered" && QByteArray(argv[3]) != "unfiltered"))
             usage();
         try {
-            return runSingle(argc, argv, keys);
+            return runSingle(argc, argv, keys, QByteArray(argv[3]) == "filtered");
         } catch (const Failure& failure) {
             std::fprintf(stderr, "bench_licensekeys: N=%d FAILED: %s\n", keys, qPrintable(failure.text));
             return ExitFailed;
@@ -473,19 +618,22 @@ int main(int argc, char** argv)
         counts << keys;
     }
     if (counts.isEmpty())
-        counts = { 10000, 100000 };
+        counts = { 100000, 1000000 };
 
     // Each N in a process of its own: the peak resident size is per process.
     QCoreApplication app(argc, argv);
     int result = 0;
     for (int keys : std::as_const(counts)) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), { u"--single"_s, QString::number(keys) });
-        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit
-            || child.exitCode() != 0) {
-            std::fprintf(stderr, "bench_licensekeys: N=%d failed\n", keys);
-            result = ExitFailed;
+        for (const QString& mode : { u"unfiltered"_s, u"filtered"_s }) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(
+                QCoreApplication::applicationFilePath(), { u"--single"_s, QString::number(keys), mode });
+            if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit
+                || child.exitCode() != 0) {
+                std::fprintf(stderr, "bench_licensekeys: N=%d %s failed\n", keys, qPrintable(mode));
+                result = ExitFailed;
+            }
         }
     }
     return result;

@@ -177,7 +177,7 @@ namespace {
 
 DateTexts& dateTexts()
 {
-    static DateTexts texts;
+    thread_local DateTexts texts; // lists fill on worker threads too
     return texts;
 }
 

@@ -350,6 +350,7 @@ bool OdbcConnection::isOpen() const
     if (!session || session->abandoned)
         return false;
     SQLUINTEGER dead = SQL_CD_FALSE;
+    const std::lock_guard lock(session->mutex);
     // A driver without the attribute gives no answer; the connection then counts as alive.
     if (!SQL_SUCCEEDED(SQLGetConnectAttr(session->dbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)))
         return true;
@@ -376,6 +377,7 @@ bool OdbcConnection::execute(const Command& command, DbError* error, qint64* row
         report(error, notOpenError());
         return false;
     }
+    const std::lock_guard lock(session->mutex);
     StmtHandle statement;
     if (!SQL_SUCCEEDED(statement.allocate(session->dbc.get()))) {
         report(error,

@@ -8,6 +8,7 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <sql.h>
 #include <sqlext.h>
 #include <utility>
@@ -90,6 +91,10 @@ struct OdbcSession {
     // Set when a statement did not come back in time: the connection is then left to the thread
     // still waiting on it, and the next statement opens a new one.
     std::atomic<bool> abandoned { false };
+    // A list may go on reading its result on a worker thread while the window runs other
+    // statements; every call on the connection or one of its statements holds this, so that the
+    // handles are used by one thread at a time.
+    std::recursive_mutex mutex;
 };
 
 // The first diagnostic record of a handle as a DbError; fallback describes the failure when the

@@ -125,6 +125,115 @@ QString columnTypeName(SQLHSTMT statement, SQLUSMALLINT number)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(name), units);
 }
 
+// The statement with its parameters written in as SQL literals, or false when a value cannot be
+// written so. SQLite's driver steps through a result only for a statement without parameters; with
+// any, it copies the whole result before the first row, which doubles the memory of a long
+// filtered list. The literals compare exactly as the bound values do: integers as integers, text
+// as text, date-times as the text the driver makes of a bound timestamp.
+// A text literal that reaches SQLite whole: the driver takes the statement's own text through a
+// narrow character set, so anything beyond ASCII is written as code points with char().
+QString sqliteText(const QString& value)
+{
+    QString out = u"("_s;
+    bool inText = false, inChar = false;
+    const auto end = [&] {
+        if (inText)
+            out += u'\'';
+        if (inChar)
+            out += u')';
+        if (inText || inChar)
+            out += u" || "_s;
+        inText = inChar = false;
+    };
+    for (const char32_t code : value.toUcs4()) {
+        if (code < 0x80) {
+            if (!inText) {
+                end();
+                out += u'\'';
+                inText = true;
+            }
+            if (code == U'\'')
+                out += u'\'';
+            out += QChar(char16_t(code));
+        } else {
+            if (!inChar) {
+                end();
+                out += u"char("_s;
+                inChar = true;
+            } else {
+                out += u',';
+            }
+            out += QString::number(quint32(code));
+        }
+    }
+    if (inText)
+        out += u'\'';
+    if (inChar)
+        out += u')';
+    if (value.isEmpty())
+        out += u"''"_s;
+    return out + u')';
+}
+
+bool inlineParameters(const Command& command, QString* text)
+{
+    QString out;
+    out.reserve(command.text.size() + 32 * command.params.size());
+    qsizetype next = 0;
+    const QString& sql = command.text;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        // Quoted names and texts, and comments, are copied as they are.
+        QChar close;
+        if (c == u'\'' || c == u'"' || c == u'`')
+            close = c;
+        else if (c == u'[')
+            close = u']';
+        if (!close.isNull()) {
+            const qsizetype end = sql.indexOf(close, i + 1);
+            if (end < 0)
+                return false;
+            out += QStringView(sql).sliced(i, end - i + 1);
+            i = end;
+            continue;
+        }
+        if (c == u'-' && i + 1 < sql.size() && sql.at(i + 1) == u'-')
+            return false;
+        if (c == u'/' && i + 1 < sql.size() && sql.at(i + 1) == u'*')
+            return false;
+        if (c != u'?') {
+            out += c;
+            continue;
+        }
+        if (next >= command.params.size())
+            return false;
+        const Param& param = command.params.at(next++);
+        switch (param.kind) {
+        case Param::Kind::Integer:
+            out += QString::number(param.integer);
+            break;
+        case Param::Kind::Text:
+            if (param.text.contains(QChar(0)))
+                return false;
+            out += sqliteText(param.text);
+            break;
+        case Param::Kind::DateTime: {
+            const QDateTime at
+                = param.dateTime.isValid() ? param.dateTime : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+            out += u'\'' + at.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s) + u'\'';
+            break;
+        }
+        case Param::Kind::Null:
+            out += u"NULL"_s;
+            break;
+        }
+    }
+    if (next != command.params.size())
+        return false;
+    *text = out;
+    return true;
+}
+
 } // namespace
 
 struct ResultSet::Impl {
@@ -154,6 +263,13 @@ struct ResultSet::Impl {
     std::function<void(const DbError&)> onFailure;
     bool failureReported = false;
 
+    // A result dropped before its end frees its statement under the connection's lock.
+    ~Impl()
+    {
+        if (statement)
+            finish();
+    }
+
     void start(const std::shared_ptr<OdbcSession>& owner, const Command& command);
     bool execute(const Command& statementCommand, bool staticCursor);
     bool restartScrollable();
@@ -174,7 +290,14 @@ void ResultSet::Impl::start(const std::shared_ptr<OdbcSession>& owner, const Com
         error = DbError { 0, u"The database connection is not open"_s };
         return;
     }
+    const std::lock_guard lock(owner->mutex);
     session = owner;
+    Command inlined;
+    if (!owner->enforcesColumnSizes && !statementCommand.params.isEmpty()
+        && inlineParameters(statementCommand, &inlined.text)) {
+        inlined.textColumns = statementCommand.textColumns;
+        return start(owner, inlined);
+    }
     textColumns = statementCommand.textColumns;
     if (!owner->enforcesColumnSizes)
         command = statementCommand;
@@ -399,6 +522,8 @@ int ResultSet::Impl::growTruncatedColumns()
 
 bool ResultSet::Impl::fetchBlock()
 {
+    const std::shared_ptr<OdbcSession> keep = session; // outlives the lock, which finish() may leave
+    const std::lock_guard lock(keep->mutex);
     blockStart += SQLLEN(rowsFetched);
     rowsFetched = 0;
     SQLRETURN rc = SQLFetchScroll(statement.get(), SQL_FETCH_NEXT, 0);
@@ -450,6 +575,8 @@ bool ResultSet::Impl::fetchBlock()
 
 bool ResultSet::Impl::fetchRow()
 {
+    const std::shared_ptr<OdbcSession> keep = session;
+    const std::lock_guard lock(keep->mutex);
     const SQLRETURN rc = SQLFetch(statement.get());
     if (rc == SQL_NO_DATA) {
         finish();
@@ -558,6 +685,11 @@ bool ResultSet::Impl::readCell(int column)
 void ResultSet::Impl::finish()
 {
     // Statement and connection go as soon as the last row is read, not when the result is dropped.
+    if (session) {
+        const std::shared_ptr<OdbcSession> keep = session;
+        const std::lock_guard lock(keep->mutex);
+        statement.reset();
+    }
     statement.reset();
     session.reset();
     onRow = false;

@@ -237,7 +237,7 @@ void TestMainWindow::licenseKeyFilters()
     child<QRadioButton>(u"optLicenseAll"_s)->setChecked(true);
     choose(u"cmbLicSortBy"_s, 9); // empty list: the choice waits for Search
     click(u"cmdLicenseReload"_s);
-    QCOMPARE(m_window->statusText(), u"11 License Key records"_s);
+    QCOMPARE(m_window->statusText(), u"11 License Key records"_s); // the count replaces the empty-list text
     const QStringList frameNames = column(u"lvLicense"_s, 3);
     QCOMPARE(frameNames.value(0), u"Atlas Pro 5"_s);
     QCOMPARE(frameNames.value(frameNames.size() - 1), u"Borealis Suite"_s);

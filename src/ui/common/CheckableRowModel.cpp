@@ -2,6 +2,8 @@
 
 #include "data/PackedRow.h"
 
+#include <thread>
+
 CheckableRowModel::Row CheckableRowModel::Row::make(const QStringList& texts, const QVariant& tag)
 {
     return { PackedRow::pack(texts), tag, false };
@@ -18,7 +20,8 @@ QStringList CheckableRowModel::Row::texts() const
 }
 
 CheckableRowModel::CheckableRowModel(QStringList headers, QObject* parent)
-    : QAbstractTableModel(parent), m_headers(std::move(headers))
+    : QAbstractTableModel(parent)
+    , m_headers(std::move(headers))
 {
 }
 
@@ -33,8 +36,47 @@ void CheckableRowModel::setHeader(int column, const QString& text)
 void CheckableRowModel::setRows(Rows rows)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_rows.swap(rows);
+    m_order.clear();
     endResetModel();
+    // A million rows take a noticeable moment to free; the window need not wait for it.
+    if (rows.size() >= 50000)
+        std::thread([old = std::move(rows)]() mutable { old = Rows(); }).detach();
+}
+
+void CheckableRowModel::appendRows(Rows rows)
+{
+    if (rows.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    for (Row& row : rows) {
+        if (!m_order.empty())
+            m_order.push_back(int(m_rows.size()));
+        m_rows.push_back(std::move(row));
+    }
+    endInsertRows();
+}
+
+void CheckableRowModel::reorder(const std::vector<int>& order)
+{
+    if (order.size() != m_rows.size())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newPosition(order.size());
+    std::vector<int> kept(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        newPosition[size_t(order[i])] = int(i);
+        kept[i] = int(at(order[i]));
+    }
+    m_order.swap(kept);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& old : before)
+        after << index(newPosition[size_t(old.row())], old.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void CheckableRowModel::clear()
@@ -46,16 +88,16 @@ void CheckableRowModel::setRowTexts(int row, const QStringList& texts)
 {
     if (row < 0 || row >= rowCount())
         return;
-    Row& changed = m_rows[size_t(row)];
+    Row& changed = m_rows[at(row)];
     changed.packed = Row::make(texts, changed.tag).packed;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1), { Qt::DisplayRole });
 }
 
 void CheckableRowModel::setChecked(int row, bool checked)
 {
-    if (row < 0 || row >= rowCount() || m_rows[size_t(row)].checked == checked)
+    if (row < 0 || row >= rowCount() || m_rows[at(row)].checked == checked)
         return;
-    m_rows[size_t(row)].checked = checked;
+    m_rows[at(row)].checked = checked;
     emit dataChanged(index(row, 0), index(row, 0), { Qt::CheckStateRole });
 }
 
@@ -71,9 +113,9 @@ void CheckableRowModel::setAllChecked(bool checked)
 QList<int> CheckableRowModel::checkedRows() const
 {
     QList<int> rows;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].checked)
-            rows << int(i);
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        if (m_rows[at(i)].checked)
+            rows << i;
     }
     return rows;
 }
@@ -92,7 +134,7 @@ QVariant CheckableRowModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Row& row = m_rows[size_t(index.row())];
+    const Row& row = m_rows[at(index.row())];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
@@ -132,7 +174,11 @@ Qt::ItemFlags CheckableRowModel::flags(const QModelIndex& index) const
 
 QVariant CheckableRowModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+        && section < m_headers.size())
         return m_headers.at(section);
+    // A first click on a header sorts ascending.
+    if (orientation == Qt::Horizontal && role == Qt::InitialSortOrderRole)
+        return int(Qt::AscendingOrder);
     return {};
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <deque>
+#include <vector>
 
 // The rows of a list view: texts per column, a check box on every row and a per-row tag (the
 // record's key). Filled in one pass per search; the checked rows are what a command acts on.
@@ -13,7 +14,8 @@ class CheckableRowModel : public QAbstractTableModel {
 
 public:
     // One row. Its texts are kept as one UTF-8 string, separated by the unit separator, so that a
-    // list of a hundred thousand rows stays small; only the rows on screen are decoded.
+    // list of a hundred thousand rows stays small; only the rows on screen are decoded. The packed
+    // texts are exactly what the list shows: export and header sort read them directly.
     struct Row {
         QByteArray packed;
         QVariant tag;
@@ -35,12 +37,17 @@ public:
 
     // Replaces every row at once.
     void setRows(Rows rows);
+    // Adds rows after the last one, as a list fills batch by batch.
+    void appendRows(Rows rows);
+    // Puts the rows in a new order: order[i] is the row that becomes row i. Check states, tags and
+    // the view's current row go with their rows.
+    void reorder(const std::vector<int>& order);
     void clear();
     // Rewrites one row's texts in place, keeping its check state and tag.
     void setRowTexts(int row, const QStringList& texts);
 
-    const Row& row(int index) const { return m_rows.at(size_t(index)); }
-    bool isChecked(int index) const { return m_rows.at(size_t(index)).checked; }
+    const Row& row(int index) const { return m_rows.at(at(index)); }
+    bool isChecked(int index) const { return m_rows.at(at(index)).checked; }
     void setChecked(int index, bool checked);
     void setAllChecked(bool checked);
     // Indexes of the checked rows, first to last.
@@ -57,7 +64,12 @@ public:
     static constexpr int TagRole = Qt::UserRole + 1;
 
 private:
+    // Where a row of the list is kept: rows stay where they were read, and a sort only changes
+    // the order in which they are shown.
+    size_t at(int row) const { return m_order.empty() ? size_t(row) : size_t(m_order[size_t(row)]); }
+
     QStringList m_headers;
     QList<int> m_rightAligned;
     Rows m_rows;
+    std::vector<int> m_order; // empty while the rows show in the order they were read
 };

@@ -90,7 +90,7 @@ void LicenseFramesView::buildControls()
     describeNameFilter(m_name, u"License Frame Name"_s);
     describeNameFilter(m_application, u"Application Name"_s);
     describeNameFilter(m_component, u"Component Name"_s);
-    connect(m_search, &QPushButton::clicked, this, &LicenseFramesView::Search);
+    connect(m_search, &QPushButton::clicked, this, &LicenseFramesView::searchClicked);
     connect(
         m_sortBy, &QComboBox::activated, this, [this](int position) { sortChosen(position, m_sortIndex); });
     connect(m_name, &QLineEdit::textEdited, this, [this] { m_byName->setChecked(true); });
@@ -158,19 +158,19 @@ void LicenseFramesView::Search()
     else
         m_all->setChecked(true);
 
-    model()->clear(); // the old rows go before the new ones are read
+    clearForSearch(); // the old rows go before the new ones are read
     ResultSet result
         = ReadQueries(*m_context.data)
               .GetLicenseFrameDetails(-1, sortIndex, namePattern, applicationPattern, componentPattern);
     const bool showPassword = m_context.options.licensePasswordDisplay == 1;
     model()->setHeader(PasswordColumn, showPassword ? u"Password"_s : u"Password Hint"_s);
-    CheckableRowModel::Rows rows;
-    if (result.isOpen()) {
-        const ListRows::LicenseFrameRows builder(result, showPassword);
-        while (result.next())
-            rows.push_back({ builder.packed(), builder.key(), false });
-    }
-    showRows(std::move(rows), u"License Frame"_s, result.failed());
+    loadRows(
+        std::move(result),
+        [showPassword](const ResultSet& rows) {
+            auto builder = std::make_shared<ListRows::LicenseFrameRows>(rows, showPassword);
+            return [builder] { return CheckableRowModel::Row { builder->packed(), builder->key(), false }; };
+        },
+        u"License Frame"_s, u"No matching License Frame could be found..."_s);
 }
 
 std::optional<qint32> LicenseFramesView::singleCheckedFrame(

@@ -82,7 +82,7 @@ void LicenseKeysView::buildControls()
         + QList<QWidget*> { search, clearAll, selectAll, list(), edit, remove, change });
 
     setSearchButton(search);
-    connect(search, &QPushButton::clicked, this, &LicenseKeysView::Search);
+    connect(search, &QPushButton::clicked, this, &LicenseKeysView::searchClicked);
     connect(m_frame, &QComboBox::activated, this, &LicenseKeysView::searchUnlessLoading);
     connect(m_status, &QComboBox::activated, this, &LicenseKeysView::searchUnlessLoading);
     connect(
@@ -152,17 +152,17 @@ void LicenseKeysView::Search()
     const qint16 status = qint16(ViewHelpers::idFilter(m_status));
 
     const OrderDateListBy::Filter filter = m_listBy->filter();
-    model()->clear(); // the old rows go before the new ones are read
+    clearForSearch(); // the old rows go before the new ones are read
     ResultSet result
         = ReadQueries(*m_context.data)
               .GetLicenseKeys(frame, status, sortIndex, filter.from, filter.to, filter.lastNamePattern);
-    CheckableRowModel::Rows rows;
-    if (result.isOpen()) {
-        const ListRows::LicenseKeyRows builder(result);
-        while (result.next())
-            rows.push_back({ builder.packed(), builder.key(), false });
-    }
-    showRows(std::move(rows), u"License Key"_s, result.failed());
+    loadRows(
+        std::move(result),
+        [](const ResultSet& rows) {
+            auto builder = std::make_shared<ListRows::LicenseKeyRows>(rows);
+            return [builder] { return CheckableRowModel::Row { builder->packed(), builder->key(), false }; };
+        },
+        u"License Key"_s, u"No matching License Key could be found..."_s);
 }
 
 void LicenseKeysView::editKey()

@@ -140,6 +140,10 @@ void MainWindow::createMenus()
     QMenu* file = menu(menuBar(), u"mnuFile"_s, u"&File"_s);
     connect(entry(file, u"mnuUserManager"_s, u"&User Manager"_s), &QAction::triggered, this,
         &MainWindow::openUserManager);
+    connect(entry(file, u"mnuExportList"_s, u"&Export List..."_s), &QAction::triggered, this, [this] {
+        if (auto* panel = qobject_cast<RecordListPanel*>(m_panels->currentWidget()))
+            panel->exportList();
+    });
     file->addSeparator()->setObjectName(u"mnuFileLine1"_s);
     connect(entry(file, u"mnuLocateConfigXML"_s, u"Specify &Configuration File"_s), &QAction::triggered, this,
         &MainWindow::openConfigFileDialog);
@@ -317,6 +321,9 @@ void MainWindow::ShowView(int code)
 {
     if (code < LicenseKeysCode || code > DataConfigurationCode)
         code = LicenseKeysCode;
+    // A list still filling is completed (or stopped) before another view shows.
+    if (auto* panel = qobject_cast<RecordListPanel*>(m_panels->currentWidget()))
+        panel->finishLoad();
     m_statusPanel->clear();
     m_panels->setCurrentIndex(code);
     m_windowCode = code;
@@ -440,6 +447,9 @@ void MainWindow::undoLastStatusChange()
 {
     if (!m_statusUndo->isAvailable() || !m_context.data)
         return;
+    // The rows to rewrite must all be listed before the restored statuses are shown in them.
+    m_licenseKeys->finishLoad();
+    m_orders->finishLoad();
     const qsizetype count = m_statusUndo->count();
     if (!m_context.messenger.askYesNo(
             AppInfo::AppTitle, u"Restore the previous status of %1 records?"_s.arg(count)))

@@ -8,6 +8,7 @@
 #include "data/ListRows.h"
 #include "data/ReadQueries.h"
 #include "ui/common/CheckableRowModel.h"
+#include "ui/common/ListExport.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -87,6 +88,7 @@ OrderDetailsDialog::OrderDetailsDialog(AppContext& context, Orders orders, QWidg
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setModel(m_model);
     m_list->header()->setStretchLastSection(false);
+    ListExport::addToContextMenu(m_list, m_context.messenger);
     itemsLabel->setBuddy(m_list);
 
     m_selectAll = new QCheckBox(u"Select/Deselect all"_s, this);

@@ -69,7 +69,7 @@ void OrdersView::buildControls()
         + QList<QWidget*> { search, clearAll, selectAll, list(), details, changeStatus, changePayment });
 
     setSearchButton(search);
-    connect(search, &QPushButton::clicked, this, &OrdersView::Search);
+    connect(search, &QPushButton::clicked, this, &OrdersView::searchClicked);
     connect(m_status, &QComboBox::activated, this, &OrdersView::searchUnlessLoading);
     connect(
         m_sortBy, &QComboBox::activated, this, [this](int position) { sortChosen(position, m_sortIndex); });
@@ -172,15 +172,15 @@ void OrdersView::Search()
     const qint16 softwareOnly = m_softwareOnly->isChecked() ? 1 : 0;
 
     const OrderDateListBy::Filter filter = m_listBy->filter();
-    model()->clear(); // the old rows go before the new ones are read
+    clearForSearch(); // the old rows go before the new ones are read
     ResultSet result
         = ReadQueries(*m_context.data)
               .GetOrders(status, sortIndex, filter.from, filter.to, filter.lastNamePattern, softwareOnly);
-    CheckableRowModel::Rows rows;
-    if (result.isOpen()) {
-        const ListRows::OrderRows builder(result);
-        while (result.next())
-            rows.push_back({ builder.packed(), builder.key(), false });
-    }
-    showRows(std::move(rows), u"Order"_s, result.failed());
+    loadRows(
+        std::move(result),
+        [](const ResultSet& rows) {
+            auto builder = std::make_shared<ListRows::OrderRows>(rows);
+            return [builder] { return CheckableRowModel::Row { builder->packed(), builder->key(), false }; };
+        },
+        u"Order"_s, u"No matching Order could be found..."_s);
 }

@@ -10,6 +10,7 @@
 #include "data/ReadQueries.h"
 #include "ui/common/CheckableRowModel.h"
 #include "ui/common/DialogWidth.h"
+#include "ui/common/ListExport.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -37,6 +38,7 @@ UserManager::UserManager(AppContext& context, QWidget* parent)
     m_list->setRootIsDecorated(false);
     m_list->setModel(m_model);
     m_list->header()->setStretchLastSection(true);
+    ListExport::addToContextMenu(m_list, m_context.messenger);
     title->setBuddy(m_list);
 
     const auto button = [this](const QString& name, const QString& caption) {

@@ -1,0 +1,151 @@
+#include "ListLoader.h"
+
+#include "data/ResultSet.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+namespace {
+// A batch is handed over after this long, so that the count and the scroll bar move steadily
+// without a model update per row. The view lays out all its rows again after each batch, so a
+// long list gets fewer, larger batches.
+qint64 batchMilliseconds(qint64 rowsRead)
+{
+    return std::max<qint64>(80, rowsRead / 4000);
+}
+} // namespace
+
+struct ListLoader::State {
+    std::unique_ptr<ResultSet> result;
+    ReadRow read;
+    std::atomic<bool> stopRequested { false };
+
+    std::mutex mutex; // guards what follows
+    Rows pending;
+    bool deliveryPosted = false;
+    Outcome outcome;
+};
+
+ListLoader::ListLoader(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ListLoader::~ListLoader()
+{
+    stop(true);
+}
+
+void ListLoader::start(std::unique_ptr<ResultSet> result, ReadRow read, std::function<void(Rows&&)> onRows,
+    std::function<void(const Outcome&)> onFinished)
+{
+    stop(true);
+    m_discard = false;
+    m_onRows = std::move(onRows);
+    m_onFinished = std::move(onFinished);
+    m_state = std::make_shared<State>();
+    m_state->result = std::move(result);
+    m_state->read = std::move(read);
+
+    const std::shared_ptr<State> state = m_state;
+    const auto handOver = [this, state](Rows& batch) {
+        if (batch.empty())
+            return;
+        const std::lock_guard lock(state->mutex);
+        if (state->pending.empty())
+            state->pending.swap(batch);
+        else
+            for (auto& row : batch)
+                state->pending.push_back(std::move(row));
+        batch.clear();
+        if (!state->deliveryPosted) {
+            state->deliveryPosted = true;
+            // This object outlives the worker: its destructor waits for it.
+            QMetaObject::invokeMethod(this, &ListLoader::deliver, Qt::QueuedConnection);
+        }
+    };
+    m_thread = QThread::create([state, handOver] {
+        Rows batch;
+        QElapsedTimer timer;
+        timer.start();
+        bool ended = false;
+        qint64 count = 0;
+        while (!state->stopRequested.load(std::memory_order_relaxed)) {
+            if (!state->result->next()) {
+                ended = true;
+                break;
+            }
+            batch.push_back(state->read());
+            if ((++count & 255) == 0 && timer.elapsed() >= batchMilliseconds(count)) {
+                handOver(batch);
+                timer.restart();
+            }
+        }
+        handOver(batch);
+        {
+            const std::lock_guard lock(state->mutex);
+            state->outcome.stopped = !ended;
+            state->outcome.error = state->result->error();
+        }
+        // The statement is freed here, on the thread that used it last.
+        state->read = nullptr;
+        state->result.reset();
+    });
+    const quint64 generation = ++m_generation;
+    connect(
+        m_thread, &QThread::finished, this,
+        [this, generation] {
+            if (generation == m_generation && m_thread)
+                complete();
+        },
+        Qt::QueuedConnection);
+    m_thread->start();
+}
+
+void ListLoader::stop(bool discard)
+{
+    if (!m_thread)
+        return;
+    m_discard = m_discard || discard;
+    m_state->stopRequested = true;
+    complete();
+}
+
+void ListLoader::deliver()
+{
+    if (!m_state)
+        return;
+    Rows rows;
+    {
+        const std::lock_guard lock(m_state->mutex);
+        rows.swap(m_state->pending);
+        m_state->deliveryPosted = false;
+    }
+    if (!m_discard && !rows.empty() && m_onRows)
+        m_onRows(std::move(rows));
+}
+
+void ListLoader::complete()
+{
+    QThread* thread = m_thread;
+    thread->wait();
+    m_thread = nullptr;
+    ++m_generation; // a finished signal still queued for this thread does nothing
+    delete thread;
+    deliver();
+    Outcome outcome;
+    {
+        const std::lock_guard lock(m_state->mutex);
+        outcome = m_state->outcome;
+    }
+    m_state.reset();
+    const auto onFinished = std::move(m_onFinished);
+    m_onRows = nullptr;
+    m_onFinished = nullptr;
+    if (!m_discard && onFinished)
+        onFinished(outcome);
+}

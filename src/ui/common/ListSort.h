@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLocale>
+#include <Qt>
+#include <atomic>
+#include <vector>
+
+// The order of a list's rows by one column, for a click on its header: numbers as numbers, dates
+// and times (as the lists write them in the locale's formats) as points in time, anything else as
+// text in the locale's order. Empty cells come first in ascending order. Rows that compare equal
+// keep their order. Safe to run on a worker thread: it reads only the copies it is given.
+namespace ListSort {
+
+enum class Kind { Number, Date, Text };
+
+// How a column's texts compare: the first kind that every non-empty text fits.
+Kind kindOf(const std::vector<QByteArray>& packedRows, int column, const QLocale& locale);
+
+// order[i] is the row that goes to position i. Empty when cancel was set meanwhile.
+std::vector<int> order(const std::vector<QByteArray>& packedRows, int column, Qt::SortOrder direction,
+    const QLocale& locale, const std::atomic<bool>* cancel = nullptr);
+
+} // namespace ListSort
