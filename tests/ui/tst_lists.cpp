@@ -141,7 +141,7 @@ void TestLists::exportMatchesTheListAsShown()
     m_window->ShowView(MainWindow::LicenseFramesCode);
     m_window->licenseFramesView()->Search();
     QTreeView* list = child<QTreeView>(u"lvLicFrame"_s);
-    QCOMPARE(list->model()->rowCount(), 3); // frame 3 has no parameter set and is not listed
+    QCOMPARE(list->model()->rowCount(), 4); // frame 3 too, although its parameter set is missing
     QHeaderView* header = list->header();
     for (int section = 0; section < header->count(); ++section)
         header->setSectionHidden(section, !QList<int> { 0, 1, 6, 8, 9 }.contains(section));
@@ -150,13 +150,14 @@ void TestLists::exportMatchesTheListAsShown()
     const QString path = m_folder.filePath(u"frames.csv"_s);
     const ListExport::Result result = ListExport::write(list, path, false);
     QCOMPARE(int(result.outcome), int(ListExport::Outcome::Written));
-    QCOMPARE(result.rows, 3);
+    QCOMPARE(result.rows, 4);
     QCOMPARE(result.guarded, 2);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray expected = "License Frame Id,Description,License Frame Name,Version,Password Hint\r\n"
                                 "1,\"Says \"\"hi\"\", then\nmore, later\",Atlas Pro 5,5.0,the horse\r\n"
                                 "2,,\"'=HYPERLINK(\"\"x\"\")\",5.0,\r\n"
+                                "3,Refers to a missing parameter set,Borealis Suite,2.1,semicolon and quote\r\n"
                                 "4,'@risk + more,Z\xc3\xbcrich \xe6\x9d\xb1\xe4\xba\xac,-2.5,the horse\r\n";
     QCOMPARE(file.readAll(), expected);
 }

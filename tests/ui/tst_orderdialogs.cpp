@@ -207,13 +207,13 @@ void TestOrderDialogs::lineItemValues()
     const QStringList& bare = byProduct[0];
     QCOMPARE(bare.size(), 11);
     QCOMPARE(bare[1], u"Borealis Suite License"_s);
-    QCOMPARE(bare[4], u"0"_s); // sub total
-    QCOMPARE(bare[5], u"0"_s); // tax
-    QCOMPARE(bare[6], u"0"_s); // shipping & handling
+    QCOMPARE(bare[4], u"0.00"_s); // sub total
+    QCOMPARE(bare[5], u"0.00"_s); // tax
+    QCOMPARE(bare[6], u"0.00"_s); // shipping & handling
     QCOMPARE(bare[8], QString()); // software flag, NULL
     QCOMPARE(bare[9], u"2"_s);
     QCOMPARE(bare[10], u"0"_s);
-    QCOMPARE(byProduct[1][6], u"9.5"_s);
+    QCOMPARE(byProduct[1][6], u"9.50"_s);
     QCOMPARE(byProduct[1][9], QString()); // no keys ordered
     QCOMPARE(
         child<QTreeView>(u"lvOrderDetails"_s, &dialog)->model()->headerData(6, Qt::Horizontal).toString(),

@@ -22,7 +22,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QThread>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -40,9 +39,6 @@ RecordListPanel::RecordListPanel(AppContext& context, QWidget* parent)
     , m_context(context)
     , m_loader(new ListLoader(this))
 {
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &RecordListPanel::stopLoad);
 }
 
 RecordListPanel::~RecordListPanel()
@@ -215,6 +211,13 @@ void RecordListPanel::keyPressEvent(QKeyEvent* event)
     QWidget* focus = focusWidget();
     if (enter && m_search && m_search->isEnabled() && focus != m_list && !qobject_cast<QPushButton*>(focus)) {
         m_search->click();
+        event->accept();
+        return;
+    }
+    // Escape pressed anywhere in the view (and not taken by the control itself) stops a load. A
+    // key event rather than a shortcut, so that a dialog opened over the view keeps its Escape.
+    if (event->key() == Qt::Key_Escape && isFilling()) {
+        stopLoad();
         event->accept();
         return;
     }

@@ -45,10 +45,11 @@ QStringList lineItemTexts(const ResultSet& item)
     // A missing or empty shipping or handling value counts as nothing.
     const double shippingAndHandling
         = ListRows::money(item.value(Shipping)).toDouble() + ListRows::money(item.value(Handling)).toDouble();
-    return { text(ProductId), text(ProductName), text(UnitPrice), text(Quantity),
-        ListRows::money(item.value(SubTotal)), ListRows::money(item.value(Tax)),
-        QString::number(shippingAndHandling, 'g', 15), text(GrandTotal), text(SoftwareFlag),
-        text(KeyQuantity), text(KeysGenerated) };
+    // Amounts in the one money form every list uses.
+    const auto money = [&item](int column) { return ListRows::money(item.value(column)); };
+    return { text(ProductId), text(ProductName), money(UnitPrice), text(Quantity), money(SubTotal), money(Tax),
+        ListRows::money(QVariant(shippingAndHandling)), money(GrandTotal), text(SoftwareFlag), text(KeyQuantity),
+        text(KeysGenerated) };
 }
 
 } // namespace
