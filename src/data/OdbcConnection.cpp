@@ -421,20 +421,27 @@ static QString catalogText(SQLHSTMT statement, SQLUSMALLINT column)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()), qMax<qsizetype>(units, 0));
 }
 
+// A statement handle for a catalog call; the caller holds the connection's lock.
+static bool allocateCatalogStatement(OdbcSession& session, StmtHandle& statement, DbError* error)
+{
+    if (SQL_SUCCEEDED(statement.allocate(session.dbc.get())))
+        return true;
+    report(error, odbcDiagnostic(SQL_HANDLE_DBC, session.dbc.get(), u"Cannot allocate a statement handle"_s));
+    return false;
+}
+
 bool OdbcConnection::tables(QList<CatalogTable>* result, DbError* error)
 {
     result->clear();
     const auto& session = m_handles->session;
     if (!session) {
-        report(error, DbError { 0, u"The database connection is not open"_s });
+        report(error, notOpenError());
         return false;
     }
+    const std::lock_guard lock(session->mutex); // a list may be reading on a worker thread
     StmtHandle statement;
-    if (!SQL_SUCCEEDED(statement.allocate(session->dbc.get()))) {
-        report(error,
-            odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(), u"Cannot allocate a statement handle"_s));
+    if (!allocateCatalogStatement(*session, statement, error))
         return false;
-    }
     QString types = u"TABLE,VIEW"_s;
     SQLRETURN rc = SQLTablesW(
         statement.get(), nullptr, 0, nullptr, 0, nullptr, 0, sqlText(types), SQLSMALLINT(types.size()));
@@ -457,15 +464,13 @@ bool OdbcConnection::columns(const CatalogTable& table, QStringList* result, DbE
     result->clear();
     const auto& session = m_handles->session;
     if (!session) {
-        report(error, DbError { 0, u"The database connection is not open"_s });
+        report(error, notOpenError());
         return false;
     }
+    const std::lock_guard lock(session->mutex); // a list may be reading on a worker thread
     StmtHandle statement;
-    if (!SQL_SUCCEEDED(statement.allocate(session->dbc.get()))) {
-        report(error,
-            odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(), u"Cannot allocate a statement handle"_s));
+    if (!allocateCatalogStatement(*session, statement, error))
         return false;
-    }
     QString catalog = table.catalog, schema = table.schema, name = table.name;
     // The names are patterns to the driver ('_' matches any character), so rows of look-alike
     // tables are dropped below by comparing the names each row carries.

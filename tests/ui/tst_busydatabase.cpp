@@ -1,6 +1,7 @@
 // The windows on a database that another program keeps locked: the wait is bounded, the failure
 // is shown, and no list claims that nothing matched.
 #include "TestApp.h"
+#include "WindowTest.h"
 #include "core/BusyIndicator.h"
 #include "ui/common/BusyCursor.h"
 #include "ui/common/CheckableRowModel.h"
@@ -56,9 +57,7 @@ void TestBusyDatabase::lockedDatabaseIsNotAnEmptyList()
     QFETCH(QString, view);
     QFETCH(QString, search);
     QFETCH(QString, list);
-    m_window = std::make_unique<MainWindow>(*m_app.context);
-    m_window->setUrlOpener([](const QUrl&) { return true; });
-    m_window->show();
+    m_window = showMainWindow(*m_app.context);
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     auto* viewButton = m_window->findChild<QAbstractButton*>(view);
     auto* searchButton = m_window->findChild<QAbstractButton*>(search);

@@ -1,6 +1,7 @@
 // The License Frame editor, the Parameter Set grid, the password editor and the products dialog,
 // driven through their controls on the sample data.
 #include "TestApp.h"
+#include "WindowTest.h"
 #include "core/AppInfo.h"
 #include "ui/common/CheckableRowModel.h"
 #include "ui/licenseframes/LicenseFrameEditor.h"
@@ -26,10 +27,7 @@ namespace {
 
 template <typename T> T* find(QWidget* root, const QString& name)
 {
-    T* widget = root->findChild<T*>(name);
-    if (!widget)
-        qFatal("no control %s", qPrintable(name));
-    return widget;
+    return findControl<T>(root, name);
 }
 
 void click(QWidget* root, const QString& name)

@@ -1,6 +1,7 @@
 // The License Key editor and viewer and the License Status dialog, opened from the License Keys
 // view of the real main window on the sample data, and the undo of a License Status change.
 #include "TestApp.h"
+#include "WindowTest.h"
 #include "ui/common/CheckableRowModel.h"
 #include "ui/licensekeys/LicenseKeyEditor.h"
 #include "ui/licensekeys/LicenseKeyRow.h"
@@ -45,10 +46,7 @@ private slots:
 private:
     template <typename T> T* child(const QString& name, QObject* parent = nullptr)
     {
-        T* widget = (parent ? parent : m_window.get())->findChild<T*>(name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
+        return findControl<T>(parent ? parent : m_window.get(), name);
     }
     void click(const QString& name, QObject* parent = nullptr)
     {
@@ -119,9 +117,7 @@ void TestLicenseKeyDialogs::init()
     m_app.context->restricted = false;
     m_app.context->defaultEndDate = QDate::currentDate();
     m_app.context->defaultStartDate = QDate::currentDate().addDays(-30);
-    m_window = std::make_unique<MainWindow>(*m_app.context);
-    m_window->setUrlOpener([](const QUrl&) { return true; });
-    m_window->show();
+    m_window = showMainWindow(*m_app.context);
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     search();
 }

@@ -2,6 +2,7 @@
 // main window on the sample data (and a few thousand generated License Keys where a fill must take
 // a while).
 #include "TestApp.h"
+#include "WindowTest.h"
 #include "data/PackedRow.h"
 #include "ui/common/CheckableRowModel.h"
 #include "ui/common/ListExport.h"
@@ -49,13 +50,7 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> openWindow();
-    template <typename T> T* child(const QString& name)
-    {
-        T* widget = m_window->findChild<T*>(name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
+    template <typename T> T* child(const QString& name) { return findControl<T>(m_window.get(), name); }
     CheckableRowModel* model(const QString& listName)
     {
         return static_cast<CheckableRowModel*>(child<QTreeView>(listName)->model());
@@ -113,9 +108,7 @@ void TestLists::cleanup()
 
 std::unique_ptr<MainWindow> TestLists::openWindow()
 {
-    auto window = std::make_unique<MainWindow>(*m_app.context);
-    window->setUrlOpener([](const QUrl&) { return true; });
-    window->show();
+    auto window = showMainWindow(*m_app.context);
     if (!QTest::qWaitForWindowExposed(window.get()))
         qWarning("the main window was not exposed");
     return window;
@@ -154,11 +147,12 @@ void TestLists::exportMatchesTheListAsShown()
     QCOMPARE(result.guarded, 2);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray expected = "License Frame Id,Description,License Frame Name,Version,Password Hint\r\n"
-                                "1,\"Says \"\"hi\"\", then\nmore, later\",Atlas Pro 5,5.0,the horse\r\n"
-                                "2,,\"'=HYPERLINK(\"\"x\"\")\",5.0,\r\n"
-                                "3,Refers to a missing parameter set,Borealis Suite,2.1,semicolon and quote\r\n"
-                                "4,'@risk + more,Z\xc3\xbcrich \xe6\x9d\xb1\xe4\xba\xac,-2.5,the horse\r\n";
+    const QByteArray expected
+        = "License Frame Id,Description,License Frame Name,Version,Password Hint\r\n"
+          "1,\"Says \"\"hi\"\", then\nmore, later\",Atlas Pro 5,5.0,the horse\r\n"
+          "2,,\"'=HYPERLINK(\"\"x\"\")\",5.0,\r\n"
+          "3,Refers to a missing parameter set,Borealis Suite,2.1,semicolon and quote\r\n"
+          "4,'@risk + more,Z\xc3\xbcrich \xe6\x9d\xb1\xe4\xba\xac,-2.5,the horse\r\n";
     QCOMPARE(file.readAll(), expected);
 }
 

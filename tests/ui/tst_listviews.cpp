@@ -1,6 +1,7 @@
 // What a user reads and types in the three list views: failed reads, the status line, Enter in
 // the filters, the questions that delete records, the money columns and the window's width.
 #include "TestApp.h"
+#include "WindowTest.h"
 #include "app/QtMessenger.h"
 #include "core/AppInfo.h"
 #include "ui/common/CheckableRowModel.h"
@@ -51,18 +52,10 @@ private slots:
 private:
     void openWindow()
     {
-        m_window = std::make_unique<MainWindow>(*m_app.context);
-        m_window->setUrlOpener([](const QUrl&) { return true; });
-        m_window->show();
+        m_window = showMainWindow(*m_app.context);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
-    template <typename T> T* child(const QString& name)
-    {
-        T* widget = m_window->findChild<T*>(name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
+    template <typename T> T* child(const QString& name) { return findControl<T>(m_window.get(), name); }
     void click(const QString& name) { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
     CheckableRowModel* model(const QString& listName)
     {

@@ -1,5 +1,6 @@
 // The main window and its three list views, driven through the real controls on the sample data.
 #include "TestApp.h"
+#include "WindowTest.h"
 #include "core/AppInfo.h"
 #include "ui/common/CheckableRowModel.h"
 #include "ui/main/MainWindow.h"
@@ -45,13 +46,7 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> openWindow();
-    template <typename T> T* child(const QString& name)
-    {
-        T* widget = m_window->findChild<T*>(name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
+    template <typename T> T* child(const QString& name) { return findControl<T>(m_window.get(), name); }
     void click(const QString& name) { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
     void choose(const QString& comboName, int position)
     {
@@ -109,9 +104,7 @@ void TestMainWindow::cleanup()
 
 std::unique_ptr<MainWindow> TestMainWindow::openWindow()
 {
-    auto window = std::make_unique<MainWindow>(*m_app.context);
-    window->setUrlOpener([](const QUrl&) { return true; });
-    window->show();
+    auto window = showMainWindow(*m_app.context);
     if (!QTest::qWaitForWindowExposed(window.get()))
         qWarning("the main window was not exposed");
     return window;
@@ -324,7 +317,8 @@ void TestMainWindow::licenseFrameFiltersAndValues()
     child<QRadioButton>(u"optLicFrameAll"_s)->setChecked(true);
     click(u"cmdLicFrameReload"_s);
     choose(u"cmbLicFrameSortBy"_s, 2);
-    QCOMPARE(column(u"lvLicFrame"_s, 2), (QStringList { u"Atlas"_s, u"Atlas"_s, u"Borealis"_s, u"Cirrus"_s }));
+    QCOMPARE(
+        column(u"lvLicFrame"_s, 2), (QStringList { u"Atlas"_s, u"Atlas"_s, u"Borealis"_s, u"Cirrus"_s }));
 }
 
 void TestMainWindow::joinedTablesMayNameColumnsAlike()

@@ -2,6 +2,7 @@
 // through the real windows on the sample database.
 #include "ConfigFixture.h"
 #include "TestApp.h"
+#include "WindowTest.h"
 #include "app/DesktopSession.h"
 #include "app/Startup.h"
 #include "config/Cool.h"
@@ -71,10 +72,7 @@ private:
     }
     template <typename T> T* child(QWidget* parent, const QString& name)
     {
-        T* widget = parent->findChild<T*>(name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
+        return findControl<T>(parent, name);
     }
     void click(QWidget* parent, const QString& name)
     {
@@ -122,9 +120,7 @@ void TestSettings::cleanup()
 
 void TestSettings::openWindow()
 {
-    m_window = std::make_unique<MainWindow>(*m_app.context);
-    m_window->setUrlOpener([](const QUrl&) { return true; });
-    m_window->show();
+    m_window = showMainWindow(*m_app.context);
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/AppContext.h"
+#include "ui/main/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+// What the tests that drive real windows share: finding controls by their object names and opening
+// the main window.
+
+// The control of that object name below root. A missing one stops the run with its name: every
+// step after it would only fail less clearly.
+template <typename T> T* findControl(QObject* root, const QString& name)
+{
+    T* widget = root->findChild<T*>(name);
+    if (!widget)
+        qFatal("no control %s", qPrintable(name));
+    return widget;
+}
+
+inline void clickControl(QObject* root, const QString& name)
+{
+    QTest::mouseClick(findControl<QAbstractButton>(root, name), Qt::LeftButton);
+}
+
+// The main window, shown; links and files are "opened" nowhere. The caller waits for it to be
+// exposed.
+inline std::unique_ptr<MainWindow> showMainWindow(AppContext& context)
+{
+    auto window = std::make_unique<MainWindow>(context);
+    window->setUrlOpener([](const QUrl&) { return true; });
+    window->show();
+    return window;
+}
