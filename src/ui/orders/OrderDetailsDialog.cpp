@@ -80,6 +80,8 @@ OrderDetailsDialog::OrderDetailsDialog(AppContext& context, Orders orders, QWidg
             u"Shipping & Handling"_s, u"Grand Total"_s, u"Software Flag"_s, u"License Key Quantity"_s,
             u"License Key Generated"_s },
         this);
+    // Numbers and amounts line up on the right, as in the other lists.
+    m_model->setRightAligned({ 0, 2, 3, 4, 5, 6, 7, 9, 10 });
     m_list = new QTreeView(this);
     m_list->setObjectName(u"lvOrderDetails"_s);
     m_list->setAccessibleName(u"Order Line Items"_s);
