@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -175,7 +176,12 @@ void TestLists::exportOfCheckedRowsThroughTheDialogs()
         whenModal([path](QWidget* chooser) {
             auto* dialog = qobject_cast<QFileDialog*>(chooser);
             QVERIFY(dialog);
-            dialog->selectFile(path);
+            // Typed into the name field: selectFile() leaves that field alone once it has the focus,
+            // which depends on when the window manager activates the dialog.
+            auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+            QVERIFY(name);
+            name->setFocus();
+            name->setText(path);
             static_cast<QDialog*>(dialog)->accept(); // as the Save button
         });
         static_cast<QDialog*>(options)->accept();
@@ -185,7 +191,8 @@ void TestLists::exportOfCheckedRowsThroughTheDialogs()
     QVERIFY(entry);
     entry->trigger();
     QVERIFY(sawNote);
-    QVERIFY(m_app.messenger.last().text.startsWith(u"2 rows were exported to "_s + path));
+    QVERIFY2(m_app.messenger.last().text.startsWith(u"2 rows were exported to "_s + path),
+        qPrintable(m_app.messenger.last().text));
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
