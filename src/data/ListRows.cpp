@@ -284,7 +284,7 @@ QVariant OrderRows::key() const
     return m_result.value(OrderColumn::Id);
 }
 
-QByteArray OrderRows::packed() const
+QByteArrayView OrderRows::packed() const
 {
     using namespace OrderColumn;
     const auto v = [this](int column) { return m_result.value(column); };
@@ -297,7 +297,7 @@ QByteArray OrderRows::packed() const
     const double shippingAndHandling = money(v(Shipping)).toDouble() + money(v(Handling)).toDouble();
     m_writer.append(money(shippingAndHandling));
     m_writer.append(money(v(GrandTotal)));
-    return m_writer.take();
+    return m_writer.finish();
 }
 
 // ---- license keys ----
@@ -307,7 +307,7 @@ QVariant LicenseKeyRows::key() const
     return m_result.value(LicenseKeyColumn::Id);
 }
 
-QByteArray LicenseKeyRows::packed() const
+QByteArrayView LicenseKeyRows::packed() const
 {
     using namespace LicenseKeyColumn;
     // The line item's order and product equal the record's own, by the join.
@@ -321,7 +321,7 @@ QByteArray LicenseKeyRows::packed() const
     m_writer.append(length == 0 ? QString() : QString::number(length));
     for (int column : after)
         appendCell(m_writer, m_result, column);
-    return m_writer.take();
+    return m_writer.finish();
 }
 
 // ---- license frames ----
@@ -331,7 +331,7 @@ QVariant LicenseFrameRows::key() const
     return m_result.value(FrameDetailColumn::Id);
 }
 
-QByteArray LicenseFrameRows::packed() const
+QByteArrayView LicenseFrameRows::packed() const
 {
     using namespace FrameDetailColumn;
     for (int column : { Id, Name, ApplicationName, ApplicationShortName, ComponentName, ComponentShortName, Version,
@@ -342,7 +342,7 @@ QByteArray LicenseFrameRows::packed() const
     for (int i = 0; i < 10; ++i)
         appendCell(m_writer, m_result, Param1 + i);
     appendCell(m_writer, m_result, ParameterDescription);
-    return m_writer.take();
+    return m_writer.finish();
 }
 
 } // namespace ListRows

@@ -38,12 +38,13 @@ QString displayText(const QVariant& value);
 QString money(const QVariant& value);
 
 // Each builder reads the current row of its query's result by the positions the query selects.
-// Each builder reuses one row buffer, so a builder serves one list fill.
+// Each builder reuses one row buffer, so a builder serves one list fill; the packed row it returns
+// stays valid until it builds the next one.
 class OrderRows {
 public:
     explicit OrderRows(const ResultSet& result) : m_result(result) { }
     // lvOrder's 14 columns, packed (PackedRow).
-    QByteArray packed() const;
+    QByteArrayView packed() const;
     QVariant key() const;
 
 private:
@@ -55,7 +56,7 @@ class LicenseKeyRows {
 public:
     explicit LicenseKeyRows(const ResultSet& result) : m_result(result) { }
     // lvLicense's 23 columns, packed.
-    QByteArray packed() const;
+    QByteArrayView packed() const;
     QVariant key() const;
 
 private:
@@ -68,7 +69,7 @@ public:
     // Column 8 shows the password itself when showPassword, else its hint.
     LicenseFrameRows(const ResultSet& result, bool showPassword) : m_result(result), m_showPassword(showPassword) { }
     // lvLicFrame's 25 columns, packed.
-    QByteArray packed() const;
+    QByteArrayView packed() const;
     QVariant key() const;
 
 private:

@@ -84,6 +84,14 @@ QByteArray Writer::take()
     return row;
 }
 
+QByteArrayView Writer::finish()
+{
+    const QByteArrayView row(m_buffer.constData(), m_size);
+    m_size = 0;
+    m_empty = true;
+    return row;
+}
+
 QByteArray pack(const QStringList& texts)
 {
     Writer writer;
@@ -92,7 +100,7 @@ QByteArray pack(const QStringList& texts)
     return writer.take();
 }
 
-QString column(const QByteArray& packed, int index)
+QString column(QByteArrayView packed, int index)
 {
     qsizetype start = 0;
     for (int i = 0; i < index; ++i) {
@@ -107,12 +115,17 @@ QString column(const QByteArray& packed, int index)
     return QString::fromUtf8(packed.constData() + start, end - start);
 }
 
-QStringList columns(const QByteArray& packed)
+QStringList columns(QByteArrayView packed)
 {
     QStringList texts;
-    for (const QByteArray& part : packed.split(Separator))
-        texts << QString::fromUtf8(part);
-    return texts;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = packed.indexOf(Separator, start);
+        texts << QString::fromUtf8(packed.sliced(start, (end < 0 ? packed.size() : end) - start));
+        if (end < 0)
+            return texts;
+        start = end + 1;
+    }
 }
 
 } // namespace PackedRow

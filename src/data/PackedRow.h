@@ -29,6 +29,9 @@ public:
 
     // Ends the row and returns it; the writer starts the next one.
     QByteArray take();
+    // Ends the row and returns its bytes, valid until the next row is written; saves a copy when
+    // the row is copied elsewhere at once.
+    QByteArrayView finish();
 
 private:
     // Room for up to the given bytes at the end; commit() says how many were written.
@@ -41,7 +44,7 @@ private:
 };
 
 QByteArray pack(const QStringList& texts);
-QString column(const QByteArray& packed, int index);
-QStringList columns(const QByteArray& packed);
+QString column(QByteArrayView packed, int index);
+QStringList columns(QByteArrayView packed);
 
 } // namespace PackedRow

@@ -295,9 +295,10 @@ void TestLists::sortKeys()
     QFETCH(QStringList, texts);
     QFETCH(QStringList, ascending);
     const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    std::vector<QByteArray> rows;
+    std::vector<QByteArray> packed;
     for (const QString& text : texts)
-        rows.push_back(PackedRow::pack({ u"x"_s, text }));
+        packed.push_back(PackedRow::pack({ u"x"_s, text }));
+    const std::vector<QByteArrayView> rows(packed.begin(), packed.end());
     const auto sorted = [&](Qt::SortOrder direction) {
         QStringList result;
         for (int row : ListSort::order(rows, 1, direction, locale))

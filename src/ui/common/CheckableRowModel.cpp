@@ -2,22 +2,6 @@
 
 #include "data/PackedRow.h"
 
-#include <thread>
-
-CheckableRowModel::Row CheckableRowModel::Row::make(const QStringList& texts, const QVariant& tag)
-{
-    return { PackedRow::pack(texts), tag, false };
-}
-
-QString CheckableRowModel::Row::text(int column) const
-{
-    return PackedRow::column(packed, column);
-}
-
-QStringList CheckableRowModel::Row::texts() const
-{
-    return PackedRow::columns(packed);
-}
 
 CheckableRowModel::CheckableRowModel(QStringList headers, QObject* parent)
     : QAbstractTableModel(parent)
@@ -36,12 +20,9 @@ void CheckableRowModel::setHeader(int column, const QString& text)
 void CheckableRowModel::setRows(Rows rows)
 {
     beginResetModel();
-    m_rows.swap(rows);
-    m_order.clear();
+    release();
+    store(std::move(rows));
     endResetModel();
-    // A million rows take a noticeable moment to free; the window need not wait for it.
-    if (rows.size() >= 50000)
-        std::thread([old = std::move(rows)]() mutable { old = Rows(); }).detach();
 }
 
 void CheckableRowModel::appendRows(Rows rows)
@@ -50,17 +31,33 @@ void CheckableRowModel::appendRows(Rows rows)
         return;
     const int first = rowCount();
     beginInsertRows({}, first, first + int(rows.size()) - 1);
-    for (Row& row : rows) {
-        if (!m_order.empty())
-            m_order.push_back(int(m_rows.size()));
-        m_rows.push_back(std::move(row));
-    }
+    store(std::move(rows));
     endInsertRows();
+}
+
+void CheckableRowModel::store(RowBatch&& rows)
+{
+    for (const RowBatch::Item& item : rows.items()) {
+        const size_t index = m_entries.size();
+        if (!m_order.empty())
+            m_order.push_back(int(index));
+        if (item.tagKind == RowBatch::TagKind::Other)
+            m_otherTags.emplace(index, rows.otherTag(size_t(&item - rows.items().data())));
+        m_entries.push_back({ m_texts.add(rows.text(item)), item.tagKind, item.checked, item.key });
+    }
+}
+
+void CheckableRowModel::release()
+{
+    m_entries = {};
+    m_otherTags.clear();
+    m_order = {};
+    m_texts.clear();
 }
 
 void CheckableRowModel::reorder(const std::vector<int>& order)
 {
-    if (order.size() != m_rows.size())
+    if (order.size() != m_entries.size())
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newPosition(order.size());
@@ -88,33 +85,69 @@ void CheckableRowModel::setRowTexts(int row, const QStringList& texts)
 {
     if (row < 0 || row >= rowCount())
         return;
-    Row& changed = m_rows[at(row)];
-    changed.packed = Row::make(texts, changed.tag).packed;
+    m_entries[at(row)].text = m_texts.add(PackedRow::pack(texts));
     emit dataChanged(index(row, 0), index(row, columnCount() - 1), { Qt::DisplayRole });
+}
+
+CheckableRowModel::Row CheckableRowModel::row(int index) const
+{
+    const Entry& stored = entry(index);
+    return { stored.text.toByteArray(), tag(index), stored.checked };
+}
+
+QVariant CheckableRowModel::tag(int index) const
+{
+    const size_t stored = at(index);
+    const Entry& e = m_entries[stored];
+    switch (e.tagKind) {
+    case RowBatch::TagKind::Integer:
+        return e.key;
+    case RowBatch::TagKind::Other: {
+        const auto found = m_otherTags.find(stored);
+        return found == m_otherTags.end() ? QVariant() : found->second;
+    }
+    default:
+        return {};
+    }
+}
+
+CheckableRowModel::TextSnapshot CheckableRowModel::textSnapshot() const
+{
+    TextSnapshot snapshot;
+    snapshot.keepAlive = m_texts.blocks();
+    snapshot.rows.reserve(m_entries.size());
+    if (m_order.empty()) {
+        for (const Entry& stored : m_entries)
+            snapshot.rows.push_back(stored.text);
+    } else {
+        for (int stored : m_order)
+            snapshot.rows.push_back(m_entries[size_t(stored)].text);
+    }
+    return snapshot;
 }
 
 void CheckableRowModel::setChecked(int row, bool checked)
 {
-    if (row < 0 || row >= rowCount() || m_rows[at(row)].checked == checked)
+    if (row < 0 || row >= rowCount() || m_entries[at(row)].checked == checked)
         return;
-    m_rows[at(row)].checked = checked;
+    m_entries[at(row)].checked = checked;
     emit dataChanged(index(row, 0), index(row, 0), { Qt::CheckStateRole });
 }
 
 void CheckableRowModel::setAllChecked(bool checked)
 {
-    if (m_rows.empty())
+    if (m_entries.empty())
         return;
-    for (Row& row : m_rows)
-        row.checked = checked;
+    for (Entry& entry : m_entries)
+        entry.checked = checked;
     emit dataChanged(index(0, 0), index(rowCount() - 1, 0), { Qt::CheckStateRole });
 }
 
 QList<int> CheckableRowModel::checkedRows() const
 {
     QList<int> rows;
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        if (m_rows[at(i)].checked)
+    for (int i = 0; i < int(m_entries.size()); ++i) {
+        if (m_entries[at(i)].checked)
             rows << i;
     }
     return rows;
@@ -122,7 +155,7 @@ QList<int> CheckableRowModel::checkedRows() const
 
 int CheckableRowModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_entries.size());
 }
 
 int CheckableRowModel::columnCount(const QModelIndex& parent) const
@@ -134,17 +167,16 @@ QVariant CheckableRowModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Row& row = m_rows[at(index.row())];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return row.text(index.column());
+        return PackedRow::column(entry(index.row()).text, index.column());
     case Qt::CheckStateRole:
         if (index.column() == 0)
-            return row.checked ? Qt::Checked : Qt::Unchecked;
+            return entry(index.row()).checked ? Qt::Checked : Qt::Unchecked;
         return {};
     case TagRole:
-        return row.tag;
+        return tag(index.row());
     case Qt::TextAlignmentRole:
         if (m_rightAligned.contains(index.column()))
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));

@@ -1,33 +1,27 @@
 #pragma once
 
+#include "RowBatch.h"
+#include "TextArena.h"
+
 #include <QAbstractTableModel>
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QStringList>
 #include <QVariant>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 // The rows of a list view: texts per column, a check box on every row and a per-row tag (the
-// record's key). Filled in one pass per search; the checked rows are what a command acts on.
+// record's key). Filled in one pass per search; the checked rows are what a command acts on. The
+// rows' texts are kept packed (PackedRow) in large shared blocks and decoded only when shown, so
+// that a list of a million rows costs little more than its texts; the packed texts are exactly what
+// the list shows, and export and header sort read them directly.
 class CheckableRowModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    // One row. Its texts are kept as one UTF-8 string, separated by the unit separator, so that a
-    // list of a hundred thousand rows stays small; only the rows on screen are decoded. The packed
-    // texts are exactly what the list shows: export and header sort read them directly.
-    struct Row {
-        QByteArray packed;
-        QVariant tag;
-        bool checked = false;
-
-        static Row make(const QStringList& texts, const QVariant& tag);
-        QString text(int column) const;
-        QStringList texts() const;
-    };
-
-    // A deque, so that collecting a hundred thousand rows never holds two copies of the array.
-    using Rows = std::deque<Row>;
+    using Row = ListRow;
+    using Rows = RowBatch;
 
     explicit CheckableRowModel(QStringList headers, QObject* parent = nullptr);
 
@@ -46,8 +40,20 @@ public:
     // Rewrites one row's texts in place, keeping its check state and tag.
     void setRowTexts(int row, const QStringList& texts);
 
-    const Row& row(int index) const { return m_rows.at(at(index)); }
-    bool isChecked(int index) const { return m_rows.at(at(index)).checked; }
+    // A copy of one row.
+    Row row(int index) const;
+    // The row's texts as packed, valid until the rows change.
+    QByteArrayView packedText(int index) const { return entry(index).text; }
+    QVariant tag(int index) const;
+    bool isChecked(int index) const { return entry(index).checked; }
+
+    // Every row's packed texts in the order shown, readable on another thread whatever happens to
+    // the rows meanwhile.
+    struct TextSnapshot {
+        std::vector<QByteArrayView> rows;
+        TextArena::Blocks keepAlive;
+    };
+    TextSnapshot textSnapshot() const;
     void setChecked(int index, bool checked);
     void setAllChecked(bool checked);
     // Indexes of the checked rows, first to last.
@@ -68,8 +74,20 @@ private:
     // the order in which they are shown.
     size_t at(int row) const { return m_order.empty() ? size_t(row) : size_t(m_order[size_t(row)]); }
 
+    struct Entry {
+        QByteArrayView text; // in m_texts
+        RowBatch::TagKind tagKind;
+        bool checked;
+        qint64 key;
+    };
+    const Entry& entry(int row) const { return m_entries[at(row)]; }
+    void store(RowBatch&& rows);
+    void release();
+
     QStringList m_headers;
     QList<int> m_rightAligned;
-    Rows m_rows;
+    TextArena m_texts;
+    std::deque<Entry> m_entries; // a deque, so that a growing list never holds two copies
+    std::unordered_map<size_t, QVariant> m_otherTags; // by entry
     std::vector<int> m_order; // empty while the rows show in the order they were read
 };

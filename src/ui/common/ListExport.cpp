@@ -170,16 +170,16 @@ Result write(const QTreeView* list, const QString& path, bool checkedOnly, const
             continue;
         if (packedRows) {
             // The row's texts as shown, taken apart without decoding them.
-            const QByteArray& packed = packedRows->row(row).packed;
+            const QByteArrayView packed = packedRows->packedText(row);
             fields.clear();
             qsizetype start = 0;
             for (;;) {
                 const qsizetype end = packed.indexOf(PackedRow::Separator, start);
                 if (end < 0) {
-                    fields.emplace_back(packed.constData() + start, packed.size() - start);
+                    fields.push_back(packed.sliced(start));
                     break;
                 }
-                fields.emplace_back(packed.constData() + start, end - start);
+                fields.push_back(packed.sliced(start, end - start));
                 start = end + 1;
             }
         }

@@ -56,12 +56,7 @@ void ListLoader::start(std::unique_ptr<ResultSet> result, ReadRow read, std::fun
         if (batch.empty())
             return;
         const std::lock_guard lock(state->mutex);
-        if (state->pending.empty())
-            state->pending.swap(batch);
-        else
-            for (auto& row : batch)
-                state->pending.push_back(std::move(row));
-        batch.clear();
+        state->pending.append(std::move(batch));
         if (!state->deliveryPosted) {
             state->deliveryPosted = true;
             // This object outlives the worker: its destructor waits for it.
@@ -79,7 +74,7 @@ void ListLoader::start(std::unique_ptr<ResultSet> result, ReadRow read, std::fun
                 ended = true;
                 break;
             }
-            batch.push_back(state->read());
+            state->read(batch);
             if ((++count & 255) == 0 && timer.elapsed() >= batchMilliseconds(count)) {
                 handOver(batch);
                 timer.restart();
@@ -122,7 +117,7 @@ void ListLoader::deliver()
     Rows rows;
     {
         const std::lock_guard lock(m_state->mutex);
-        rows.swap(m_state->pending);
+        std::swap(rows, m_state->pending);
         m_state->deliveryPosted = false;
     }
     if (!m_discard && !rows.empty() && m_onRows)

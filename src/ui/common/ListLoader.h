@@ -18,8 +18,8 @@ class ListLoader : public QObject {
 
 public:
     using Rows = CheckableRowModel::Rows;
-    // Builds the row the result stands on.
-    using ReadRow = std::function<CheckableRowModel::Row()>;
+    // Adds the row the result stands on to the batch.
+    using ReadRow = std::function<void(Rows&)>;
 
     struct Outcome {
         bool stopped = false; // stopped before the end of the result

@@ -21,7 +21,7 @@ namespace {
 
     constexpr double Empty = -std::numeric_limits<double>::infinity();
 
-    QByteArrayView cell(const QByteArray& packed, int column)
+    QByteArrayView cell(QByteArrayView packed, int column)
     {
         qsizetype start = 0;
         for (int i = 0; i < column; ++i) {
@@ -190,12 +190,12 @@ namespace {
 
 } // namespace
 
-Kind kindOf(const std::vector<QByteArray>& packedRows, int column, const QLocale& locale)
+Kind kindOf(const std::vector<QByteArrayView>& packedRows, int column, const QLocale& locale)
 {
     bool number = true, date = true;
     const NumberReader numbers(locale);
     DateReader dates(locale);
-    for (const QByteArray& packed : packedRows) {
+    for (QByteArrayView packed : packedRows) {
         const QByteArrayView text = cell(packed, column);
         if (text.isEmpty())
             continue;
@@ -210,7 +210,7 @@ Kind kindOf(const std::vector<QByteArray>& packedRows, int column, const QLocale
     return number ? Kind::Number : Kind::Date;
 }
 
-std::vector<int> order(const std::vector<QByteArray>& packedRows, int column, Qt::SortOrder direction,
+std::vector<int> order(const std::vector<QByteArrayView>& packedRows, int column, Qt::SortOrder direction,
     const QLocale& locale, const std::atomic<bool>* cancel)
 {
     std::vector<std::pair<double, int>> keys(packedRows.size());

@@ -15,10 +15,10 @@ namespace ListSort {
 enum class Kind { Number, Date, Text };
 
 // How a column's texts compare: the first kind that every non-empty text fits.
-Kind kindOf(const std::vector<QByteArray>& packedRows, int column, const QLocale& locale);
+Kind kindOf(const std::vector<QByteArrayView>& packedRows, int column, const QLocale& locale);
 
 // order[i] is the row that goes to position i. Empty when cancel was set meanwhile.
-std::vector<int> order(const std::vector<QByteArray>& packedRows, int column, Qt::SortOrder direction,
+std::vector<int> order(const std::vector<QByteArrayView>& packedRows, int column, Qt::SortOrder direction,
     const QLocale& locale, const std::atomic<bool>* cancel = nullptr);
 
 } // namespace ListSort

@@ -256,7 +256,7 @@ void RecordListPanel::loadRows(
     auto owned = std::make_unique<ResultSet>(std::move(result));
     // A fetch that fails is reported here, on the window's thread, once the reading ends.
     owned->onFetchFailure({});
-    std::function<CheckableRowModel::Row()> read = reader(*owned);
+    ListLoader::ReadRow read = reader(*owned);
     CheckableRowModel::Rows first;
     QElapsedTimer timer;
     timer.start();
@@ -266,7 +266,7 @@ void RecordListPanel::loadRows(
             ended = true;
             break;
         }
-        first.push_back(read());
+        read(first);
     }
     m_model->appendRows(std::move(first));
     if (ended) {
@@ -389,24 +389,21 @@ void RecordListPanel::cancelSort()
     m_sortCancel.reset();
 }
 
-// The order is worked out on a worker thread from copies of the rows' texts, so that the window
+// The order is worked out on a worker thread from a snapshot of the rows' texts, so that the window
 // keeps painting; the rows move when it is ready, unless they changed meanwhile.
 void RecordListPanel::startSort(int column, Qt::SortOrder order)
 {
     cancelSort();
     if (column < 0 || m_model->rowCount() < 2)
         return;
-    auto texts = std::make_shared<std::vector<QByteArray>>();
-    texts->reserve(size_t(m_model->rowCount()));
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        texts->push_back(m_model->row(row).packed);
+    auto texts = std::make_shared<CheckableRowModel::TextSnapshot>(m_model->textSnapshot());
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     auto result = std::make_shared<std::vector<int>>();
     m_sortCancel = cancel;
     const quint64 generation = m_sortGeneration;
     const QLocale locale;
     QThread* thread = QThread::create([texts, cancel, result, column, order, locale] {
-        *result = ListSort::order(*texts, column, order, locale, cancel.get());
+        *result = ListSort::order(texts->rows, column, order, locale, cancel.get());
     });
     m_sortThreads << thread;
     connect(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CheckableRowModel.h"
+#include "ListLoader.h"
 
 #include <QWidget>
 #include <atomic>
@@ -19,7 +20,6 @@ class QRadioButton;
 class QTreeView;
 class QEventLoop;
 class QThread;
-class ListLoader;
 class ResultSet;
 
 // What the three list views share: a checkable list with its "Select/Deselect all" box and
@@ -81,7 +81,7 @@ protected:
     // status line are cleared.
     void clearForSearch();
     // Makes the reader of a result's current row.
-    using RowReaderFactory = std::function<std::function<CheckableRowModel::Row()>(const ResultSet&)>;
+    using RowReaderFactory = std::function<ListLoader::ReadRow(const ResultSet&)>;
     // Fills the list from a query's result: the first screenful at once, the rest on a worker
     // thread in batches with a running count on the status line. kind names the records in the
     // count ("License Key"); an empty result shows emptyMessage.

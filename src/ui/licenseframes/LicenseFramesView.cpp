@@ -168,7 +168,7 @@ void LicenseFramesView::Search()
         std::move(result),
         [showPassword](const ResultSet& rows) {
             auto builder = std::make_shared<ListRows::LicenseFrameRows>(rows, showPassword);
-            return [builder] { return CheckableRowModel::Row { builder->packed(), builder->key(), false }; };
+            return [builder](CheckableRowModel::Rows& rows) { rows.add(builder->packed(), builder->key()); };
         },
         u"License Frame"_s, u"No matching License Frame could be found..."_s);
 }

@@ -160,7 +160,7 @@ void LicenseKeysView::Search()
         std::move(result),
         [](const ResultSet& rows) {
             auto builder = std::make_shared<ListRows::LicenseKeyRows>(rows);
-            return [builder] { return CheckableRowModel::Row { builder->packed(), builder->key(), false }; };
+            return [builder](CheckableRowModel::Rows& rows) { rows.add(builder->packed(), builder->key()); };
         },
         u"License Key"_s, u"No matching License Key could be found..."_s);
 }

@@ -180,7 +180,7 @@ void OrdersView::Search()
         std::move(result),
         [](const ResultSet& rows) {
             auto builder = std::make_shared<ListRows::OrderRows>(rows);
-            return [builder] { return CheckableRowModel::Row { builder->packed(), builder->key(), false }; };
+            return [builder](CheckableRowModel::Rows& rows) { rows.add(builder->packed(), builder->key()); };
         },
         u"Order"_s, u"No matching Order could be found..."_s);
 }
