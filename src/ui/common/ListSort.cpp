@@ -1,17 +1,15 @@
 #include "ListSort.h"
 
+#include "CollationOrder.h"
 #include "data/PackedRow.h"
 
-#include <QCollator>
 #include <QDate>
 #include <QTime>
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <optional>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -234,55 +232,10 @@ std::vector<int> order(const std::vector<QByteArrayView>& packedRows, int column
     if (cancelled(cancel))
         return {};
     if (!read) {
-        // Each distinct text is ranked once by the locale's collation; the rows then sort by rank.
-        std::unordered_map<std::string_view, int> distinct;
-        std::vector<int> rowText(packedRows.size(), -1);
-        std::vector<QByteArrayView> texts;
-        for (size_t row = 0; row < packedRows.size(); ++row) {
-            const QByteArrayView text = cell(packedRows[row], column);
-            if (text.isEmpty())
-                continue;
-            const auto [it, added]
-                = distinct.emplace(std::string_view(text.data(), size_t(text.size())), int(texts.size()));
-            if (added)
-                texts.push_back(text);
-            rowText[row] = it->second;
-        }
-        // The collation keys are the costly part; they are made on every core at once.
-        std::vector<std::optional<QCollatorSortKey>> made(texts.size());
-        const size_t workers = texts.size() < 20000 ? 1 : std::max(1u, std::thread::hardware_concurrency());
-        const auto makeKeys = [&](size_t first, size_t last) {
-            QCollator collator(locale);
-            for (size_t i = first; i < last; ++i) {
-                if (i % 8192 == 0 && cancelled(cancel))
-                    return;
-                made[i].emplace(collator.sortKey(QString::fromUtf8(texts[i])));
-            }
-        };
-        std::vector<std::thread> threads;
-        const size_t chunk = (texts.size() + workers - 1) / workers;
-        for (size_t w = 1; w < workers; ++w)
-            threads.emplace_back(
-                makeKeys, std::min(texts.size(), w * chunk), std::min(texts.size(), (w + 1) * chunk));
-        makeKeys(0, std::min(texts.size(), chunk));
-        for (std::thread& thread : threads)
-            thread.join();
-        if (cancelled(cancel))
-            return {};
-        std::vector<std::pair<QCollatorSortKey, int>> sortKeys;
-        sortKeys.reserve(texts.size());
-        for (size_t i = 0; i < texts.size(); ++i)
-            sortKeys.emplace_back(std::move(*made[i]), int(i));
-        made = {};
-        std::sort(sortKeys.begin(), sortKeys.end(), [](const auto& a, const auto& b) {
-            const int c = a.first.compare(b.first);
-            return c != 0 ? c < 0 : a.second < b.second;
-        });
-        std::vector<int> rank(texts.size());
-        for (size_t i = 0; i < sortKeys.size(); ++i)
-            rank[size_t(sortKeys[i].second)] = int(i);
+        std::vector<QByteArrayView> cells(packedRows.size());
         for (size_t row = 0; row < packedRows.size(); ++row)
-            keys[row] = { rowText[row] < 0 ? Empty : double(rank[size_t(rowText[row])]), int(row) };
+            cells[row] = cell(packedRows[row], column);
+        return CollationOrder::sorted(cells, direction == Qt::DescendingOrder, locale, cancel);
     }
     if (direction == Qt::AscendingOrder)
         std::stable_sort(
