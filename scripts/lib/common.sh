@@ -3,7 +3,7 @@
 TESSALY_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 TESSALY_BUILD=${TESSALY_BUILD:-$TESSALY_ROOT/build}
 
-TESSALY_PACKAGES=(g++ cmake make qt6-base-dev libicu-dev unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
+TESSALY_PACKAGES=(g++ cmake make qt6-base-dev libicu-dev unixodbc unixodbc-dev libsqliteodbc libsqlite3-dev odbc-postgresql
     postgresql sqlite3 xvfb xauth)
 
 install_packages() {

@@ -30,36 +30,34 @@ public:
 
     QString text(const QDateTime& at)
     {
-        const QString day = dayText(at.date());
-        if (at.time() == QTime(0, 0))
-            return day;
-        return day + u' ' + timeText(at.time());
+        PackedRow::Writer writer;
+        write(writer, at.date(), at.time());
+        return QString::fromUtf8(writer.finish());
     }
     // The same text, written into a row's current column.
-    void write(PackedRow::Writer& writer, const QDateTime& at)
+    void write(PackedRow::Writer& writer, const QDate& date, const QTime& time)
     {
-        writer.write(dayText(at.date()));
-        if (at.time() == QTime(0, 0))
+        writer.write(dayText(date));
+        if (time == QTime(0, 0))
             return;
-        writer.write(QStringView(u" "));
-        writer.write(timeText(at.time()));
+        writer.write(QByteArrayView(" "));
+        if (!m_timeFields.isEmpty()) {
+            m_timeFields.format(time, m_time);
+            writer.write(m_time);
+        } else {
+            writer.write(m_locale.toString(time, m_timeFormat));
+        }
     }
 
 private:
-    QString dayText(const QDate& date)
+    QByteArrayView dayText(const QDate& date)
     {
         auto found = m_days.constFind(date.toJulianDay());
         if (found != m_days.cend())
             return *found;
         if (m_days.size() >= CacheLimit)
             m_days.clear();
-        return *m_days.insert(date.toJulianDay(), m_locale.toString(date, m_dateFormat));
-    }
-    QString timeText(const QTime& time)
-    {
-        if (!m_timeFields.isEmpty())
-            return m_timeFields.format(time);
-        return m_locale.toString(time, m_timeFormat);
+        return *m_days.insert(date.toJulianDay(), m_locale.toString(date, m_dateFormat).toUtf8());
     }
 
     // The time format as fields, so that the many distinct times of a list format without QLocale.
@@ -67,8 +65,10 @@ private:
     class TimeFields {
     public:
         TimeFields(const QString& format, const QLocale& locale)
-            : m_am(locale.amText())
-            , m_pm(locale.pmText())
+            : m_amUpper(locale.amText().toUpper().toUtf8())
+            , m_amLower(locale.amText().toLower().toUtf8())
+            , m_pmUpper(locale.pmText().toUpper().toUtf8())
+            , m_pmLower(locale.pmText().toLower().toUtf8())
         {
             if (locale.zeroDigit() != u"0")
                 return; // digits of another script: QLocale writes them
@@ -84,7 +84,7 @@ private:
                         m_fields.clear();
                         return;
                     }
-                    m_fields.append({ Literal, format.mid(i + 1, close - i - 1) });
+                    m_fields.append({ Literal, format.mid(i + 1, close - i - 1).toUtf8() });
                     i = close + 1;
                     continue;
                 }
@@ -93,18 +93,18 @@ private:
                         m_fields.clear();
                         return;
                     }
-                    m_fields.append({ Kind(c.unicode()), QString(), run == 2 });
+                    m_fields.append({ Kind(c.unicode()), QByteArray(), run == 2 });
                 } else if (c == u'A' || c == u'a') {
                     const bool upper = c == u'A';
                     if (i + 1 < format.size() && (format.at(i + 1) == u'P' || format.at(i + 1) == u'p'))
                         ++i;
-                    m_fields.append({ upper ? AmPmUpper : AmPmLower, QString() });
+                    m_fields.append({ upper ? AmPmUpper : AmPmLower, QByteArray() });
                     run = 1;
                 } else if (c.isLetter()) {
                     m_fields.clear();
                     return;
                 } else {
-                    m_fields.append({ Literal, QString(run, c) });
+                    m_fields.append({ Literal, QString(run, c).toUtf8() });
                 }
                 i += run;
             }
@@ -115,15 +115,15 @@ private:
 
         bool isEmpty() const { return !m_valid; }
 
-        QString format(const QTime& time) const
+        // The time's text, in UTF-8, into out.
+        void format(const QTime& time, QByteArray& out) const
         {
             const bool twelveHours = m_twelveHours;
-            QString out;
-            out.reserve(12);
+            out.clear();
             const auto number = [&out](int value, bool twoDigits) {
                 if (twoDigits || value >= 10)
-                    out += QChar(u'0' + value / 10);
-                out += QChar(u'0' + value % 10);
+                    out += char('0' + value / 10);
+                out += char('0' + value % 10);
             };
             for (const Field& field : m_fields) {
                 switch (field.kind) {
@@ -136,22 +136,20 @@ private:
                 case Hour24: number(time.hour(), field.twoDigits); break;
                 case Minute: number(time.minute(), field.twoDigits); break;
                 case Second: number(time.second(), field.twoDigits); break;
-                case AmPmUpper: out += (time.hour() < 12 ? m_am : m_pm).toUpper(); break;
-                case AmPmLower: out += (time.hour() < 12 ? m_am : m_pm).toLower(); break;
+                case AmPmUpper: out += time.hour() < 12 ? m_amUpper : m_pmUpper; break;
+                case AmPmLower: out += time.hour() < 12 ? m_amLower : m_pmLower; break;
                 }
             }
-            return out;
         }
 
     private:
         enum Kind { Literal = 0, Hour12 = 'h', Hour24 = 'H', Minute = 'm', Second = 's', AmPmUpper = 1, AmPmLower = 2 };
         struct Field {
             Kind kind;
-            QString text;
+            QByteArray text;
             bool twoDigits = false;
         };
-        QString m_am;
-        QString m_pm;
+        QByteArray m_amUpper, m_amLower, m_pmUpper, m_pmLower;
         QList<Field> m_fields;
         bool m_valid = false;
         bool m_twelveHours = false;
@@ -164,13 +162,18 @@ private:
     // The long format carries a time-zone name; the lists show the time alone.
     QString m_timeFormat;
     TimeFields m_timeFields;
-    QHash<qint64, QString> m_days;
+    QHash<qint64, QByteArray> m_days; // UTF-8
+    QByteArray m_time; // the time being written
 };
 
 DateTexts::DateTexts(const QLocale& locale) : m_impl(std::make_unique<Impl>(locale)) { }
 DateTexts::~DateTexts() = default;
 QString DateTexts::text(const QDateTime& at) { return m_impl->text(at); }
-void DateTexts::write(PackedRow::Writer& writer, const QDateTime& at) { m_impl->write(writer, at); }
+void DateTexts::write(PackedRow::Writer& writer, const QDateTime& at) { m_impl->write(writer, at.date(), at.time()); }
+void DateTexts::write(PackedRow::Writer& writer, const QDate& date, const QTime& time)
+{
+    m_impl->write(writer, date, time);
+}
 
 
 namespace {
@@ -245,6 +248,13 @@ void appendCell(PackedRow::Writer& writer, const ResultSet& result, int column)
     QByteArrayView bytes;
     if (result.utf8(column, &bytes)) {
         writer.appendUtf8(bytes);
+        return;
+    }
+    QDate date;
+    QTime time;
+    if (result.dateTime(column, &date, &time)) {
+        writer.startColumn();
+        dateTexts().write(writer, date, time);
         return;
     }
     const QVariant value = result.value(column);

@@ -24,6 +24,7 @@ public:
     ~DateTexts();
     QString text(const QDateTime& at);
     void write(PackedRow::Writer& writer, const QDateTime& at);
+    void write(PackedRow::Writer& writer, const QDate& date, const QTime& time);
 
 private:
     class Impl;

@@ -1,6 +1,7 @@
 #include "OdbcConnection.h"
 
 #include "OdbcHandle.h"
+#include "SqliteThreading.h"
 #include "config/ConnectionString.h"
 
 #include <algorithm>
@@ -298,6 +299,7 @@ bool OdbcConnection::open(const QString& givenConnectionString, DbError* error)
         || ConnectionString::has(connectionString, QueryTimeoutKey))
         connectionString = ConnectionString::without(connectionString, { LoginTimeoutKey, QueryTimeoutKey });
     const bool sqliteDriver = namesSqliteDriver(connectionString);
+    SqliteThreading::preferMultiThread(); // a data source name may lead to SQLite too
     if (sqliteDriver && !ConnectionString::has(connectionString, u"Timeout"_s))
         connectionString += u";Timeout="_s + QString::number(DefaultSqliteBusyTimeoutMs);
     const QString libpqOptions = ConnectionString::value(connectionString, u"pqopt"_s);

@@ -837,6 +837,47 @@ bool ResultSet::utf8(int column, QByteArrayView* bytes) const
     return true;
 }
 
+bool ResultSet::dateTime(int column, QDate* date, QTime* time) const
+{
+    if (!m_impl || !m_impl->onRow || column < 0 || column >= columnCount())
+        return false;
+    if (!m_impl->blockMode) {
+        const QVariant cell = value(column);
+        if (cell.typeId() != QMetaType::QDateTime)
+            return false;
+        const QDateTime at = cell.toDateTime();
+        *date = at.date();
+        *time = at.time();
+        return true;
+    }
+    const Column& info = m_impl->columns[size_t(column)];
+    if (info.indicators[m_impl->rowInBlock] == SQL_NULL_DATA)
+        return false;
+    const char* cell = info.data.data() + SQLLEN(m_impl->rowInBlock) * info.elementBytes;
+    switch (info.kind) {
+    case CellKind::Timestamp: {
+        const auto s = load<SQL_TIMESTAMP_STRUCT>(cell);
+        *date = QDate(s.year, s.month, s.day);
+        *time = QTime(s.hour, s.minute, s.second, int(s.fraction / 1000000u));
+        return true;
+    }
+    case CellKind::Date: {
+        const auto s = load<SQL_DATE_STRUCT>(cell);
+        *date = QDate(s.year, s.month, s.day);
+        *time = QTime(0, 0);
+        return true;
+    }
+    case CellKind::Time: {
+        const auto s = load<SQL_TIME_STRUCT>(cell);
+        *date = QDate(1899, 12, 30);
+        *time = QTime(s.hour, s.minute, s.second);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 QVariant ResultSet::value(const QString& name) const
 {
     return value(columnIndex(name));

@@ -3,6 +3,8 @@
 #include "DbTypes.h"
 
 #include <QByteArrayView>
+#include <QDate>
+#include <QTime>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
@@ -42,6 +44,10 @@ public:
     // The cell's text as the UTF-8 bytes the driver delivered, valid until the next row. False when the
     // cell is not held that way (NULL, another type, another driver); value() then serves.
     bool utf8(int column, QByteArrayView* bytes) const;
+    // A date or time cell's day and time of day as the database holds them, without going through a
+    // time zone (a time alone sits on the zero date, as value() gives it). False when the cell is
+    // NULL or holds no date; value() then serves.
+    bool dateTime(int column, QDate* date, QTime* time) const;
     // The value as text; NULL gives the null QString.
     QString text(int column) const;
     QString text(const QString& name) const;

@@ -1,0 +1,15 @@
+#include "SqliteThreading.h"
+
+#include <sqlite3.h>
+
+#include <mutex>
+
+namespace SqliteThreading {
+
+void preferMultiThread()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MULTITHREAD); });
+}
+
+} // namespace SqliteThreading
