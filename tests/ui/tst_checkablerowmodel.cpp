@@ -1,3 +1,4 @@
+#include "data/PackedRow.h"
 #include "ui/common/CheckableRowModel.h"
 
 #include <QAbstractItemModelTester>
@@ -13,6 +14,7 @@ private slots:
     void rowsKeepTheirColumns_data();
     void rowsKeepTheirColumns();
     void checkStatesAndTags();
+    void batchesKeepEveryRow();
 };
 
 void TestCheckableRowModel::rowsKeepTheirColumns_data()
@@ -64,6 +66,48 @@ void TestCheckableRowModel::checkStatesAndTags()
     QCOMPARE(model.rowCount(), 0);
     model.setAllChecked(true); // nothing to check
     QCOMPARE(changed.count(), 3);
+}
+
+// Rows gathered in batches on a worker, handed over and appended in pieces, then sorted: texts that
+// fill several buffers, tags of every kind and check states all stay with their rows.
+void TestCheckableRowModel::batchesKeepEveryRow()
+{
+    const auto text = [](int i) { return u"row %1 "_s.arg(i) + QString(i % 97, u'x'); };
+    const auto tag = [](int i) { return i % 3 == 0 ? QVariant(u"t%1"_s.arg(i)) : i % 3 == 1 ? QVariant(i) : QVariant(); };
+    CheckableRowModel model({ u"Text"_s, u"Number"_s });
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    constexpr int Count = 6000; // about 400 KiB of texts
+    CheckableRowModel::Rows pending;
+    for (int first = 0; first < Count; first += 1000) {
+        CheckableRowModel::Rows batch;
+        for (int i = first; i < first + 1000; ++i)
+            batch.push_back({ PackedRow::pack({ text(i), QString::number(i) }), tag(i), i % 5 == 0 });
+        pending.append(std::move(batch));
+        QVERIFY(batch.empty());
+        if (first % 2000 == 1000) {
+            model.appendRows(std::move(pending));
+            pending = {};
+        }
+    }
+    model.appendRows(std::move(pending));
+    QCOMPARE(model.rowCount(), Count);
+
+    std::vector<int> reversed(Count);
+    for (int i = 0; i < Count; ++i)
+        reversed[size_t(i)] = Count - 1 - i;
+    model.reorder(reversed);
+    const CheckableRowModel::TextSnapshot snapshot = model.textSnapshot();
+    for (int row = 0; row < Count; ++row) {
+        const int i = Count - 1 - row;
+        QCOMPARE(model.data(model.index(row, 0)).toString(), text(i));
+        QCOMPARE(model.data(model.index(row, 1)).toString(), QString::number(i));
+        QCOMPARE(model.tag(row), tag(i));
+        QCOMPARE(model.isChecked(row), i % 5 == 0);
+        QCOMPARE(snapshot.rows[size_t(row)], PackedRow::pack({ text(i), QString::number(i) }));
+    }
+    model.clear();
+    // The snapshot keeps its texts after the rows are gone, as a sort on a worker needs.
+    QCOMPARE(snapshot.rows.back(), PackedRow::pack({ text(0), u"0"_s }));
 }
 
 QTEST_GUILESS_MAIN(TestCheckableRowModel)

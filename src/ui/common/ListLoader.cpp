@@ -17,6 +17,12 @@ qint64 batchMilliseconds(qint64 rowsRead)
 {
     return std::max<qint64>(80, rowsRead / 4000);
 }
+// A batch is also handed over once its texts take this many bytes, so that rows on their way stay
+// small beside the list itself.
+qint64 batchBytes(qint64 bytesRead)
+{
+    return std::max<qint64>(2 << 20, bytesRead / 16);
+}
 } // namespace
 
 struct ListLoader::State {
@@ -69,13 +75,17 @@ void ListLoader::start(std::unique_ptr<ResultSet> result, ReadRow read, std::fun
         timer.start();
         bool ended = false;
         qint64 count = 0;
+        qint64 bytesHandedOver = 0;
         while (!state->stopRequested.load(std::memory_order_relaxed)) {
             if (!state->result->next()) {
                 ended = true;
                 break;
             }
             state->read(batch);
-            if ((++count & 255) == 0 && timer.elapsed() >= batchMilliseconds(count)) {
+            if ((++count & 255) == 0
+                && (timer.elapsed() >= batchMilliseconds(count)
+                    || batch.textBytes() >= batchBytes(bytesHandedOver + batch.textBytes()))) {
+                bytesHandedOver += batch.textBytes();
                 handOver(batch);
                 timer.restart();
             }

@@ -2,7 +2,16 @@
 
 #include "data/PackedRow.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
+
+namespace {
+// The first buffer is small, so that a short list stays small; the next ones are large enough that
+// a long list needs few of them.
+constexpr qsizetype FirstBufferBytes = 16 * 1024;
+constexpr qsizetype BufferBytes = 256 * 1024;
+} // namespace
 
 ListRow ListRow::make(const QStringList& texts, const QVariant& tag)
 {
@@ -27,9 +36,15 @@ RowBatch::RowBatch(std::initializer_list<ListRow> rows)
 
 void RowBatch::add(QByteArrayView packed, const QVariant& tag, bool checked)
 {
-    Item item { m_texts.size(), quint32(std::min<qsizetype>(packed.size(), std::numeric_limits<quint32>::max())),
-        TagKind::None, checked, 0 };
-    m_texts.append(packed.first(item.size));
+    const auto size = quint32(std::min<qsizetype>(packed.size(), std::numeric_limits<quint32>::max()));
+    if (m_buffers.empty() || m_buffers.back().size() + size > m_buffers.back().capacity()) {
+        m_buffers.emplace_back();
+        m_buffers.back().reserve(std::max<qsizetype>(m_buffers.size() == 1 ? FirstBufferBytes : BufferBytes, size));
+    }
+    QByteArray& buffer = m_buffers.back();
+    Item item { quint32(m_buffers.size() - 1), quint32(buffer.size()), size, TagKind::None, checked, 0 };
+    buffer.append(packed.first(size));
+    m_textBytes += size;
     switch (tag.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -54,12 +69,12 @@ void RowBatch::append(RowBatch&& other)
         other.clear();
         return;
     }
-    const qsizetype textOffset = m_texts.size();
+    const auto firstBuffer = quint32(m_buffers.size());
     const size_t first = m_items.size();
-    m_texts.append(other.m_texts);
-    m_items.reserve(first + other.m_items.size());
+    std::move(other.m_buffers.begin(), other.m_buffers.end(), std::back_inserter(m_buffers));
+    m_textBytes += other.m_textBytes;
     for (Item item : other.m_items) {
-        item.offset += textOffset;
+        item.buffer += firstBuffer;
         m_items.push_back(item);
     }
     for (auto& [index, tag] : other.m_otherTags)
@@ -69,7 +84,8 @@ void RowBatch::append(RowBatch&& other)
 
 void RowBatch::clear()
 {
-    m_texts.clear();
+    m_buffers.clear();
+    m_textBytes = 0;
     m_items.clear();
     m_otherTags.clear();
 }

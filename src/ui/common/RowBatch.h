@@ -21,8 +21,9 @@ struct ListRow {
     QStringList texts() const;
 };
 
-// Rows on their way into a list: every row's texts in one buffer and a small record per row, so that
-// a worker thread can read a hundred thousand rows without an allocation for each.
+// Rows on their way into a list: the rows' texts one after another in a few large buffers and a small
+// record per row, so that a worker thread can read a hundred thousand rows without an allocation
+// for each. The buffers never grow by copying, so a batch costs little more than its texts.
 class RowBatch {
 public:
     RowBatch() = default;
@@ -36,23 +37,30 @@ public:
 
     size_t size() const { return m_items.size(); }
     bool empty() const { return m_items.empty(); }
+    // The bytes of all the rows' texts.
+    qsizetype textBytes() const { return m_textBytes; }
 
     // An integer tag is kept in the row's record; any other tag beside it.
     enum class TagKind : quint8 { None, Integer, Other };
 
     struct Item {
-        qsizetype offset;
+        quint32 buffer;
+        quint32 offset;
         quint32 size;
         TagKind tagKind;
         bool checked;
         qint64 key;
     };
     const std::vector<Item>& items() const { return m_items; }
-    QByteArrayView text(const Item& item) const { return QByteArrayView(m_texts).sliced(item.offset, item.size); }
+    QByteArrayView text(const Item& item) const
+    {
+        return QByteArrayView(m_buffers[item.buffer]).sliced(item.offset, item.size);
+    }
     QVariant otherTag(size_t index) const;
 
 private:
-    QByteArray m_texts;
+    std::vector<QByteArray> m_buffers; // a row's text never spans two
+    qsizetype m_textBytes = 0;
     std::vector<Item> m_items;
     std::unordered_map<size_t, QVariant> m_otherTags;
 };
