@@ -7,7 +7,7 @@
 //   bench_licensekeys --single N    one N in this process (what the children run)
 
 #include "ScriptedMessenger.h"
-#include "app/AppContext.h"
+#include "data/AppContext.h"
 #include "config/ConfigNames.h"
 #include "core/Clock.h"
 #include "data/DataAccess.h"

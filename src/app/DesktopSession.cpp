@@ -1,7 +1,7 @@
 #include "DesktopSession.h"
 
-#include "app/AppContext.h"
-#include "app/SignIn.h"
+#include "data/AppContext.h"
+#include "data/SignIn.h"
 #include "config/ConfigLoader.h"
 #include "core/AppInfo.h"
 #include "data/DataAccess.h"

@@ -1,6 +1,6 @@
 #include "Startup.h"
 
-#include "AppContext.h"
+#include "data/AppContext.h"
 #include "config/ConfigLoader.h"
 #include "core/AppInfo.h"
 #include "core/Clock.h"

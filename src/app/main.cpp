@@ -1,4 +1,4 @@
-#include "app/AppContext.h"
+#include "data/AppContext.h"
 #include "app/DesktopSession.h"
 #include "app/QtMessenger.h"
 #include "app/Startup.h"

@@ -1,6 +1,6 @@
 #include "ScriptedMessenger.h"
-#include "app/AppContext.h"
-#include "app/LogCommands.h"
+#include "data/AppContext.h"
+#include "ui/main/LogCommands.h"
 #include "core/AppInfo.h"
 #include "core/Clock.h"
 

@@ -1,6 +1,6 @@
 #include "ConfigFixture.h"
 #include "ScriptedMessenger.h"
-#include "app/AppContext.h"
+#include "data/AppContext.h"
 #include "app/Startup.h"
 #include "core/AppInfo.h"
 #include "core/Clock.h"

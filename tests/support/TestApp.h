@@ -2,7 +2,7 @@
 
 #include "ScriptedMessenger.h"
 #include "TestDatabase.h"
-#include "app/AppContext.h"
+#include "data/AppContext.h"
 #include "core/Clock.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"

@@ -1,7 +1,7 @@
 // Sign-in, the first-administrator check and the user manager, driven through the real dialogs.
 #include "TestApp.h"
 #include "app/DesktopSession.h"
-#include "app/SignIn.h"
+#include "data/SignIn.h"
 #include "config/Cool.h"
 #include "core/AppInfo.h"
 #include "ui/common/CheckableRowModel.h"

@@ -3,7 +3,7 @@
 #include "ListExport.h"
 #include "ListLoader.h"
 #include "ListSort.h"
-#include "app/AppContext.h"
+#include "data/AppContext.h"
 #include "core/AppInfo.h"
 #include "data/DataAccess.h"
 #include "data/ResultSet.h"

@@ -2,7 +2,7 @@
 
 #include "CheckableRowModel.h"
 #include "StatusUndo.h"
-#include "app/AppContext.h"
+#include "data/AppContext.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
 #include "data/Records.h"

@@ -3,7 +3,7 @@
 #include "LicenseFrameViewDialog.h"
 #include "PasswordEditor.h"
 #include "ProductsDialog.h"
-#include "app/AppContext.h"
+#include "data/AppContext.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
 #include "data/DataAccess.h"

@@ -3,7 +3,7 @@
 #include "LicenseFrameEditor.h"
 #include "LicenseFrameViewDialog.h"
 
-#include "app/AppContext.h"
+#include "data/AppContext.h"
 #include "config/RecentOptions.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"

@@ -1,6 +1,6 @@
 #include "PasswordEditor.h"
 
-#include "app/AppContext.h"
+#include "data/AppContext.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
 #include "data/DataAccess.h"

@@ -1,6 +1,6 @@
 #include "ChangeLicenseStatusDialog.h"
 
-#include "app/AppContext.h"
+#include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/ReadQueries.h"
 #include "ui/common/CheckableRowModel.h"

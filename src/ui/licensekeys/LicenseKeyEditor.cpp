@@ -2,7 +2,7 @@
 
 #include "LicenseKeyRow.h"
 #include "OptionalDateTimeEdit.h"
-#include "app/AppContext.h"
+#include "data/AppContext.h"
 #include "core/AppInfo.h"
 #include "core/Clock.h"
 #include "core/Messenger.h"

@@ -4,7 +4,7 @@
 #include "LicenseKeyEditor.h"
 #include "LicenseKeyRow.h"
 #include "LicenseKeyViewer.h"
-#include "app/AppContext.h"
+#include "data/AppContext.h"
 #include "config/RecentOptions.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
@@ -13,7 +13,6 @@
 #include "data/ListRows.h"
 #include "data/ReadQueries.h"
 #include "ui/common/OrderDateListBy.h"
-#include "ui/licenseframes/LicenseFrameViewDialog.h"
 #include "ui/common/ViewHelpers.h"
 
 #include <QCheckBox>
@@ -244,7 +243,8 @@ void LicenseKeysView::viewFrameDetails()
         m_frame->setFocus();
         return;
     }
-    LicenseFrameViewDialog::showFrameDetails(m_context, qint32(m_frame->currentData().toLongLong()), this);
+    if (m_openFrameDetails)
+        m_openFrameDetails(qint32(m_frame->currentData().toLongLong()), this);
 }
 
 void LicenseKeysView::deleteKeys()

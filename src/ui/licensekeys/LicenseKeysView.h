@@ -4,6 +4,8 @@
 
 #include "ui/common/StatusUndo.h"
 
+#include <functional>
+
 struct RecentOptions;
 class OrderDateListBy;
 
@@ -28,6 +30,10 @@ public:
     void setStatusUndo(StatusUndo* undo) { m_undo = undo; }
     // Rewrites the "License Status" column of the listed rows whose status was restored.
     void statusesRestored(const QList<StatusUndo::Entry>& restored);
+    // What "View License Frame Details" opens for the chosen frame; the frames' own windows are
+    // another feature's, so the main window hands it over.
+    using FrameDetailsOpener = std::function<void(qint32 frameId, QWidget* parent)>;
+    void setFrameDetailsOpener(FrameDetailsOpener opener) { m_openFrameDetails = std::move(opener); }
 
 protected:
     // Enter on the list opens the viewer of its current row, as a double-click does.
@@ -48,4 +54,5 @@ private:
     QComboBox* m_sortBy;
     qint16 m_sortIndex = 0;
     StatusUndo* m_undo = nullptr;
+    FrameDetailsOpener m_openFrameDetails;
 };

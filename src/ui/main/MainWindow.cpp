@@ -1,13 +1,14 @@
 #include "MainWindow.h"
 
 #include "NavigationPanel.h"
-#include "app/AppContext.h"
-#include "app/LogCommands.h"
+#include "data/AppContext.h"
+#include "ui/main/LogCommands.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 #include "ui/common/StatusUndo.h"
+#include "ui/licenseframes/LicenseFrameViewDialog.h"
 #include "ui/licenseframes/LicenseFramesView.h"
 #include "ui/licensekeys/LicenseKeysView.h"
 #include "ui/orders/OrdersView.h"
@@ -81,6 +82,9 @@ void MainWindow::buildPanels()
     m_licenseFrames = new LicenseFramesView(m_context, m_panels);
     m_statusUndo = new StatusUndo(this);
     m_licenseKeys->setStatusUndo(m_statusUndo);
+    m_licenseKeys->setFrameDetailsOpener([this](qint32 frameId, QWidget* parent) {
+        LicenseFrameViewDialog::showFrameDetails(m_context, frameId, parent);
+    });
     m_orders->setStatusUndo(m_statusUndo);
     m_dataConfiguration = new DataConfigView(m_context, m_panels);
     connect(m_dataConfiguration, &DataConfigView::reloadRequested, this, &MainWindow::reloadRequested);

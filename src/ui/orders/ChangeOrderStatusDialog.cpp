@@ -1,6 +1,6 @@
 #include "ChangeOrderStatusDialog.h"
 
-#include "app/AppContext.h"
+#include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/ReadQueries.h"
 

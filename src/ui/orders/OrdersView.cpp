@@ -2,7 +2,7 @@
 
 #include "ChangeOrderStatusDialog.h"
 #include "OrderDetailsDialog.h"
-#include "app/AppContext.h"
+#include "data/AppContext.h"
 #include "config/RecentOptions.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"

@@ -1,6 +1,6 @@
 #include "DataConfigView.h"
 
-#include "app/AppContext.h"
+#include "data/AppContext.h"
 #include "config/SettingsFiles.h"
 #include "core/AppInfo.h"
 #include "core/LogFile.h"

@@ -1,6 +1,6 @@
 #include "OptionsDialog.h"
 
-#include "app/AppContext.h"
+#include "data/AppContext.h"
 #include "config/SettingsFiles.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"

@@ -1,7 +1,7 @@
 #include "LoginDialog.h"
 
-#include "app/AppContext.h"
-#include "app/SignIn.h"
+#include "data/AppContext.h"
+#include "data/SignIn.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
 #include "ui/common/DialogWidth.h"

@@ -1,7 +1,7 @@
 #include "UserEditor.h"
 
-#include "app/AppContext.h"
-#include "app/SignIn.h"
+#include "data/AppContext.h"
+#include "data/SignIn.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
 #include "data/WriteStatements.h"

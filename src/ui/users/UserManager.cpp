@@ -1,8 +1,8 @@
 #include "UserManager.h"
 
 #include "UserEditor.h"
-#include "app/AppContext.h"
-#include "app/SignIn.h"
+#include "data/AppContext.h"
+#include "data/SignIn.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
 #include "data/DataAccess.h"

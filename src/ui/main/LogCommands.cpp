@@ -1,6 +1,6 @@
 #include "LogCommands.h"
 
-#include "AppContext.h"
+#include "data/AppContext.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
 
