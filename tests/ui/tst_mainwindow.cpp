@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QMenu>
 #include <QTest>
 #include <QTreeView>
 
@@ -43,6 +44,7 @@ private slots:
     void restrictedUserCannotReachDataConfiguration();
     void exitSequence();
     void listsHaveAccessibleNames();
+    void altAndALetterOpensItsMenu();
 
 private:
     std::unique_ptr<MainWindow> openWindow();
@@ -528,6 +530,20 @@ void TestMainWindow::listsHaveAccessibleNames()
     QCOMPARE(child<QTreeView>(u"lvOrder"_s)->accessibleName(), u" Order Console"_s);
     QCOMPARE(child<QTreeView>(u"lvLicFrame"_s)->accessibleName(), u" License Frame Console"_s);
     QCOMPARE(child<QAction>(u"mnuExit"_s)->text(), u"E&xit"_s);
+}
+
+// The keyboard reaches every menu: Alt with the underlined letter opens it.
+void TestMainWindow::altAndALetterOpensItsMenu()
+{
+    m_window = openWindow();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    auto* file = child<QMenu>(u"mnuFile"_s);
+    QVERIFY(!file->isVisible());
+    QTest::keyClick(m_window.get(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(file->isVisible());
+    QTest::keyClick(file, Qt::Key_Escape);
+    QTRY_VERIFY(!file->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)
