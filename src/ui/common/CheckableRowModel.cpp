@@ -2,7 +2,6 @@
 
 #include "data/PackedRow.h"
 
-
 CheckableRowModel::CheckableRowModel(QStringList headers, QObject* parent)
     : QAbstractTableModel(parent)
     , m_headers(std::move(headers))
@@ -37,12 +36,14 @@ void CheckableRowModel::appendRows(Rows rows)
 
 void CheckableRowModel::store(RowBatch&& rows)
 {
-    for (const RowBatch::Item& item : rows.items()) {
+    const std::vector<RowBatch::Item>& items = rows.items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const RowBatch::Item& item = items[i];
         const size_t index = m_entries.size();
         if (!m_order.empty())
-            m_order.push_back(int(index));
+            m_order.push_back(int(index)); // after a sort, new rows go to the end
         if (item.tagKind == RowBatch::TagKind::Other)
-            m_otherTags.emplace(index, rows.otherTag(size_t(&item - rows.items().data())));
+            m_otherTags.emplace(index, rows.otherTag(i));
         m_entries.push_back({ m_texts.add(rows.text(item)), item.tagKind, item.checked, item.key });
     }
 }
