@@ -7,9 +7,9 @@
 //   bench_licensekeys --single N    one N in this process (what the children run)
 
 #include "ScriptedMessenger.h"
-#include "data/AppContext.h"
 #include "config/ConfigNames.h"
 #include "core/Clock.h"
+#include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 #include "ui/common/ListExport.h"

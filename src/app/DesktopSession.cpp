@@ -1,11 +1,11 @@
 #include "DesktopSession.h"
 
-#include "data/AppContext.h"
-#include "data/SignIn.h"
 #include "config/ConfigLoader.h"
 #include "core/AppInfo.h"
+#include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
+#include "data/SignIn.h"
 #include "ui/main/MainWindow.h"
 #include "ui/users/LoginDialog.h"
 #include "ui/users/UserEditor.h"

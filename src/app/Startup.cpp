@@ -1,10 +1,10 @@
 #include "Startup.h"
 
-#include "data/AppContext.h"
 #include "config/ConfigLoader.h"
 #include "core/AppInfo.h"
 #include "core/Clock.h"
 #include "core/Messenger.h"
+#include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 

@@ -1,7 +1,7 @@
 #include "ListRows.h"
 
-#include "ResultSet.h"
 #include "ReadQueries.h"
+#include "ResultSet.h"
 
 #include <QDateTime>
 #include <QHash>

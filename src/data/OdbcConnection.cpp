@@ -423,26 +423,28 @@ static QString catalogText(SQLHSTMT statement, SQLUSMALLINT column)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()), qMax<qsizetype>(units, 0));
 }
 
-// A statement handle for a catalog call; the caller holds the connection's lock.
-static bool allocateCatalogStatement(OdbcSession& session, StmtHandle& statement, DbError* error)
+// Locks the connection for a catalog call (a list may be reading on a worker thread) and allocates
+// its statement; false, reported, when the connection is not open or gives no statement.
+static bool startCatalogCall(const std::shared_ptr<OdbcSession>& session, const DbError& notOpen,
+    std::unique_lock<std::recursive_mutex>& lock, StmtHandle& statement, DbError* error)
 {
-    if (SQL_SUCCEEDED(statement.allocate(session.dbc.get())))
+    if (!session) {
+        report(error, notOpen);
+        return false;
+    }
+    lock = std::unique_lock(session->mutex);
+    if (SQL_SUCCEEDED(statement.allocate(session->dbc.get())))
         return true;
-    report(error, odbcDiagnostic(SQL_HANDLE_DBC, session.dbc.get(), u"Cannot allocate a statement handle"_s));
+    report(error, odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(), u"Cannot allocate a statement handle"_s));
     return false;
 }
 
 bool OdbcConnection::tables(QList<CatalogTable>* result, DbError* error)
 {
     result->clear();
-    const auto& session = m_handles->session;
-    if (!session) {
-        report(error, notOpenError());
-        return false;
-    }
-    const std::lock_guard lock(session->mutex); // a list may be reading on a worker thread
+    std::unique_lock<std::recursive_mutex> lock;
     StmtHandle statement;
-    if (!allocateCatalogStatement(*session, statement, error))
+    if (!startCatalogCall(m_handles->session, notOpenError(), lock, statement, error))
         return false;
     QString types = u"TABLE,VIEW"_s;
     SQLRETURN rc = SQLTablesW(
@@ -464,14 +466,9 @@ bool OdbcConnection::tables(QList<CatalogTable>* result, DbError* error)
 bool OdbcConnection::columns(const CatalogTable& table, QStringList* result, DbError* error)
 {
     result->clear();
-    const auto& session = m_handles->session;
-    if (!session) {
-        report(error, notOpenError());
-        return false;
-    }
-    const std::lock_guard lock(session->mutex); // a list may be reading on a worker thread
+    std::unique_lock<std::recursive_mutex> lock;
     StmtHandle statement;
-    if (!allocateCatalogStatement(*session, statement, error))
+    if (!startCatalogCall(m_handles->session, notOpenError(), lock, statement, error))
         return false;
     QString catalog = table.catalog, schema = table.schema, name = table.name;
     // The names are patterns to the driver ('_' matches any character), so rows of look-alike

@@ -74,28 +74,30 @@ SQLULEN textUnits(SQLSMALLINT type, SQLULEN size)
     return qMax<SQLULEN>(2 * size + 8, 64);
 }
 
-QVariant fromTimestamp(const SQL_TIMESTAMP_STRUCT& s)
-{
-    return QDateTime(
-        QDate(s.year, s.month, s.day), QTime(s.hour, s.minute, s.second, int(s.fraction / 1000000u)));
-}
-
-QVariant fromDate(const SQL_DATE_STRUCT& s)
-{
-    return QDateTime(QDate(s.year, s.month, s.day), QTime(0, 0));
-}
-
-QVariant fromTime(const SQL_TIME_STRUCT& s)
-{
-    // A time of day alone sits on the zero date, as in the Windows date type.
-    return QDateTime(QDate(1899, 12, 30), QTime(s.hour, s.minute, s.second));
-}
-
 template <typename T> T load(const char* cell)
 {
     T value;
     std::memcpy(&value, cell, sizeof(T));
     return value;
+}
+
+// The day and time of day of a date, time or timestamp cell, as the database holds them. A time
+// of day alone sits on the zero date, as in the Windows date type.
+void dateParts(CellKind kind, const char* raw, QDate* date, QTime* time)
+{
+    if (kind == CellKind::Timestamp) {
+        const auto s = load<SQL_TIMESTAMP_STRUCT>(raw);
+        *date = QDate(s.year, s.month, s.day);
+        *time = QTime(s.hour, s.minute, s.second, int(s.fraction / 1000000u));
+    } else if (kind == CellKind::Date) {
+        const auto s = load<SQL_DATE_STRUCT>(raw);
+        *date = QDate(s.year, s.month, s.day);
+        *time = QTime(0, 0);
+    } else {
+        const auto s = load<SQL_TIME_STRUCT>(raw);
+        *date = QDate(1899, 12, 30);
+        *time = QTime(s.hour, s.minute, s.second);
+    }
 }
 
 QVariant Column::dateValue(const char* raw) const
@@ -105,12 +107,10 @@ QVariant Column::dateValue(const char* raw) const
     if (lastDate.isValid() && std::memcmp(raw, &lastRaw, size_t(elementBytes)) == 0)
         return lastDate;
     std::memcpy(&lastRaw, raw, size_t(elementBytes));
-    if (kind == CellKind::Timestamp)
-        lastDate = fromTimestamp(load<SQL_TIMESTAMP_STRUCT>(raw));
-    else if (kind == CellKind::Date)
-        lastDate = fromDate(load<SQL_DATE_STRUCT>(raw));
-    else
-        lastDate = fromTime(load<SQL_TIME_STRUCT>(raw));
+    QDate date;
+    QTime time;
+    dateParts(kind, raw, &date, &time);
+    lastDate = QDateTime(date, time);
     return lastDate;
 }
 
@@ -853,29 +853,10 @@ bool ResultSet::dateTime(int column, QDate* date, QTime* time) const
     const Column& info = m_impl->columns[size_t(column)];
     if (info.indicators[m_impl->rowInBlock] == SQL_NULL_DATA)
         return false;
-    const char* cell = info.data.data() + SQLLEN(m_impl->rowInBlock) * info.elementBytes;
-    switch (info.kind) {
-    case CellKind::Timestamp: {
-        const auto s = load<SQL_TIMESTAMP_STRUCT>(cell);
-        *date = QDate(s.year, s.month, s.day);
-        *time = QTime(s.hour, s.minute, s.second, int(s.fraction / 1000000u));
-        return true;
-    }
-    case CellKind::Date: {
-        const auto s = load<SQL_DATE_STRUCT>(cell);
-        *date = QDate(s.year, s.month, s.day);
-        *time = QTime(0, 0);
-        return true;
-    }
-    case CellKind::Time: {
-        const auto s = load<SQL_TIME_STRUCT>(cell);
-        *date = QDate(1899, 12, 30);
-        *time = QTime(s.hour, s.minute, s.second);
-        return true;
-    }
-    default:
+    if (info.kind != CellKind::Timestamp && info.kind != CellKind::Date && info.kind != CellKind::Time)
         return false;
-    }
+    dateParts(info.kind, info.data.data() + SQLLEN(m_impl->rowInBlock) * info.elementBytes, date, time);
+    return true;
 }
 
 QVariant ResultSet::value(const QString& name) const

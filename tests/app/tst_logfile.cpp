@@ -1,8 +1,8 @@
 #include "ScriptedMessenger.h"
-#include "data/AppContext.h"
-#include "ui/main/LogCommands.h"
 #include "core/AppInfo.h"
 #include "core/Clock.h"
+#include "data/AppContext.h"
+#include "ui/main/LogCommands.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "ConfigFixture.h"
 #include "ScriptedMessenger.h"
-#include "data/AppContext.h"
 #include "app/Startup.h"
 #include "core/AppInfo.h"
 #include "core/Clock.h"
+#include "data/AppContext.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

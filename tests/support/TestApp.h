@@ -2,8 +2,8 @@
 
 #include "ScriptedMessenger.h"
 #include "TestDatabase.h"
-#include "data/AppContext.h"
 #include "core/Clock.h"
+#include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 

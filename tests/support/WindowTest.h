@@ -1,10 +1,12 @@
 #pragma once
 
 #include "data/AppContext.h"
+#include "ui/common/CheckableRowModel.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QTest>
+#include <QTreeView>
 #include <QUrl>
 #include <memory>
 
@@ -26,12 +28,19 @@ inline void clickControl(QObject* root, const QString& name)
     QTest::mouseClick(findControl<QAbstractButton>(root, name), Qt::LeftButton);
 }
 
-// The main window, shown; links and files are "opened" nowhere. The caller waits for it to be
-// exposed.
+// The main window, shown and exposed; links and files are "opened" nowhere.
 inline std::unique_ptr<MainWindow> showMainWindow(AppContext& context)
 {
     auto window = std::make_unique<MainWindow>(context);
     window->setUrlOpener([](const QUrl&) { return true; });
     window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qFatal("the main window was not exposed");
     return window;
+}
+
+// The rows of the list of that object name below root.
+inline CheckableRowModel* listRows(QObject* root, const QString& listName)
+{
+    return static_cast<CheckableRowModel*>(findControl<QTreeView>(root, listName)->model());
 }

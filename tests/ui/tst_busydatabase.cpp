@@ -58,7 +58,6 @@ void TestBusyDatabase::lockedDatabaseIsNotAnEmptyList()
     QFETCH(QString, search);
     QFETCH(QString, list);
     m_window = showMainWindow(*m_app.context);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     auto* viewButton = m_window->findChild<QAbstractButton*>(view);
     auto* searchButton = m_window->findChild<QAbstractButton*>(search);
     auto* listView = m_window->findChild<QTreeView*>(list);

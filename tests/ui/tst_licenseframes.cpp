@@ -25,16 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T> T* find(QWidget* root, const QString& name)
-{
-    return findControl<T>(root, name);
-}
-
-void click(QWidget* root, const QString& name)
-{
-    QTest::mouseClick(find<QAbstractButton>(root, name), Qt::LeftButton);
-}
-
 // Picks an entry as the user does: the current index changes and the pick is reported.
 void choose(QComboBox* combo, int position)
 {
@@ -108,17 +98,17 @@ private:
     // A grid cell's value.
     static QString cell(LicenseFrameViewDialog& dialog, int row)
     {
-        return find<QTableWidget>(&dialog, u"msfgrdLicenseFrameView"_s)->item(row, 1)->text();
+        return findControl<QTableWidget>(&dialog, u"msfgrdLicenseFrameView"_s)->item(row, 1)->text();
     }
     static void typeIntoCell(LicenseFrameViewDialog& dialog, int row, const QString& text)
     {
-        auto* grid = find<QTableWidget>(&dialog, u"msfgrdLicenseFrameView"_s);
+        auto* grid = findControl<QTableWidget>(&dialog, u"msfgrdLicenseFrameView"_s);
         // A closed editor goes with the next turn of the event loop.
         QTRY_VERIFY(!grid->findChild<QLineEdit*>(u"txtLicenseFrameView"_s));
         grid->setCurrentCell(row, 1);
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_F2);
-        auto* editor = find<QLineEdit>(grid, u"txtLicenseFrameView"_s);
+        auto* editor = findControl<QLineEdit>(grid, u"txtLicenseFrameView"_s);
         editor->selectAll();
         QTest::keyClicks(editor, text);
     }
@@ -132,7 +122,7 @@ private:
     }
     static int productRow(ProductsDialog& dialog, const QString& id)
     {
-        auto* model = static_cast<CheckableRowModel*>(find<QTreeView>(&dialog, u"lvProducts"_s)->model());
+        auto* model = listRows(&dialog, u"lvProducts"_s);
         for (int row = 0; row < model->rowCount(); ++row) {
             if (model->row(row).text(0) == id)
                 return row;
@@ -141,7 +131,7 @@ private:
     }
     static CheckableRowModel* products(ProductsDialog& dialog)
     {
-        return static_cast<CheckableRowModel*>(find<QTreeView>(&dialog, u"lvProducts"_s)->model());
+        return listRows(&dialog, u"lvProducts"_s);
     }
     // Checks or unchecks a row as a click on its box does.
     static void setProductChecked(ProductsDialog& dialog, const QString& id, bool checked)
@@ -168,13 +158,13 @@ void TestLicenseFrames::init()
 void TestLicenseFrames::inputCheckCollectsEveryMessage()
 {
     auto editor = addEditor();
-    auto* parameterSets = find<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s);
+    auto* parameterSets = findControl<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s);
     QCOMPARE(parameterSets->currentIndex(), -1);
     choose(parameterSets, 0);
-    QTest::keyClicks(find<QLineEdit>(editor.get(), u"txtLicFrameEditLicPassword"_s), u"abcde"_s);
-    QVERIFY(find<QRadioButton>(editor.get(), u"optLicFrameEditLicNewPassword"_s)->isChecked());
+    QTest::keyClicks(findControl<QLineEdit>(editor.get(), u"txtLicFrameEditLicPassword"_s), u"abcde"_s);
+    QVERIFY(findControl<QRadioButton>(editor.get(), u"optLicFrameEditLicNewPassword"_s)->isChecked());
     const QString frames = count(u'c');
-    click(editor.get(), u"cmdLicFrameEditLicSave"_s);
+    clickControl(editor.get(), u"cmdLicFrameEditLicSave"_s);
     QCOMPARE(m_app.messenger.shown.size(), 1);
     QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
     QCOMPARE(m_app.messenger.last().text,
@@ -184,8 +174,8 @@ void TestLicenseFrames::inputCheckCollectsEveryMessage()
 
     // With nothing chosen at all, the two lists are asked for.
     auto empty = addEditor();
-    find<QLineEdit>(empty.get(), u"txtLicFrameEditName"_s)->setText(u"Named"_s);
-    click(empty.get(), u"cmdLicFrameEditLicSave"_s);
+    findControl<QLineEdit>(empty.get(), u"txtLicFrameEditName"_s)->setText(u"Named"_s);
+    clickControl(empty.get(), u"cmdLicFrameEditLicSave"_s);
     QCOMPARE(m_app.messenger.last().text,
         u"Please Note the following before saving this License Frame:\n"
         u"Select a License Password for this License Frame.\nSelect a License Parameter Set for this License Frame."_s);
@@ -207,25 +197,25 @@ void TestLicenseFrames::passwordLength()
     QFETCH(QString, password);
     QFETCH(bool, accepted);
     auto editor = addEditor();
-    find<QLineEdit>(editor.get(), u"txtLicFrameEditName"_s)->setText(u"Length test"_s);
-    choose(find<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s), 1);
-    find<QRadioButton>(editor.get(), u"optLicFrameEditLicNewPassword"_s)->setChecked(true);
-    find<QLineEdit>(editor.get(), u"txtLicFrameEditLicPassword"_s)->setText(password);
-    find<QLineEdit>(editor.get(), u"txtLicFrameEditPasswordHint"_s)->setText(u"length hint"_s);
+    findControl<QLineEdit>(editor.get(), u"txtLicFrameEditName"_s)->setText(u"Length test"_s);
+    choose(findControl<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s), 1);
+    findControl<QRadioButton>(editor.get(), u"optLicFrameEditLicNewPassword"_s)->setChecked(true);
+    findControl<QLineEdit>(editor.get(), u"txtLicFrameEditLicPassword"_s)->setText(password);
+    findControl<QLineEdit>(editor.get(), u"txtLicFrameEditPasswordHint"_s)->setText(u"length hint"_s);
     const QString passwords = count(u'h');
-    click(editor.get(), u"cmdLicFrameEditLicSave"_s);
+    clickControl(editor.get(), u"cmdLicFrameEditLicSave"_s);
     if (accepted) {
         QCOMPARE(m_app.messenger.last().text,
             u"The new License Frame and the new License Password were saved successfully."_s);
         QCOMPARE(count(u'h').toInt(), passwords.toInt() + 1);
         QCOMPARE(value(u'h', u"password"_s, u"primary-key"_s, editor->passwordId()), password);
         // The new password is now listed, chosen, and its boxes are empty.
-        auto* list = find<QComboBox>(editor.get(), u"cmbLicFrameEditPassword"_s);
+        auto* list = findControl<QComboBox>(editor.get(), u"cmbLicFrameEditPassword"_s);
         QCOMPARE(list->currentData().toLongLong(), qlonglong(editor->passwordId()));
         QCOMPARE(list->currentText(), u" length hint"_s);
         QCOMPARE(list->findText(u" length hint"_s), list->currentIndex());
-        QVERIFY(find<QRadioButton>(editor.get(), u"optLicFrameEditLicPassword"_s)->isChecked());
-        QVERIFY(find<QLineEdit>(editor.get(), u"txtLicFrameEditLicPassword"_s)->text().isEmpty());
+        QVERIFY(findControl<QRadioButton>(editor.get(), u"optLicFrameEditLicPassword"_s)->isChecked());
+        QVERIFY(findControl<QLineEdit>(editor.get(), u"txtLicFrameEditLicPassword"_s)->text().isEmpty());
         QVERIFY(editor->saved());
     } else {
         QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
@@ -241,14 +231,14 @@ void TestLicenseFrames::passwordLength()
 void TestLicenseFrames::existingPasswordIgnoresNewPasswordBoxes()
 {
     auto editor = addEditor();
-    find<QLineEdit>(editor.get(), u"txtLicFrameEditName"_s)->setText(u"Existing password frame"_s);
-    choose(find<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s), 0);
-    QTest::keyClicks(find<QLineEdit>(editor.get(), u"txtLicFrameEditLicPassword"_s), u"short"_s);
-    auto* passwords = find<QComboBox>(editor.get(), u"cmbLicFrameEditPassword"_s);
+    findControl<QLineEdit>(editor.get(), u"txtLicFrameEditName"_s)->setText(u"Existing password frame"_s);
+    choose(findControl<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s), 0);
+    QTest::keyClicks(findControl<QLineEdit>(editor.get(), u"txtLicFrameEditLicPassword"_s), u"short"_s);
+    auto* passwords = findControl<QComboBox>(editor.get(), u"cmbLicFrameEditPassword"_s);
     choose(passwords, positionOf(passwords, 2));
-    QVERIFY(find<QRadioButton>(editor.get(), u"optLicFrameEditLicPassword"_s)->isChecked());
+    QVERIFY(findControl<QRadioButton>(editor.get(), u"optLicFrameEditLicPassword"_s)->isChecked());
     const QString passwordCount = count(u'h');
-    click(editor.get(), u"cmdLicFrameEditLicSave"_s);
+    clickControl(editor.get(), u"cmdLicFrameEditLicSave"_s);
     QCOMPARE(m_app.messenger.last().text, u"The new License Frame was saved successfully."_s);
     QCOMPARE(count(u'h'), passwordCount);
     QCOMPARE(value(u'c', u"password-foreign-key"_s, u"primary-key"_s, editor->frameId()), u"2"_s);
@@ -257,56 +247,56 @@ void TestLicenseFrames::existingPasswordIgnoresNewPasswordBoxes()
 void TestLicenseFrames::typingInTheHintChoosesANewPassword()
 {
     auto editor = addEditor();
-    QVERIFY(find<QRadioButton>(editor.get(), u"optLicFrameEditLicPassword"_s)->isChecked());
-    QTest::keyClicks(find<QLineEdit>(editor.get(), u"txtLicFrameEditPasswordHint"_s), u"h"_s);
-    QVERIFY(find<QRadioButton>(editor.get(), u"optLicFrameEditLicNewPassword"_s)->isChecked());
+    QVERIFY(findControl<QRadioButton>(editor.get(), u"optLicFrameEditLicPassword"_s)->isChecked());
+    QTest::keyClicks(findControl<QLineEdit>(editor.get(), u"txtLicFrameEditPasswordHint"_s), u"h"_s);
+    QVERIFY(findControl<QRadioButton>(editor.get(), u"optLicFrameEditLicNewPassword"_s)->isChecked());
 }
 
 void TestLicenseFrames::duplicateFrameNameIsRefused()
 {
     // The frame's own unchanged name is no duplicate.
     auto editor = editEditor(1);
-    QCOMPARE(find<QLineEdit>(editor.get(), u"txtLicFrameEditName"_s)->text(), u"Atlas Pro 5"_s);
-    QCOMPARE(find<QComboBox>(editor.get(), u"cmbLicFrameEditPassword"_s)->currentData().toLongLong(), 1);
-    QCOMPARE(find<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s)->currentData().toLongLong(), 1);
-    find<QLineEdit>(editor.get(), u"txtLicFrameEditVersion"_s)->setText(u"5.1"_s);
+    QCOMPARE(findControl<QLineEdit>(editor.get(), u"txtLicFrameEditName"_s)->text(), u"Atlas Pro 5"_s);
+    QCOMPARE(findControl<QComboBox>(editor.get(), u"cmbLicFrameEditPassword"_s)->currentData().toLongLong(), 1);
+    QCOMPARE(findControl<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s)->currentData().toLongLong(), 1);
+    findControl<QLineEdit>(editor.get(), u"txtLicFrameEditVersion"_s)->setText(u"5.1"_s);
     m_app.messenger.answers.enqueue(Messenger::Answer::No);
-    click(editor.get(), u"cmdLicFrameEditLicSave"_s);
+    clickControl(editor.get(), u"cmdLicFrameEditLicSave"_s);
     QCOMPARE(m_app.messenger.last().text, u"Would you like to save changes made to the License Frame?"_s);
     QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Warning);
     QCOMPARE(value(u'c', u"version"_s, u"primary-key"_s, 1), u"5.0"_s);
     QVERIFY(!editor->saved());
-    click(editor.get(), u"cmdLicFrameEditLicSave"_s);
+    clickControl(editor.get(), u"cmdLicFrameEditLicSave"_s);
     QCOMPARE(m_app.messenger.last().text, u"The License Frame was modified successfully."_s);
     QCOMPARE(value(u'c', u"version"_s, u"primary-key"_s, 1), u"5.1"_s);
     QVERIFY(editor->saved());
 
     // Another frame's name is.
-    find<QLineEdit>(editor.get(), u"txtLicFrameEditName"_s)->setText(u"Atlas Viewer"_s);
-    click(editor.get(), u"cmdLicFrameEditLicSave"_s);
+    findControl<QLineEdit>(editor.get(), u"txtLicFrameEditName"_s)->setText(u"Atlas Viewer"_s);
+    clickControl(editor.get(), u"cmdLicFrameEditLicSave"_s);
     QCOMPARE(m_app.messenger.last().text,
         u"Another License Frame with the name you entered already exists.\nPlease enter a different License Frame Name to save."_s);
     QCOMPARE(value(u'c', u"license-frame-name"_s, u"primary-key"_s, 1), u"Atlas Pro 5"_s);
 
     auto adding = addEditor();
-    find<QLineEdit>(adding.get(), u"txtLicFrameEditName"_s)->setText(u"Atlas Pro 5"_s);
-    choose(find<QComboBox>(adding.get(), u"cmbLicFrameEditLicParam"_s), 0);
-    choose(find<QComboBox>(adding.get(), u"cmbLicFrameEditPassword"_s), 0);
+    findControl<QLineEdit>(adding.get(), u"txtLicFrameEditName"_s)->setText(u"Atlas Pro 5"_s);
+    choose(findControl<QComboBox>(adding.get(), u"cmbLicFrameEditLicParam"_s), 0);
+    choose(findControl<QComboBox>(adding.get(), u"cmbLicFrameEditPassword"_s), 0);
     const QString frames = count(u'c');
-    click(adding.get(), u"cmdLicFrameEditLicSave"_s);
+    clickControl(adding.get(), u"cmdLicFrameEditLicSave"_s);
     QCOMPARE(m_app.messenger.last().text,
         u"A License Frame with the name you entered already exists.\nPlease enter a different License Frame Name to save."_s);
     QCOMPARE(count(u'c'), frames);
-    QVERIFY(!find<QPushButton>(adding.get(), u"cmdLicFrameEditLicProducts"_s)->isEnabled());
+    QVERIFY(!findControl<QPushButton>(adding.get(), u"cmdLicFrameEditLicProducts"_s)->isEnabled());
 }
 
 void TestLicenseFrames::parameterSetUsedByAFrameIsNotDeleted()
 {
     auto editor = editEditor(1);
-    auto* sets = find<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s);
+    auto* sets = findControl<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s);
     choose(sets, positionOf(sets, 2)); // used by frame 2 alone
     const int entries = sets->count();
-    click(editor.get(), u"cmdLicFrameEditDeleteParam"_s);
+    clickControl(editor.get(), u"cmdLicFrameEditDeleteParam"_s);
     QCOMPARE(m_app.messenger.shown.size(), 2);
     QCOMPARE(m_app.messenger.shown[0].text,
         u"This action will delete the selected License Parameter Set. Would you like to continue?"_s);
@@ -319,16 +309,16 @@ void TestLicenseFrames::parameterSetUsedByAFrameIsNotDeleted()
     QCOMPARE(value(u'b', u"parameter-set-name"_s, u"primary-key"_s, 2), u"Perpetual five seats"_s);
 
     // The same for a password, and a free password is deleted.
-    auto* passwords = find<QComboBox>(editor.get(), u"cmbLicFrameEditPassword"_s);
+    auto* passwords = findControl<QComboBox>(editor.get(), u"cmbLicFrameEditPassword"_s);
     choose(passwords, positionOf(passwords, 1));
-    click(editor.get(), u"cmdLicFrameEditDelPwd"_s);
+    clickControl(editor.get(), u"cmdLicFrameEditDelPwd"_s);
     QVERIFY(m_app.messenger.last().text.startsWith(
         u"License Password can not be deleted. This License Password is associated with 2 License Frames."_s));
     sql(u"UPDATE "_s + m_app.context->schema.table(u'c') + u" SET "_s
         + m_app.context->schema.column(u'c', u"password-foreign-key"_s) + u" = 1 WHERE "_s
         + m_app.context->schema.column(u'c', u"primary-key"_s) + u" = 2"_s);
     choose(passwords, positionOf(passwords, 2));
-    click(editor.get(), u"cmdLicFrameEditDelPwd"_s);
+    clickControl(editor.get(), u"cmdLicFrameEditDelPwd"_s);
     QCOMPARE(m_app.messenger.last().text, u"Selected License Password was deleted successfully."_s);
     QCOMPARE(positionOf(passwords, 2), -1);
     QCOMPARE(passwords->currentData().toLongLong(), 1); // the frame's own password
@@ -356,15 +346,15 @@ void TestLicenseFrames::frameWithoutParameterSetHasNoDetails()
     details.setUse(LicenseFrameViewDialog::Frame, LicenseFrameViewDialog::View, 2, u" License Frame"_s,
         u"License Frame Details:"_s);
     QCOMPARE(details.fillFromDatabase(), 1);
-    auto* grid = find<QTableWidget>(&details, u"msfgrdLicenseFrameView"_s);
+    auto* grid = findControl<QTableWidget>(&details, u"msfgrdLicenseFrameView"_s);
     QCOMPARE(grid->rowCount(), 24);
     QCOMPARE(grid->item(7, 0)->text(), u"Password Hint: Password"_s);
     QCOMPARE(cell(details, 7), u" : correct-horse-battery"_s); // the hint is NULL
     QCOMPARE(cell(details, 11), u"True"_s);
     QCOMPARE(cell(details, 12), u"False"_s);
     QCOMPARE(grid->item(23, 0)->text(), u"Parameter Set Description"_s);
-    QVERIFY(!find<QPushButton>(&details, u"cmdLicenseFrameViewOK"_s)->isVisibleTo(&details));
-    QCOMPARE(find<QPushButton>(&details, u"cmdLicenseFrameViewCancel"_s)->text(), u"Close"_s);
+    QVERIFY(!findControl<QPushButton>(&details, u"cmdLicenseFrameViewOK"_s)->isVisibleTo(&details));
+    QCOMPARE(findControl<QPushButton>(&details, u"cmdLicenseFrameViewCancel"_s)->text(), u"Close"_s);
     // In view mode no cell opens an editor.
     grid->setCurrentCell(1, 1);
     QTest::keyClick(grid, Qt::Key_F2);
@@ -376,8 +366,8 @@ void TestLicenseFrames::framesWithMissingRecordsAreListedAndRepaired()
     MainWindow window(*m_app.context);
     window.setUrlOpener([](const QUrl&) { return true; });
     window.show();
-    click(&window, u"cmdMLicFrame"_s);
-    auto* list = find<QTreeView>(&window, u"lvLicFrame"_s);
+    clickControl(&window, u"cmdMLicFrame"_s);
+    auto* list = findControl<QTreeView>(&window, u"lvLicFrame"_s);
     auto* model = static_cast<CheckableRowModel*>(list->model());
     QCOMPARE(model->rowCount(), 4);
     const int borealis = 2;
@@ -396,15 +386,15 @@ void TestLicenseFrames::framesWithMissingRecordsAreListedAndRepaired()
     model->setChecked(borealis, true);
     bool edited = false;
     whenModal([&](QWidget* editor) {
-        auto* sets = find<QComboBox>(editor, u"cmbLicFrameEditLicParam"_s);
+        auto* sets = findControl<QComboBox>(editor, u"cmbLicFrameEditLicParam"_s);
         QCOMPARE(sets->currentIndex(), -1);
-        QCOMPARE(find<QLineEdit>(editor, u"txtLicFrameEditName"_s)->text(), u"Borealis Suite"_s);
+        QCOMPARE(findControl<QLineEdit>(editor, u"txtLicFrameEditName"_s)->text(), u"Borealis Suite"_s);
         choose(sets, positionOf(sets, 3));
-        click(editor, u"cmdLicFrameEditLicSave"_s);
+        clickControl(editor, u"cmdLicFrameEditLicSave"_s);
         edited = m_app.messenger.last().text == u"The License Frame was modified successfully."_s;
-        click(editor, u"cmdLicFrameEditLicCancel"_s);
+        clickControl(editor, u"cmdLicFrameEditLicCancel"_s);
     });
-    click(&window, u"cmdLicFrameEdit"_s);
+    clickControl(&window, u"cmdLicFrameEdit"_s);
     QVERIFY(edited);
     QCOMPARE(model->row(borealis).text(10), u"3"_s);
     QCOMPARE(model->row(borealis).text(11), u"Trial 30 days"_s);
@@ -420,8 +410,8 @@ void TestLicenseFrames::storedFlagTextReadsTrue()
     MainWindow window(*m_app.context);
     window.setUrlOpener([](const QUrl&) { return true; });
     window.show();
-    click(&window, u"cmdMLicFrame"_s);
-    auto* model = static_cast<CheckableRowModel*>(find<QTreeView>(&window, u"lvLicFrame"_s)->model());
+    clickControl(&window, u"cmdMLicFrame"_s);
+    auto* model = listRows(&window, u"lvLicFrame"_s);
     QCOMPARE(model->row(1).text(0), u"2"_s);
     QCOMPARE(model->row(1).text(13), u"True"_s);
 
@@ -432,7 +422,7 @@ void TestLicenseFrames::storedFlagTextReadsTrue()
     QCOMPARE(cell(dialog, 3), u"True"_s);
     // Saving another change keeps the flag true.
     typeIntoCell(dialog, 4, u"SEATS=6"_s);
-    click(&dialog, u"cmdLicenseFrameViewOK"_s);
+    clickControl(&dialog, u"cmdLicenseFrameViewOK"_s);
     QCOMPARE(m_app.messenger.last().text, u"The License Parameter was modified successfully."_s);
     QCOMPARE(value(u'b', u"use-end-date"_s, u"primary-key"_s, 2), u"1"_s);
     QCOMPARE(value(u'b', u"param1"_s, u"primary-key"_s, 2), u"SEATS=6"_s);
@@ -446,7 +436,7 @@ void TestLicenseFrames::saveTakesTheTextStillBeingTyped()
     QCOMPARE(dialog.fillFromDatabase(), 1);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    auto* grid = find<QTableWidget>(&dialog, u"msfgrdLicenseFrameView"_s);
+    auto* grid = findControl<QTableWidget>(&dialog, u"msfgrdLicenseFrameView"_s);
     // A click on the name opens the text editor over the value, its text all selected.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 0)).center());
     auto* editor = grid->findChild<QLineEdit*>(u"txtLicenseFrameView"_s);
@@ -456,7 +446,7 @@ void TestLicenseFrames::saveTakesTheTextStillBeingTyped()
     QTest::keyClicks(editor, u"Standard two years"_s);
     QVERIFY(!dialog.isChanged());
     // Pressed without the focus leaving the cell, as a shortcut key does.
-    find<QPushButton>(&dialog, u"cmdLicenseFrameViewOK"_s)->click();
+    findControl<QPushButton>(&dialog, u"cmdLicenseFrameViewOK"_s)->click();
     QCOMPARE(m_app.messenger.shown.size(), 2);
     QCOMPARE(m_app.messenger.shown[0].text,
         u"Would you like to save changes made to the License Parameter Set?"_s);
@@ -472,7 +462,7 @@ void TestLicenseFrames::choosingTheSameFlagChangesNothing()
         u" License Parameter Set"_s, u"License Parameter Set Details:"_s);
     QCOMPARE(dialog.fillFromDatabase(), 1);
     dialog.show();
-    auto* grid = find<QTableWidget>(&dialog, u"msfgrdLicenseFrameView"_s);
+    auto* grid = findControl<QTableWidget>(&dialog, u"msfgrdLicenseFrameView"_s);
     QCOMPARE(cell(dialog, 2), u"True"_s);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(2, 1)).center());
     auto* chooser = grid->findChild<QComboBox*>(u"cmbLicenseFrameViewTrueFalse"_s);
@@ -480,9 +470,9 @@ void TestLicenseFrames::choosingTheSameFlagChangesNothing()
     QCOMPARE(chooser->currentText(), u"True"_s);
     choose(chooser, 0);
     QVERIFY(!dialog.isChanged());
-    click(&dialog, u"cmdLicenseFrameViewOK"_s);
+    clickControl(&dialog, u"cmdLicenseFrameViewOK"_s);
     QCOMPARE(m_app.messenger.last().text, u"No changes have been made to the License Parameter Set."_s);
-    click(&dialog, u"cmdLicenseFrameViewDiscard"_s);
+    clickControl(&dialog, u"cmdLicenseFrameViewDiscard"_s);
     QCOMPARE(m_app.messenger.last().text, u"No changes have been made to the License Parameter Set."_s);
 
     // "False" changes it; Discard asks and puts the stored value back.
@@ -494,7 +484,7 @@ void TestLicenseFrames::choosingTheSameFlagChangesNothing()
     choose(chooser, 1);
     QVERIFY(dialog.isChanged());
     QCOMPARE(cell(dialog, 2), u"False"_s);
-    click(&dialog, u"cmdLicenseFrameViewDiscard"_s);
+    clickControl(&dialog, u"cmdLicenseFrameViewDiscard"_s);
     QCOMPARE(m_app.messenger.last().text,
         u"Are you sure you want to discard all the changes made to this License Parameter Set?"_s);
     QCOMPARE(cell(dialog, 2), u"True"_s);
@@ -509,7 +499,7 @@ void TestLicenseFrames::gridEditorOpensWithTheKeyboard()
     QCOMPARE(dialog.fillFromDatabase(), 1);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    auto* grid = find<QTableWidget>(&dialog, u"msfgrdLicenseFrameView"_s);
+    auto* grid = findControl<QTableWidget>(&dialog, u"msfgrdLicenseFrameView"_s);
     QVERIFY(!grid->accessibleName().isEmpty());
     // Typing opens the editor with the typed text; Enter commits it.
     grid->setFocus();
@@ -541,16 +531,16 @@ void TestLicenseFrames::newParameterSetNeedsAName()
     dialog.setUse(LicenseFrameViewDialog::ParameterSet, LicenseFrameViewDialog::Add, 0,
         u" License Parameter Set"_s, u"Add License Parameter Set:"_s);
     QCOMPARE(dialog.fillEmpty(), 1);
-    QCOMPARE(find<QPushButton>(&dialog, u"cmdLicenseFrameViewOK"_s)->text(), u"Save License Parameter Set"_s);
-    QCOMPARE(find<QPushButton>(&dialog, u"cmdLicenseFrameViewCancel"_s)->text(), u"Cancel"_s);
+    QCOMPARE(findControl<QPushButton>(&dialog, u"cmdLicenseFrameViewOK"_s)->text(), u"Save License Parameter Set"_s);
+    QCOMPARE(findControl<QPushButton>(&dialog, u"cmdLicenseFrameViewCancel"_s)->text(), u"Cancel"_s);
     QCOMPARE(cell(dialog, 2), u"False"_s);
     dialog.show();
     typeIntoCell(dialog, 4, u"SEATS=2"_s);
-    click(&dialog, u"cmdLicenseFrameViewOK"_s);
+    clickControl(&dialog, u"cmdLicenseFrameViewOK"_s);
     QCOMPARE(m_app.messenger.last().text,
         u"Please note the following before saving this License Parameter Set:\nEnter a name for this License Parameter Set."_s);
     typeIntoCell(dialog, 1, u"Only a name"_s);
-    click(&dialog, u"cmdLicenseFrameViewOK"_s);
+    clickControl(&dialog, u"cmdLicenseFrameViewOK"_s);
     QCOMPARE(m_app.messenger.last().text, u"The new License Parameter was saved successfully."_s);
     QCOMPARE(dialog.parameterSetId(), 4);
     QCOMPARE(value(u'b', u"use-start-date"_s, u"primary-key"_s, 4), u"0"_s);
@@ -562,26 +552,26 @@ void TestLicenseFrames::passwordEditorRules()
     PasswordEditor editor(*m_app.context);
     editor.setPasswordId(1);
     QCOMPARE(editor.load(), 1);
-    auto* password = find<QLineEdit>(&editor, u"txtLicPwdEditPwd"_s);
+    auto* password = findControl<QLineEdit>(&editor, u"txtLicPwdEditPwd"_s);
     QCOMPARE(password->text(), u"Tr0ub4dor&3"_s);
-    click(&editor, u"cmdLicPwdEditSave"_s);
+    clickControl(&editor, u"cmdLicPwdEditSave"_s);
     QCOMPARE(m_app.messenger.last().text,
         u"No changes have been made to the License Password or Password hint."_s);
     // A character typed and deleted again is a change.
     QTest::keyClick(password, Qt::Key_End);
     QTest::keyClicks(password, u"x"_s);
     QTest::keyClick(password, Qt::Key_Backspace);
-    find<QLineEdit>(&editor, u"txtLicPwdEditPwdHint"_s)->clear();
-    click(&editor, u"cmdLicPwdEditSave"_s);
+    findControl<QLineEdit>(&editor, u"txtLicPwdEditPwdHint"_s)->clear();
+    clickControl(&editor, u"cmdLicPwdEditSave"_s);
     QCOMPARE(m_app.messenger.last().text,
         u"Please note the following before saving this License Password:\nEnter a License Password Hint."_s);
-    find<QLineEdit>(&editor, u"txtLicPwdEditPwdHint"_s)->setText(u"the pony"_s);
+    findControl<QLineEdit>(&editor, u"txtLicPwdEditPwdHint"_s)->setText(u"the pony"_s);
     password->setText(u"1234567"_s);
-    click(&editor, u"cmdLicPwdEditSave"_s);
+    clickControl(&editor, u"cmdLicPwdEditSave"_s);
     QCOMPARE(m_app.messenger.last().text,
         u"Please note the following before saving this License Password:\nLicense Password must be between 8 to 16 characters."_s);
     password->setText(u"12345678"_s);
-    click(&editor, u"cmdLicPwdEditSave"_s);
+    clickControl(&editor, u"cmdLicPwdEditSave"_s);
     QCOMPARE(m_app.messenger.last().text, u"The changes to this License Password were saved successfully."_s);
     QCOMPARE(value(u'h', u"password-hint"_s, u"primary-key"_s, 1), u"the pony"_s);
 
@@ -594,9 +584,9 @@ void TestLicenseFrames::passwordEditorRules()
     // The frame editor's list follows the display option.
     m_app.context->options.licensePasswordDisplay = 1;
     auto frameEditor = editEditor(1);
-    auto* list = find<QComboBox>(frameEditor.get(), u"cmbLicFrameEditPassword"_s);
+    auto* list = findControl<QComboBox>(frameEditor.get(), u"cmbLicFrameEditPassword"_s);
     QCOMPARE(list->currentText(), u" the pony: 12345678"_s);
-    QCOMPARE(find<QLabel>(frameEditor.get(), u"lblLicFrameEditPwdcmbText"_s)->text(),
+    QCOMPARE(findControl<QLabel>(frameEditor.get(), u"lblLicFrameEditPwdcmbText"_s)->text(),
         u"(Password Hint: Password)"_s);
 }
 
@@ -605,22 +595,22 @@ void TestLicenseFrames::productIdMustBeNumeric()
     auto dialog = productsOf(1);
     QCOMPARE(products(*dialog)->rowCount(), 1);
     QVERIFY(products(*dialog)->isChecked(0));
-    QTest::keyClicks(find<QLineEdit>(dialog.get(), u"txtProductsProdId"_s), u"12a"_s);
-    QVERIFY(find<QRadioButton>(dialog.get(), u"optProductsProdId"_s)->isChecked());
-    click(dialog.get(), u"cmdProductsLoad"_s);
+    QTest::keyClicks(findControl<QLineEdit>(dialog.get(), u"txtProductsProdId"_s), u"12a"_s);
+    QVERIFY(findControl<QRadioButton>(dialog.get(), u"optProductsProdId"_s)->isChecked());
+    clickControl(dialog.get(), u"cmdProductsLoad"_s);
     QCOMPARE(m_app.messenger.last().text,
         u"Please do the following before pressing this button:\nEnter a numeric value for Product Id."_s);
     QCOMPARE(products(*dialog)->rowCount(), 1); // the frame's own products only
-    QTest::keyClicks(find<QLineEdit>(dialog.get(), u"txtProductsProdName"_s), u" "_s);
-    click(dialog.get(), u"cmdProductsAllLoad"_s);
+    QTest::keyClicks(findControl<QLineEdit>(dialog.get(), u"txtProductsProdName"_s), u" "_s);
+    clickControl(dialog.get(), u"cmdProductsAllLoad"_s);
     QCOMPARE(m_app.messenger.last().text,
         u"Please do the following before pressing this button:\nEnter a value for Product Name."_s);
 
     // Loading twice never lists a product twice.
-    find<QRadioButton>(dialog.get(), u"optProductsAll"_s)->setChecked(true);
-    click(dialog.get(), u"cmdProductsAllLoad"_s);
+    findControl<QRadioButton>(dialog.get(), u"optProductsAll"_s)->setChecked(true);
+    clickControl(dialog.get(), u"cmdProductsAllLoad"_s);
     const int rows = products(*dialog)->rowCount();
-    click(dialog.get(), u"cmdProductsAllLoad"_s);
+    clickControl(dialog.get(), u"cmdProductsAllLoad"_s);
     QCOMPARE(products(*dialog)->rowCount(), rows);
     QStringList ids;
     for (int row = 0; row < rows; ++row)
@@ -632,15 +622,15 @@ void TestLicenseFrames::productIdMustBeNumeric()
 void TestLicenseFrames::productOfAnotherFrameStaysWhenDeclined()
 {
     auto dialog = productsOf(1);
-    click(dialog.get(), u"cmdProductsAllLoad"_s);
-    QVERIFY(!find<QPushButton>(dialog.get(), u"cmdProductsDiscard"_s)->isEnabled());
+    clickControl(dialog.get(), u"cmdProductsAllLoad"_s);
+    QVERIFY(!findControl<QPushButton>(dialog.get(), u"cmdProductsDiscard"_s)->isEnabled());
     setProductChecked(*dialog, u"2"_s, true); // Atlas Viewer's
     setProductChecked(*dialog, u"4"_s, true); // nobody's
-    QVERIFY(find<QPushButton>(dialog.get(), u"cmdProductsDiscard"_s)->isEnabled());
+    QVERIFY(findControl<QPushButton>(dialog.get(), u"cmdProductsDiscard"_s)->isEnabled());
     m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
     m_app.messenger.answers.enqueue(Messenger::Answer::No);
     m_app.messenger.clear();
-    click(dialog.get(), u"cmdProductsSave"_s);
+    clickControl(dialog.get(), u"cmdProductsSave"_s);
     QCOMPARE(m_app.messenger.shown.size(), 3);
     QVERIFY(m_app.messenger.shown[1].text.startsWith(
         u"Warning: The product with Id: 2 and name: 'Atlas Viewer License' is already associated with License Frame: 'Atlas Viewer'.\n"_s));
@@ -650,8 +640,8 @@ void TestLicenseFrames::productOfAnotherFrameStaysWhenDeclined()
     QCOMPARE(value(u'k', u"license-frame-foreign-key"_s, u"primary-key"_s, 2), u"2"_s);
     QCOMPARE(value(u'k', u"license-frame-foreign-key"_s, u"primary-key"_s, 4), u"1"_s);
     QCOMPARE(products(*dialog)->rowCount(), 2); // the frame's own products, reloaded
-    QVERIFY(!find<QPushButton>(dialog.get(), u"cmdProductsDiscard"_s)->isEnabled());
-    click(dialog.get(), u"cmdProductsSave"_s);
+    QVERIFY(!findControl<QPushButton>(dialog.get(), u"cmdProductsDiscard"_s)->isEnabled());
+    clickControl(dialog.get(), u"cmdProductsSave"_s);
     QCOMPARE(m_app.messenger.last().text,
         u"No changes have been made to the associated products with the License Frame."_s);
 }
@@ -660,23 +650,23 @@ void TestLicenseFrames::uncheckedOwnProductIsDissociated()
 {
     auto dialog = productsOf(1);
     setProductChecked(*dialog, u"1"_s, false);
-    click(dialog.get(), u"cmdProductsDiscard"_s);
+    clickControl(dialog.get(), u"cmdProductsDiscard"_s);
     QVERIFY(products(*dialog)->isChecked(productRow(*dialog, u"1"_s)));
     setProductChecked(*dialog, u"1"_s, false);
-    click(dialog.get(), u"cmdProductsSave"_s);
+    clickControl(dialog.get(), u"cmdProductsSave"_s);
     QCOMPARE(m_app.messenger.last().text,
         u"Changes to associated products with the License Frame were saved successfully."_s);
     QCOMPARE(value(u'k', u"license-frame-foreign-key"_s, u"primary-key"_s, 1), QString());
     QCOMPARE(productRow(*dialog, u"1"_s), -1);
-    click(dialog.get(), u"cmdProductsLoad"_s);
+    clickControl(dialog.get(), u"cmdProductsLoad"_s);
     const int row = productRow(*dialog, u"1"_s);
     QVERIFY(row >= 0);
     QVERIFY(!products(*dialog)->isChecked(row));
     QCOMPARE(products(*dialog)->row(row).text(2), QString());
     QCOMPARE(products(*dialog)->row(row).text(3), u"Yes"_s);
     // The software-only choice is kept when the dialog closes.
-    find<QCheckBox>(dialog.get(), u"chkProductsSoftware"_s)->setChecked(true);
-    click(dialog.get(), u"cmdProductsCancel"_s);
+    findControl<QCheckBox>(dialog.get(), u"chkProductsSoftware"_s)->setChecked(true);
+    clickControl(dialog.get(), u"cmdProductsCancel"_s);
     QCOMPARE(m_software, 1);
 }
 
@@ -685,47 +675,47 @@ void TestLicenseFrames::frameIsCreatedAssociatedChangedAndDeleted()
     MainWindow window(*m_app.context);
     window.setUrlOpener([](const QUrl&) { return true; });
     window.show();
-    click(&window, u"cmdMLicFrame"_s);
-    auto* model = static_cast<CheckableRowModel*>(find<QTreeView>(&window, u"lvLicFrame"_s)->model());
+    clickControl(&window, u"cmdMLicFrame"_s);
+    auto* model = listRows(&window, u"lvLicFrame"_s);
     QCOMPARE(model->rowCount(), 4);
 
     bool created = false;
     whenModal([&](QWidget* editor) {
         QCOMPARE(editor->windowTitle(), u" Add License Frame"_s);
-        QTest::keyClicks(find<QLineEdit>(editor, u"txtLicFrameEditName"_s), u"Nimbus Cloud"_s);
-        QTest::keyClicks(find<QLineEdit>(editor, u"txtLicFrameEditAppName"_s), u"Nimbus"_s);
-        QTest::keyClicks(find<QLineEdit>(editor, u"txtLicFrameEditLicPassword"_s), u"nimbus-2026"_s);
-        QTest::keyClicks(find<QLineEdit>(editor, u"txtLicFrameEditPasswordHint"_s), u"cloud year"_s);
+        QTest::keyClicks(findControl<QLineEdit>(editor, u"txtLicFrameEditName"_s), u"Nimbus Cloud"_s);
+        QTest::keyClicks(findControl<QLineEdit>(editor, u"txtLicFrameEditAppName"_s), u"Nimbus"_s);
+        QTest::keyClicks(findControl<QLineEdit>(editor, u"txtLicFrameEditLicPassword"_s), u"nimbus-2026"_s);
+        QTest::keyClicks(findControl<QLineEdit>(editor, u"txtLicFrameEditPasswordHint"_s), u"cloud year"_s);
         // A new Parameter Set, added from the editor and chosen in its list at once.
         whenModal([&](QWidget* grid) {
             typeIntoCell(*static_cast<LicenseFrameViewDialog*>(grid), 1, u"Nimbus set"_s);
-            auto* table = find<QTableWidget>(grid, u"msfgrdLicenseFrameView"_s);
+            auto* table = findControl<QTableWidget>(grid, u"msfgrdLicenseFrameView"_s);
             table->setCurrentCell(2, 1);
             QTest::keyClick(table, Qt::Key_F2);
             auto* chooser = table->findChild<QComboBox*>(u"cmbLicenseFrameViewTrueFalse"_s);
             QVERIFY(chooser);
             choose(chooser, 0);
-            click(grid, u"cmdLicenseFrameViewOK"_s);
+            clickControl(grid, u"cmdLicenseFrameViewOK"_s);
         });
-        click(editor, u"cmdLicFrameEditAddParam"_s);
-        auto* sets = find<QComboBox>(editor, u"cmbLicFrameEditLicParam"_s);
+        clickControl(editor, u"cmdLicFrameEditAddParam"_s);
+        auto* sets = findControl<QComboBox>(editor, u"cmbLicFrameEditLicParam"_s);
         QCOMPARE(sets->currentText(), u" Nimbus set"_s);
-        QVERIFY(!find<QPushButton>(editor, u"cmdLicFrameEditLicProducts"_s)->isEnabled());
-        click(editor, u"cmdLicFrameEditLicSave"_s);
+        QVERIFY(!findControl<QPushButton>(editor, u"cmdLicFrameEditLicProducts"_s)->isEnabled());
+        clickControl(editor, u"cmdLicFrameEditLicSave"_s);
         QCOMPARE(m_app.messenger.last().text,
             u"The new License Frame and the new License Password were saved successfully."_s);
         // Its products, at once.
         whenModal([&](QWidget* products) {
-            click(products, u"cmdProductsLoad"_s);
+            clickControl(products, u"cmdProductsLoad"_s);
             setProductChecked(*static_cast<ProductsDialog*>(products), u"4"_s, true);
-            click(products, u"cmdProductsSave"_s);
-            click(products, u"cmdProductsCancel"_s);
+            clickControl(products, u"cmdProductsSave"_s);
+            clickControl(products, u"cmdProductsCancel"_s);
         });
-        click(editor, u"cmdLicFrameEditLicProducts"_s);
+        clickControl(editor, u"cmdLicFrameEditLicProducts"_s);
         created = true;
-        click(editor, u"cmdLicFrameEditLicCancel"_s);
+        clickControl(editor, u"cmdLicFrameEditLicCancel"_s);
     });
-    click(&window, u"cmdLicFrameAdd"_s);
+    clickControl(&window, u"cmdLicFrameAdd"_s);
     QVERIFY(created);
     QCOMPARE(model->rowCount(), 5);
     const int row = 4;
@@ -740,27 +730,27 @@ void TestLicenseFrames::frameIsCreatedAssociatedChangedAndDeleted()
     // Viewed in its details, then changed.
     bool viewed = false;
     whenModal([&](QWidget* details) {
-        viewed = find<QTableWidget>(details, u"msfgrdLicenseFrameView"_s)->item(1, 1)->text()
+        viewed = findControl<QTableWidget>(details, u"msfgrdLicenseFrameView"_s)->item(1, 1)->text()
             == u"Nimbus Cloud"_s;
-        click(details, u"cmdLicenseFrameViewCancel"_s);
+        clickControl(details, u"cmdLicenseFrameViewCancel"_s);
     });
-    emit find<QTreeView>(&window, u"lvLicFrame"_s)->doubleClicked(model->index(row, 0));
+    emit findControl<QTreeView>(&window, u"lvLicFrame"_s)->doubleClicked(model->index(row, 0));
     QVERIFY(viewed);
 
     model->setChecked(row, true);
     whenModal([&](QWidget* editor) {
-        QCOMPARE(find<QLineEdit>(editor, u"txtLicFrameEditName"_s)->text(), u"Nimbus Cloud"_s);
-        auto* version = find<QLineEdit>(editor, u"txtLicFrameEditVersion"_s);
+        QCOMPARE(findControl<QLineEdit>(editor, u"txtLicFrameEditName"_s)->text(), u"Nimbus Cloud"_s);
+        auto* version = findControl<QLineEdit>(editor, u"txtLicFrameEditVersion"_s);
         QTest::keyClicks(version, u"2.0"_s);
-        click(editor, u"cmdLicFrameEditLicSave"_s);
-        click(editor, u"cmdLicFrameEditLicCancel"_s);
+        clickControl(editor, u"cmdLicFrameEditLicSave"_s);
+        clickControl(editor, u"cmdLicFrameEditLicCancel"_s);
     });
-    click(&window, u"cmdLicFrameEdit"_s);
+    clickControl(&window, u"cmdLicFrameEdit"_s);
     QCOMPARE(model->row(row).text(6), u"2.0"_s);
 
     // And deleted.
     model->setChecked(row, true);
-    click(&window, u"cmdLicFrameDelete"_s);
+    clickControl(&window, u"cmdLicFrameDelete"_s);
     QCOMPARE(m_app.messenger.last().text, u"Selected License Frame was deleted successfully."_s);
     QCOMPARE(model->rowCount(), 4);
 }
@@ -770,24 +760,24 @@ void TestLicenseFrames::licenseKeysViewShowsTheChosenFrame()
     MainWindow window(*m_app.context);
     window.setUrlOpener([](const QUrl&) { return true; });
     window.show();
-    click(&window, u"cmdMLicense"_s);
-    auto* frames = find<QComboBox>(&window, u"cmbLicenseFrame"_s);
+    clickControl(&window, u"cmdMLicense"_s);
+    auto* frames = findControl<QComboBox>(&window, u"cmbLicenseFrame"_s);
     choose(frames, 0);
     m_app.messenger.clear();
-    auto* view = find<QPushButton>(&window, u"cmdViewLicParams"_s);
+    auto* view = findControl<QPushButton>(&window, u"cmdViewLicParams"_s);
     view->setEnabled(true);
-    click(&window, u"cmdViewLicParams"_s);
+    clickControl(&window, u"cmdViewLicParams"_s);
     QCOMPARE(
         m_app.messenger.last().text, u"Please select a License Frame from the dropdown to view details."_s);
 
     choose(frames, positionOf(frames, 2));
     QString shown;
     whenModal([&](QWidget* details) {
-        shown = find<QTableWidget>(details, u"msfgrdLicenseFrameView"_s)->item(1, 1)->text();
-        QVERIFY(!find<QPushButton>(details, u"cmdLicenseFrameViewDiscard"_s)->isVisible());
-        click(details, u"cmdLicenseFrameViewCancel"_s);
+        shown = findControl<QTableWidget>(details, u"msfgrdLicenseFrameView"_s)->item(1, 1)->text();
+        QVERIFY(!findControl<QPushButton>(details, u"cmdLicenseFrameViewDiscard"_s)->isVisible());
+        clickControl(details, u"cmdLicenseFrameViewCancel"_s);
     });
-    click(&window, u"cmdViewLicParams"_s);
+    clickControl(&window, u"cmdViewLicParams"_s);
     QCOMPARE(shown, u"Atlas Viewer"_s);
 }
 

@@ -54,7 +54,7 @@ private:
     }
     CheckableRowModel* keys()
     {
-        return static_cast<CheckableRowModel*>(child<QTreeView>(u"lvLicense"_s)->model());
+        return listRows(m_window.get(), u"lvLicense"_s);
     }
     void search()
     {
@@ -118,7 +118,6 @@ void TestLicenseKeyDialogs::init()
     m_app.context->defaultEndDate = QDate::currentDate();
     m_app.context->defaultStartDate = QDate::currentDate().addDays(-30);
     m_window = showMainWindow(*m_app.context);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     search();
 }
 

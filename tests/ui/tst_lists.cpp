@@ -50,11 +50,10 @@ private slots:
     void valuesWrittenInMatchAsBound();
 
 private:
-    std::unique_ptr<MainWindow> openWindow();
     template <typename T> T* child(const QString& name) { return findControl<T>(m_window.get(), name); }
     CheckableRowModel* model(const QString& listName)
     {
-        return static_cast<CheckableRowModel*>(child<QTreeView>(listName)->model());
+        return listRows(m_window.get(), listName);
     }
     QStringList column(const QString& listName, int column)
     {
@@ -107,14 +106,6 @@ void TestLists::cleanup()
     m_window.reset();
 }
 
-std::unique_ptr<MainWindow> TestLists::openWindow()
-{
-    auto window = showMainWindow(*m_app.context);
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        qWarning("the main window was not exposed");
-    return window;
-}
-
 // Frame names and descriptions with quotes, commas, a line break, non-Latin-1 letters and values a
 // spreadsheet would take for formulas; the list shows four of its columns, one of them moved.
 void TestLists::exportMatchesTheListAsShown()
@@ -131,7 +122,7 @@ void TestLists::exportMatchesTheListAsShown()
     execute(update.arg(x.bare(u'c', u"version"_s)), { Param::Text(u"-2.5"_s), Param::Int(4) });
     execute(update.arg(x.bare(u'c', u"description"_s)), { Param::Text(u"@risk + more"_s), Param::Int(4) });
 
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     m_window->ShowView(MainWindow::LicenseFramesCode);
     m_window->licenseFramesView()->Search();
     QTreeView* list = child<QTreeView>(u"lvLicFrame"_s);
@@ -159,7 +150,7 @@ void TestLists::exportMatchesTheListAsShown()
 
 void TestLists::exportOfCheckedRowsThroughTheDialogs()
 {
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     m_window->ShowView(MainWindow::OrdersCode);
     m_window->ordersView()->Search();
     CheckableRowModel* orders = model(u"lvOrder"_s);
@@ -212,7 +203,7 @@ void TestLists::exportOfCheckedRowsThroughTheDialogs()
 
 void TestLists::cancelledExportLeavesNoFile()
 {
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     m_window->licenseKeysView()->Search();
     QTreeView* list = child<QTreeView>(u"lvLicense"_s);
     QVERIFY(list->model()->rowCount() > 0);
@@ -313,7 +304,7 @@ void TestLists::sortKeys()
 
 void TestLists::headerClickSortsInPlace()
 {
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     m_window->ShowView(MainWindow::OrdersCode);
     OrdersView* view = m_window->ordersView();
     view->Search();
@@ -376,7 +367,7 @@ void TestLists::textSortsInLocaleOrder()
     execute(u"UPDATE "_s + x.table(u'f') + u" SET "_s + x.bare(u'f', u"last-name"_s) + u" = ? WHERE "_s
             + x.bare(u'f', u"primary-key"_s) + u" = ?"_s,
         { Param::Text(u"de la Cruz"_s), Param::Int(7) });
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     m_window->ShowView(MainWindow::OrdersCode);
     child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->setChecked(false);
     m_window->ordersView()->Search();
@@ -393,7 +384,7 @@ void TestLists::stoppedFillIsConsistentAndSearchAgainListsAll()
     constexpr int Added = 20000;
     addLicenseKeys(Added);
     const int all = Added + 11;
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     LicenseKeysView* view = m_window->licenseKeysView();
     QTreeView* list = child<QTreeView>(u"lvLicense"_s);
     CheckableRowModel* rows = model(u"lvLicense"_s);
@@ -439,7 +430,7 @@ void TestLists::commandDuringFillWaitsForTheWholeList()
     constexpr int Added = 20000;
     addLicenseKeys(Added);
     const int all = Added + 11;
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     LicenseKeysView* view = m_window->licenseKeysView();
     CheckableRowModel* rows = model(u"lvLicense"_s);
 
@@ -465,7 +456,7 @@ void TestLists::viewSwitchWaitsForTheWholeList()
 {
     constexpr int Added = 20000;
     addLicenseKeys(Added);
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     child<QPushButton>(u"cmdLicenseReload"_s)->click();
     QVERIFY(m_window->licenseKeysView()->isFilling());
     m_window->ShowView(MainWindow::OrdersCode);

@@ -53,13 +53,12 @@ private:
     void openWindow()
     {
         m_window = showMainWindow(*m_app.context);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
     template <typename T> T* child(const QString& name) { return findControl<T>(m_window.get(), name); }
     void click(const QString& name) { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
     CheckableRowModel* model(const QString& listName)
     {
-        return static_cast<CheckableRowModel*>(child<QTreeView>(listName)->model());
+        return listRows(m_window.get(), listName);
     }
     QString logText() const
     {

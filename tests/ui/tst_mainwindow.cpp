@@ -47,7 +47,6 @@ private slots:
     void altAndALetterOpensItsMenu();
 
 private:
-    std::unique_ptr<MainWindow> openWindow();
     template <typename T> T* child(const QString& name) { return findControl<T>(m_window.get(), name); }
     void click(const QString& name) { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
     void choose(const QString& comboName, int position)
@@ -58,7 +57,7 @@ private:
     }
     CheckableRowModel* model(const QString& listName)
     {
-        return static_cast<CheckableRowModel*>(child<QTreeView>(listName)->model());
+        return listRows(m_window.get(), listName);
     }
     QStringList column(const QString& listName, int column)
     {
@@ -104,17 +103,9 @@ void TestMainWindow::cleanup()
     m_window.reset();
 }
 
-std::unique_ptr<MainWindow> TestMainWindow::openWindow()
-{
-    auto window = showMainWindow(*m_app.context);
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        qWarning("the main window was not exposed");
-    return window;
-}
-
 void TestMainWindow::firstStartWithEmptyPreferences()
 {
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     QCOMPARE(m_window->windowTitle(), u" Tessaly Desktop"_s);
     QCOMPARE(m_window->currentWindowCode(), 0);
     QCOMPARE(child<QDateEdit>(u"dtpLicenseStart"_s)->date(), QDate::currentDate().addDays(-30));
@@ -147,7 +138,7 @@ void TestMainWindow::rememberedOrderDateSearchesOnFirstShowingOnly()
 {
     setPreference(u"License List By"_s, u"Order date"_s);
     setPreference(u"License Start Date"_s, RecentOptions::dateText(QDate::currentDate().addDays(-90)));
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     QVERIFY(child<QRadioButton>(u"optLicenseDate"_s)->isChecked());
     QCOMPARE(model(u"lvLicense"_s)->rowCount(), 11);
 
@@ -185,13 +176,13 @@ void TestMainWindow::firstViewChoice()
     m_app.context->restricted = restricted;
     if (!lastWindow.isEmpty())
         setPreference(u"Last Window"_s, lastWindow);
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     QCOMPARE(m_window->currentWindowCode(), code);
 }
 
 void TestMainWindow::sortChangeRule()
 {
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     click(u"cmdMOrder"_s);
     QCOMPARE(model(u"lvOrder"_s)->rowCount(), 0);
     int before = m_statements;
@@ -210,7 +201,7 @@ void TestMainWindow::sortChangeRule()
 
 void TestMainWindow::licenseKeyFilters()
 {
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     choose(u"cmbLicenseFrame"_s, 1); // picking a frame searches at once
     QCOMPARE(column(u"lvLicense"_s, 0), (QStringList { u"1"_s, u"2"_s, u"3"_s }));
     QVERIFY(child<QPushButton>(u"cmdViewLicParams"_s)->isEnabled());
@@ -249,7 +240,7 @@ void TestMainWindow::licenseKeyFilters()
 
 void TestMainWindow::orderFiltersAndValues()
 {
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     click(u"cmdMOrder"_s);
     click(u"cmdOrderReload"_s); // software orders only, by default
     QCOMPARE(model(u"lvOrder"_s)->rowCount(), 10);
@@ -282,7 +273,7 @@ void TestMainWindow::orderFiltersAndValues()
 
 void TestMainWindow::todaysOrdersAreInARangeEndingToday()
 {
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     click(u"cmdMOrder"_s);
     child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->setChecked(false);
     child<QDateEdit>(u"dtpOrderStart"_s)->setDate(QDate::currentDate().addDays(-6));
@@ -295,7 +286,7 @@ void TestMainWindow::todaysOrdersAreInARangeEndingToday()
 
 void TestMainWindow::licenseFrameFiltersAndValues()
 {
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     click(u"cmdMLicFrame"_s);
     QCOMPARE(model(u"lvLicFrame"_s)->headerData(8, Qt::Horizontal).toString(), u"Password Hint"_s);
     QCOMPARE(cell(u"lvLicFrame"_s, u"1"_s, 8), u"the horse"_s);
@@ -330,7 +321,7 @@ void TestMainWindow::joinedTablesMayNameColumnsAlike()
     m_app.database.sql(u"ALTER TABLE license_passwords RENAME COLUMN password_id TO license_frame_id"_s);
     m_app.context->schema.setValue(u"customer-table"_s, u"primary-key-column-name"_s, u"license_key_id"_s);
     m_app.context->schema.setValue(u"password-table"_s, u"primary-key-column-name"_s, u"license_frame_id"_s);
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     click(u"cmdLicenseReload"_s);
     QCOMPARE(cell(u"lvLicense"_s, u"4"_s, 15), u"2"_s);
     QCOMPARE(cell(u"lvLicense"_s, u"12"_s, 15), u"5"_s);
@@ -341,7 +332,7 @@ void TestMainWindow::joinedTablesMayNameColumnsAlike()
 
 void TestMainWindow::selectAllAndClearAll()
 {
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     click(u"chkLicense"_s); // an empty list: nothing happens
     QCOMPARE(model(u"lvLicense"_s)->rowCount(), 0);
     click(u"chkLicense"_s);
@@ -396,7 +387,7 @@ void TestMainWindow::commandsAskForASelection()
     QFETCH(QString, command);
     QFETCH(int, checkedRows);
     QFETCH(QString, message);
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     click(view);
     click(search);
     const QString list = view == u"cmdMLicense" ? u"lvLicense"_s
@@ -414,7 +405,7 @@ void TestMainWindow::commandsAskForASelection()
 
 void TestMainWindow::licenseKeysAreDeleted()
 {
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     click(u"cmdLicenseReload"_s);
     model(u"lvLicense"_s)->setChecked(2, true); // key 3, whose line item has issued 2
     model(u"lvLicense"_s)->setChecked(3, true); // key 4
@@ -433,7 +424,7 @@ void TestMainWindow::licenseKeysAreDeleted()
 
 void TestMainWindow::licenseFrameDeleteIsRefusedOrConfirmed()
 {
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     click(u"cmdMLicFrame"_s);
     model(u"lvLicFrame"_s)->setChecked(0, true); // frame 1, with three keys
     click(u"cmdLicFrameDelete"_s);
@@ -454,7 +445,7 @@ void TestMainWindow::licenseFrameDeleteIsRefusedOrConfirmed()
 
 void TestMainWindow::preferencesSurviveARestart()
 {
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     click(u"cmdMOrder"_s);
     child<QDateEdit>(u"dtpOrderStart"_s)->setDate(QDate(2026, 2, 3));
     child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->setChecked(false);
@@ -468,7 +459,7 @@ void TestMainWindow::preferencesSurviveARestart()
     m_window.reset();
 
     m_app.context->local.startLastWindow = 1;
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     QCOMPARE(m_window->currentWindowCode(), 1);
     QCOMPARE(child<QDateEdit>(u"dtpOrderStart"_s)->date(), QDate(2026, 2, 3));
     QVERIFY(child<QRadioButton>(u"optOrderDate"_s)->isChecked());
@@ -486,7 +477,7 @@ void TestMainWindow::preferencesSurviveARestart()
 void TestMainWindow::restrictedUserCannotReachDataConfiguration()
 {
     m_app.context->restricted = true;
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     QVERIFY(!child<QPushButton>(u"cmdMDataConfiguration"_s)->isEnabled());
     QVERIFY(!child<QAction>(u"mnuVDataConfig"_s)->isEnabled());
     QVERIFY(!child<QAction>(u"mnuDataConfig"_s)->isEnabled());
@@ -498,14 +489,14 @@ void TestMainWindow::restrictedUserCannotReachDataConfiguration()
     QCOMPARE(m_window->currentWindowCode(), 0);
 
     m_app.context->restricted = false;
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     child<QAction>(u"mnuDataConfig"_s)->trigger();
     QCOMPARE(m_window->currentWindowCode(), 3);
 }
 
 void TestMainWindow::exitSequence()
 {
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     QSignalSpy finished(m_window.get(), &MainWindow::finished);
     m_app.messenger.answers.enqueue(Messenger::Answer::No);
     child<QAction>(u"mnuExit"_s)->trigger();
@@ -525,7 +516,7 @@ void TestMainWindow::exitSequence()
 
 void TestMainWindow::listsHaveAccessibleNames()
 {
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     QCOMPARE(child<QTreeView>(u"lvLicense"_s)->accessibleName(), u" License Key Console"_s);
     QCOMPARE(child<QTreeView>(u"lvOrder"_s)->accessibleName(), u" Order Console"_s);
     QCOMPARE(child<QTreeView>(u"lvLicFrame"_s)->accessibleName(), u" License Frame Console"_s);
@@ -535,7 +526,7 @@ void TestMainWindow::listsHaveAccessibleNames()
 // The keyboard reaches every menu: Alt with the underlined letter opens it.
 void TestMainWindow::altAndALetterOpensItsMenu()
 {
-    m_window = openWindow();
+    m_window = showMainWindow(*m_app.context);
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     auto* file = child<QMenu>(u"mnuFile"_s);

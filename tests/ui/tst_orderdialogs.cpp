@@ -49,7 +49,7 @@ private:
     }
     CheckableRowModel* orders()
     {
-        return static_cast<CheckableRowModel*>(child<QTreeView>(u"lvOrder"_s)->model());
+        return listRows(m_window.get(), u"lvOrder"_s);
     }
     // Shows every order and checks the rows of the given order numbers.
     void listAndCheck(const QStringList& numbers)
@@ -109,7 +109,6 @@ void TestOrderDialogs::init()
     m_app.context->defaultEndDate = QDate::currentDate();
     m_app.context->defaultStartDate = QDate::currentDate().addDays(-30);
     m_window = showMainWindow(*m_app.context);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     click(u"cmdMOrder"_s);
 }
 

@@ -121,7 +121,6 @@ void TestSettings::cleanup()
 void TestSettings::openWindow()
 {
     m_window = showMainWindow(*m_app.context);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
 DataConfigView* TestSettings::openDataConfiguration()

@@ -1,9 +1,9 @@
 // Sign-in, the first-administrator check and the user manager, driven through the real dialogs.
 #include "TestApp.h"
 #include "app/DesktopSession.h"
-#include "data/SignIn.h"
 #include "config/Cool.h"
 #include "core/AppInfo.h"
+#include "data/SignIn.h"
 #include "ui/common/CheckableRowModel.h"
 #include "ui/users/LoginDialog.h"
 #include "ui/users/UserEditor.h"

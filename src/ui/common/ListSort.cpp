@@ -188,26 +188,6 @@ namespace {
 
 } // namespace
 
-Kind kindOf(const std::vector<QByteArrayView>& packedRows, int column, const QLocale& locale)
-{
-    bool number = true, date = true;
-    const NumberReader numbers(locale);
-    DateReader dates(locale);
-    for (QByteArrayView packed : packedRows) {
-        const QByteArrayView text = cell(packed, column);
-        if (text.isEmpty())
-            continue;
-        double value = 0;
-        if (number && !numbers.read(text, &value))
-            number = false;
-        if (date && !dates.read(text, &value))
-            date = false;
-        if (!number && !date)
-            return Kind::Text;
-    }
-    return number ? Kind::Number : Kind::Date;
-}
-
 std::vector<int> order(const std::vector<QByteArrayView>& packedRows, int column, Qt::SortOrder direction,
     const QLocale& locale, const std::atomic<bool>* cancel)
 {

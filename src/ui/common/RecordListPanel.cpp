@@ -3,8 +3,9 @@
 #include "ListExport.h"
 #include "ListLoader.h"
 #include "ListSort.h"
-#include "data/AppContext.h"
+#include "NamedButton.h"
 #include "core/AppInfo.h"
+#include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/ResultSet.h"
 
@@ -121,9 +122,7 @@ QPushButton* RecordListPanel::createClearAll(const QString& name)
 
 QPushButton* RecordListPanel::button(const QString& name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(name);
-    return b;
+    return namedButton(name, caption, this);
 }
 
 QComboBox* RecordListPanel::combo(const QString& name)

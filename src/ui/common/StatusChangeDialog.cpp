@@ -2,9 +2,9 @@
 
 #include "CheckableRowModel.h"
 #include "StatusUndo.h"
-#include "data/AppContext.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
+#include "data/AppContext.h"
 #include "data/Records.h"
 #include "data/ResultSet.h"
 

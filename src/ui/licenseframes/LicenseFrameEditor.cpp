@@ -3,13 +3,14 @@
 #include "LicenseFrameViewDialog.h"
 #include "PasswordEditor.h"
 #include "ProductsDialog.h"
-#include "data/AppContext.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
+#include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/DeleteStatements.h"
 #include "data/ReadQueries.h"
 #include "data/WriteStatements.h"
+#include "ui/common/NamedButton.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -73,10 +74,7 @@ void LicenseFrameEditor::buildControls()
         return l;
     };
     const auto button = [this](const QString& name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
+        return namedButton(name, caption, this, false);
     };
 
     m_name = box(u"txtLicFrameEditName"_s);

@@ -3,10 +3,10 @@
 #include "LicenseFrameEditor.h"
 #include "LicenseFrameViewDialog.h"
 
-#include "data/AppContext.h"
 #include "config/RecentOptions.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
+#include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/DeleteStatements.h"
 #include "data/ListRows.h"

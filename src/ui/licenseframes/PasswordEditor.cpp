@@ -1,8 +1,8 @@
 #include "PasswordEditor.h"
 
-#include "data/AppContext.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
+#include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/ReadQueries.h"
 #include "data/WriteStatements.h"

@@ -1,12 +1,13 @@
 #include "ProductsDialog.h"
 
-#include "data/AppContext.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
+#include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/ReadQueries.h"
 #include "data/WriteStatements.h"
 #include "ui/common/CheckableRowModel.h"
+#include "ui/common/NamedButton.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -53,10 +54,7 @@ ProductsDialog::ProductsDialog(AppContext& context, qint16& softwareOnlyPreferen
         return edit;
     };
     const auto button = [this](const QString& name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
+        return namedButton(name, caption, this, false);
     };
 
     auto* title = new QLabel(u"Associate Products with License Frame"_s, this);

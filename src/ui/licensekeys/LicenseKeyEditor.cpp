@@ -2,10 +2,10 @@
 
 #include "LicenseKeyRow.h"
 #include "OptionalDateTimeEdit.h"
-#include "data/AppContext.h"
 #include "core/AppInfo.h"
 #include "core/Clock.h"
 #include "core/Messenger.h"
+#include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/ReadQueries.h"
 #include "data/Records.h"

@@ -1,8 +1,8 @@
 #include "LogCommands.h"
 
-#include "data/AppContext.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
+#include "data/AppContext.h"
 
 #include <QDir>
 #include <QFile>

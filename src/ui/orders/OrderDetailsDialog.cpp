@@ -1,8 +1,8 @@
 #include "OrderDetailsDialog.h"
 
-#include "data/AppContext.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
+#include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/DeleteStatements.h"
 #include "data/ListRows.h"

@@ -2,10 +2,10 @@
 
 #include "ChangeOrderStatusDialog.h"
 #include "OrderDetailsDialog.h"
-#include "data/AppContext.h"
 #include "config/RecentOptions.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
+#include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/ListRows.h"
 #include "data/ReadQueries.h"

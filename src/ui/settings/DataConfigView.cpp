@@ -1,11 +1,12 @@
 #include "DataConfigView.h"
 
-#include "data/AppContext.h"
 #include "config/SettingsFiles.h"
 #include "core/AppInfo.h"
 #include "core/LogFile.h"
 #include "core/Messenger.h"
+#include "data/AppContext.h"
 #include "data/DataConfigTest.h"
+#include "ui/common/NamedButton.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -171,9 +172,7 @@ DataConfigView::DataConfigView(AppContext& context, QWidget* parent)
     connect(m_valuesTitle, &QPushButton::clicked, this, &DataConfigView::focusValues);
 
     const auto button = [this](const QString& name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        return b;
+        return namedButton(name, caption, this);
     };
     QPushButton* save = button(u"cmdDataConfigSave"_s, u"Save All Changes"_s);
     QPushButton* discard = button(u"cmdDataConfigDiscard"_s, u"Discard All Changes"_s);

@@ -1,9 +1,10 @@
 #include "OptionsDialog.h"
 
-#include "data/AppContext.h"
 #include "config/SettingsFiles.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
+#include "data/AppContext.h"
+#include "ui/common/NamedButton.h"
 #include "ui/users/UserManager.h"
 
 #include <QButtonGroup>
@@ -70,10 +71,7 @@ OptionsDialog::OptionsDialog(AppContext& context, QWidget* parent)
     securityLayout->addWidget(m_dataConfiguration);
 
     const auto button = [this](const QString& name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
+        return namedButton(name, caption, this, false);
     };
     QPushButton* save = button(u"cmdSaveOptions"_s, u"Save Options"_s);
     QPushButton* discardButton = button(u"cmdDiscardOptionChanges"_s, u"Discard Changes"_s);

@@ -1,9 +1,9 @@
 #include "LoginDialog.h"
 
-#include "data/AppContext.h"
-#include "data/SignIn.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
+#include "data/AppContext.h"
+#include "data/SignIn.h"
 #include "ui/common/DialogWidth.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "UserEditor.h"
 
-#include "data/AppContext.h"
-#include "data/SignIn.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
+#include "data/AppContext.h"
+#include "data/SignIn.h"
 #include "data/WriteStatements.h"
 #include "ui/common/DialogWidth.h"
 

@@ -1,16 +1,17 @@
 #include "UserManager.h"
 
 #include "UserEditor.h"
-#include "data/AppContext.h"
-#include "data/SignIn.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
+#include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/DeleteStatements.h"
 #include "data/ReadQueries.h"
+#include "data/SignIn.h"
 #include "ui/common/CheckableRowModel.h"
 #include "ui/common/DialogWidth.h"
 #include "ui/common/ListExport.h"
+#include "ui/common/NamedButton.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -42,9 +43,7 @@ UserManager::UserManager(AppContext& context, QWidget* parent)
     title->setBuddy(m_list);
 
     const auto button = [this](const QString& name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        return b;
+        return namedButton(name, caption, this);
     };
     QPushButton* add = button(u"cmdAddUser"_s, u"Add a User"_s);
     QPushButton* edit = button(u"cmdEditUser"_s, u"Edit Selected User"_s);
