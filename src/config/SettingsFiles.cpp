@@ -31,7 +31,7 @@ ConfigWrite setValues(const QString& path, bool local, const QStringList& elemen
 {
     ConfigDocument document;
     if (!document.load(path))
-        return { ConfigWrite::Failed, loadFailure(document, local) };
+        return { ConfigWrite::Failed, loadFailure(document, local), true };
     const int element = document.text().elementAt(elementPath);
     if (element < 0)
         return { ConfigWrite::Failed, missing(u"elements"_s, path) };
@@ -44,7 +44,7 @@ ConfigWrite setValues(const QString& path, bool local, const QStringList& elemen
     if (!document.changed())
         return {};
     if (!document.saveIfChanged())
-        return { ConfigWrite::Failed, u"The file "_s + path + u" could not be written."_s };
+        return { ConfigWrite::Failed, saveFailureText(document.lastSaveResult()) };
     return { ConfigWrite::Saved, {} };
 }
 
@@ -96,8 +96,8 @@ bool readDataConfig(const QString& configPath, QList<DataConfigNode>* nodes, QSt
         for (const XmlText::Attribute& attribute : element.attributes) {
             if (attribute.name == TreeKeyAttribute)
                 continue;
-            nodes->append({ e, attribute.name, true, Cool::Decipher(attribute.value, Cool::ConfigPassPhrase),
-                depth + 1 });
+            const QString value = Cool::Decipher(attribute.value, Cool::ConfigPassPhrase);
+            nodes->append({ e, attribute.name, true, value, depth + 1, value });
         }
     }
     return true;
@@ -107,14 +107,14 @@ ConfigWrite saveDataConfig(const QString& configPath, const QList<DataConfigNode
 {
     ConfigDocument document;
     if (!document.load(configPath))
-        return { ConfigWrite::Failed, loadFailure(document, false) };
+        return { ConfigWrite::Failed, loadFailure(document, false), true };
     XmlText& text = document.text();
     for (const DataConfigNode& node : nodes) {
         // The file may have been changed by someone else since the tree was read.
         if (node.element < 0 || node.element >= text.elements().size()
             || (!node.isAttribute && text.elements().at(node.element).name != node.name))
             return { ConfigWrite::Failed, missing(u"elements"_s, configPath) };
-        if (!node.isAttribute)
+        if (!node.isAttribute || node.value == node.original)
             continue;
         const XmlText::Element& element = text.elements().at(node.element);
         const XmlText::Attribute* stored = element.attribute(node.name);
@@ -127,8 +127,9 @@ ConfigWrite saveDataConfig(const QString& configPath, const QList<DataConfigNode
     }
     if (!text.changed())
         return {};
-    if (!SaveConfigBytes(document.bytes(), configPath))
-        return { ConfigWrite::Failed, u"The file "_s + configPath + u" could not be written."_s };
+    const SafeFileWriter::Result saved = SaveConfigBytes(document.bytes(), configPath);
+    if (!saved)
+        return { ConfigWrite::Failed, saveFailureText(saved) };
     return { ConfigWrite::Saved, {} };
 }
 

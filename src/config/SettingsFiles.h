@@ -8,7 +8,8 @@
 // (with the ".bak" copy first) only when one did.
 struct ConfigWrite {
     enum Status { Unchanged, Saved, Failed } status = Unchanged;
-    QString error; // the message for a failure
+    QString error; // the message for a failure: the file's path and the system's reason
+    bool unreadable = false; // the failure was in reading or parsing the file, not in writing it
 };
 
 // One row of the data configuration tree: an element below database-configuration (the
@@ -19,6 +20,7 @@ struct DataConfigNode {
     bool isAttribute = false;
     QString value; // deciphered; attributes only
     int depth = 0; // 0 for database-configuration
+    QString original; // the value as read, so that only edited values are written back
 };
 
 namespace SettingsFiles {
@@ -33,7 +35,8 @@ ConfigWrite saveConfigFilePath(const QString& localConfigPath, const QString& co
 // The database-configuration part of config.xml in document order. False with error filled when
 // the file cannot be read or lacks the element.
 bool readDataConfig(const QString& configPath, QList<DataConfigNode>* nodes, QString* error);
-// Writes the attribute values of the nodes back enciphered, each only where it differs from the file.
+// Writes the edited attribute values of the nodes (value differs from original) back enciphered,
+// each only where it differs from the file; nothing else in the file changes.
 ConfigWrite saveDataConfig(const QString& configPath, const QList<DataConfigNode>& nodes);
 
 } // namespace SettingsFiles

@@ -117,6 +117,9 @@ bool SafeFileWriter::fail(int errorNumber)
 
 void SafeFileWriter::discard()
 {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
     if (!m_temporary.isEmpty())
         ::unlink(encoded(m_temporary).constData());
     m_temporary.clear();
@@ -124,6 +127,11 @@ void SafeFileWriter::discard()
 }
 
 bool SafeFileWriter::prepare(const QByteArray& bytes)
+{
+    return open() && append(bytes) && finish();
+}
+
+bool SafeFileWriter::open()
 {
     discard();
     m_result = Result { true, m_result.path, QString() };
@@ -141,8 +149,8 @@ bool SafeFileWriter::prepare(const QByteArray& bytes)
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         const QString name = temporaryPrefix(m_path) + QString::number(qint64(::getpid())) + u'-'
             + QString::number(QRandomGenerator::global()->generate() & 0xFFFFFF, 16);
-        fd = ::open(
-            encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, haveReference ? 0600 : 0666);
+        fd = ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+            haveReference || m_private ? 0600 : 0666);
         if (fd >= 0)
             m_temporary = name;
         else if (errno != EEXIST)
@@ -150,38 +158,52 @@ bool SafeFileWriter::prepare(const QByteArray& bytes)
     }
     if (fd < 0)
         return fail(EEXIST);
+    m_fd = fd;
 
-    const auto abandon = [&](int errorNumber) {
-        ::close(fd);
-        return fail(errorNumber);
-    };
     if (haveReference) {
         // Only root can give a file away; a failure leaves this user as the owner, which is safe.
         if (reference.st_uid != ::geteuid() || reference.st_gid != ::getegid())
             (void)::fchown(fd, reference.st_uid, reference.st_gid);
-        if (::fchmod(fd, reference.st_mode & 07777) != 0)
-            return abandon(errno);
+        // A private file stays private whatever the file it replaces allowed.
+        const mode_t mode = m_private ? (reference.st_mode & 0700) : (reference.st_mode & 07777);
+        if (::fchmod(fd, mode) != 0)
+            return fail(errno);
     }
+    return true;
+}
 
+bool SafeFileWriter::append(QByteArrayView bytes)
+{
+    if (m_fd < 0)
+        return m_result.ok ? fail(EBADF) : false;
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
         const size_t chunk = size_t(qMin<qsizetype>(left, 64 * 1024));
-        const ssize_t written = checkedWrite(fd, data, chunk);
+        const ssize_t written = checkedWrite(m_fd, data, chunk);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return abandon(errno);
+            return fail(errno);
         }
         if (written == 0)
-            return abandon(ENOSPC);
+            return fail(ENOSPC);
         data += written;
         left -= written;
     }
+    return true;
+}
+
+bool SafeFileWriter::finish()
+{
+    if (m_fd < 0)
+        return m_result.ok ? fail(EBADF) : false;
     // The data must be on the device before the name points at it, or a crash could leave an
     // empty file under the old name.
-    if (checkedSync(fd) != 0)
-        return abandon(errno);
+    if (checkedSync(m_fd) != 0)
+        return fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
     if (::close(fd) != 0)
         return fail(errno);
     m_prepared = true;

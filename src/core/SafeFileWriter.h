@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // Puts a whole file on disk or leaves the old one untouched: the bytes go to a temporary file
@@ -32,6 +33,15 @@ public:
     // Writes, syncs and closes the temporary. Temporaries left behind by an interrupted earlier
     // write of the same path are removed first.
     bool prepare(const QByteArray& bytes);
+
+    // prepare() in pieces, for output too large to hold at once: open() creates the temporary,
+    // append() writes to it (every write checked), finish() syncs and closes it. A failure at any
+    // step removes the temporary; commit() then puts a finished file in place.
+    bool open();
+    bool append(QByteArrayView bytes);
+    bool finish();
+    // New files are created readable by their owner only (exports that may hold secrets).
+    void setPrivate(bool isPrivate) { m_private = isPrivate; }
     // Renames the prepared temporary over the target.
     bool commit();
     const Result& result() const { return m_result; }
@@ -55,6 +65,8 @@ private:
     QString m_path;
     QString m_modeFrom;
     QString m_temporary;
+    int m_fd = -1;
     bool m_prepared = false;
+    bool m_private = false;
     Result m_result;
 };

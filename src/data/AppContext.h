@@ -40,4 +40,8 @@ public:
     QString savedUserName;
     QString currentUserName;
     bool restricted = true;
+
+    // Whether License Passwords themselves are shown (the display option), which a restricted
+    // session never does: it sees the hints only, in every list, dialog and export.
+    bool showsLicensePasswords() const { return options.licensePasswordDisplay == 1 && !restricted; }
 };

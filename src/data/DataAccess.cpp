@@ -73,11 +73,13 @@ void DataAccess::appendDayRange(
                 << Param::DateTime(QDateTime(end, QTime(0, 0)));
 }
 
-void DataAccess::appendLike(Command& command, const QString& column, const QString& pattern)
+void DataAccess::appendLike(Command& command, const QString& column, const QString& pattern) const
 {
     // An explicit escape character takes the backslash's special meaning away where the database
     // gives it one; the escape character itself is doubled so that it too stands for itself.
-    command.text += u"UPPER("_s + column + u") LIKE UPPER(?) ESCAPE '!'"_s;
+    const QString collation = m_dataSource.GetConnection().caseCollation();
+    const QString collate = collation.isEmpty() ? QString() : u" COLLATE \""_s + collation + u'"';
+    command.text += u"UPPER("_s + column + collate + u") LIKE UPPER(?"_s + collate + u") ESCAPE '!'"_s;
     command << Param::Text(QString(pattern).replace(u'!', u"!!"_s));
 }
 

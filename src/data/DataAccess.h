@@ -36,9 +36,9 @@ public:
         Command& command, const QString& column, const QDate& firstDay, const QDate& lastDay) const;
 
     // A name filter: "UPPER(col) LIKE UPPER(?) ESCAPE '!'" with the pattern as its parameter. It
-    // matches without regard to case, and "%" and "_" stay wildcards while every other character,
-    // the backslash included, stands for itself on every database.
-    static void appendLike(Command& command, const QString& column, const QString& pattern);
+    // matches without regard to case, of non-ASCII letters too, and "%" and "_" stay wildcards
+    // while every other character, the backslash included, stands for itself on every database.
+    void appendLike(Command& command, const QString& column, const QString& pattern) const;
 
     // The next identifier of a table: its largest primary key plus 1, or 1 for an empty table.
     // std::nullopt when the maximum cannot be read.

@@ -40,7 +40,9 @@ int DeleteStatements::DeleteOrderLineItem(const QString& orderId, const QString&
     Command command(u"DELETE FROM "_s + x.table(u'd') + u" WHERE "_s + x.bare(u'd', u"order-foreign-key"_s)
         + u" = ? AND "_s + x.bare(u'd', u"product-foreign-key"_s) + u" = ?"_s);
     command << Param::Text(orderId) << Param::Text(productId);
-    return m_access.execute(command) ? Result::Succeeded : Result::Failed;
+    // A line item that was no longer there was not deleted by this call, and the caller says so.
+    qint64 deleted = 0;
+    return m_access.execute(command, nullptr, &deleted) && deleted > 0 ? Result::Succeeded : Result::Failed;
 }
 
 int DeleteStatements::DeleteLicenseKey(qint32 licenseKeyId)

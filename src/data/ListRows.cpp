@@ -49,6 +49,8 @@ public:
         }
     }
 
+    const QLocale& locale() const { return m_locale; }
+
 private:
     QByteArrayView dayText(const QDate& date)
     {
@@ -167,6 +169,7 @@ private:
 };
 
 DateTexts::DateTexts(const QLocale& locale) : m_impl(std::make_unique<Impl>(locale)) { }
+const QLocale& DateTexts::locale() const { return m_impl->locale(); }
 DateTexts::~DateTexts() = default;
 QString DateTexts::text(const QDateTime& at) { return m_impl->text(at); }
 void DateTexts::write(PackedRow::Writer& writer, const QDateTime& at) { m_impl->write(writer, at.date(), at.time()); }
@@ -178,10 +181,13 @@ void DateTexts::write(PackedRow::Writer& writer, const QDate& date, const QTime&
 
 namespace {
 
+// The texts of single values, in the current default locale (lists fill on worker threads too).
 DateTexts& dateTexts()
 {
-    thread_local DateTexts texts; // lists fill on worker threads too
-    return texts;
+    thread_local std::unique_ptr<DateTexts> texts;
+    if (!texts || texts->locale() != QLocale())
+        texts = std::make_unique<DateTexts>(QLocale());
+    return *texts;
 }
 
 QString flagText(const QVariant& value, const QString& yes, const QString& no)
@@ -243,7 +249,7 @@ QString money(const QVariant& value)
 namespace {
 
 // Writes one cell by the list's value rules: text as the driver delivered it when it can.
-void appendCell(PackedRow::Writer& writer, const ResultSet& result, int column)
+void appendCell(PackedRow::Writer& writer, DateTexts& dates, const ResultSet& result, int column)
 {
     QByteArrayView bytes;
     if (result.utf8(column, &bytes)) {
@@ -254,7 +260,7 @@ void appendCell(PackedRow::Writer& writer, const ResultSet& result, int column)
     QTime time;
     if (result.dateTime(column, &date, &time)) {
         writer.startColumn();
-        dateTexts().write(writer, date, time);
+        dates.write(writer, date, time);
         return;
     }
     const QVariant value = result.value(column);
@@ -262,7 +268,7 @@ void appendCell(PackedRow::Writer& writer, const ResultSet& result, int column)
     case QMetaType::LongLong: writer.appendNumber(value.toLongLong()); break;
     case QMetaType::QDateTime:
         writer.startColumn();
-        dateTexts().write(writer, value.toDateTime());
+        dates.write(writer, value.toDateTime());
         break;
     default: writer.append(displayText(value)); break;
     }
@@ -300,7 +306,7 @@ QByteArrayView OrderRows::packed() const
     const auto v = [this](int column) { return m_result.value(column); };
     for (int column : { Id, OrderDate, CustomerId, Email, FirstName, LastName, OrderStatus, PaymentStatus,
              PaymentComments })
-        appendCell(m_writer, m_result, column);
+        appendCell(m_writer, m_dates, m_result, column);
     m_writer.append(flagText(v(SoftwareFlag), u"Yes"_s, u"No"_s));
     m_writer.append(money(v(SubTotal)));
     m_writer.append(money(v(Tax)));
@@ -326,11 +332,11 @@ QByteArrayView LicenseKeyRows::packed() const
     static constexpr int after[] = { StartDate, EndDate, DateDsnObtained, DateKeyGenerated, DateKeyUpdated,
         CustomerId, Email, FirstName, LastName, KeysPurchased, KeysGenerated, OrderStatus, PaymentStatus };
     for (int column : before)
-        appendCell(m_writer, m_result, column);
+        appendCell(m_writer, m_dates, m_result, column);
     const qsizetype length = textLength(m_result, LicenseKey);
     m_writer.append(length == 0 ? QString() : QString::number(length));
     for (int column : after)
-        appendCell(m_writer, m_result, column);
+        appendCell(m_writer, m_dates, m_result, column);
     return m_writer.finish();
 }
 
@@ -346,12 +352,12 @@ QByteArrayView LicenseFrameRows::packed() const
     using namespace FrameDetailColumn;
     for (int column : { Id, Name, ApplicationName, ApplicationShortName, ComponentName, ComponentShortName, Version,
              PasswordId, m_showPassword ? Password : PasswordHint, Description, ParameterSetId, ParameterSetName })
-        appendCell(m_writer, m_result, column);
+        appendCell(m_writer, m_dates, m_result, column);
     m_writer.append(flagText(m_result.value(UseStartDate), u"True"_s, u"False"_s));
     m_writer.append(flagText(m_result.value(UseEndDate), u"True"_s, u"False"_s));
     for (int i = 0; i < 10; ++i)
-        appendCell(m_writer, m_result, Param1 + i);
-    appendCell(m_writer, m_result, ParameterDescription);
+        appendCell(m_writer, m_dates, m_result, Param1 + i);
+    appendCell(m_writer, m_dates, m_result, ParameterDescription);
     return m_writer.finish();
 }
 

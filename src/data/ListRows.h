@@ -20,7 +20,8 @@ namespace ListRows {
 // text is made once; times are put together from the format's fields.
 class DateTexts {
 public:
-    explicit DateTexts(const QLocale& locale = QLocale::system());
+    explicit DateTexts(const QLocale& locale = QLocale());
+    const QLocale& locale() const;
     ~DateTexts();
     QString text(const QDateTime& at);
     void write(PackedRow::Writer& writer, const QDateTime& at);
@@ -51,6 +52,7 @@ public:
 private:
     const ResultSet& m_result;
     mutable PackedRow::Writer m_writer;
+    mutable DateTexts m_dates; // in the locale of the fill's start
 };
 
 class LicenseKeyRows {
@@ -63,6 +65,7 @@ public:
 private:
     const ResultSet& m_result;
     mutable PackedRow::Writer m_writer;
+    mutable DateTexts m_dates; // in the locale of the fill's start
 };
 
 class LicenseFrameRows {
@@ -77,6 +80,7 @@ private:
     const ResultSet& m_result;
     bool m_showPassword;
     mutable PackedRow::Writer m_writer;
+    mutable DateTexts m_dates;
 };
 
 } // namespace ListRows

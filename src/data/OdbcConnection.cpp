@@ -1,6 +1,7 @@
 #include "OdbcConnection.h"
 
 #include "OdbcHandle.h"
+#include "SqliteFunctions.h"
 #include "SqliteThreading.h"
 #include "config/ConnectionString.h"
 
@@ -226,15 +227,19 @@ OdbcConnection::OdbcConnection()
 
 OdbcConnection::~OdbcConnection() = default;
 
-static bool isSqlite(SQLHDBC connection)
+static QString dbmsName(SQLHDBC connection)
 {
     SQLWCHAR name[64] = {};
     SQLSMALLINT length = 0;
     if (!SQL_SUCCEEDED(SQLGetInfoW(connection, SQL_DBMS_NAME, name, sizeof(name), &length)))
-        return false;
+        return {};
     const qsizetype units = std::clamp<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 0, 63);
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(name), units)
-        .startsWith(u"SQLite"_s, Qt::CaseInsensitive);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(name), units);
+}
+
+static bool isSqlite(SQLHDBC connection)
+{
+    return dbmsName(connection).startsWith(u"SQLite"_s, Qt::CaseInsensitive);
 }
 
 namespace {
@@ -300,6 +305,7 @@ bool OdbcConnection::open(const QString& givenConnectionString, DbError* error)
         connectionString = ConnectionString::without(connectionString, { LoginTimeoutKey, QueryTimeoutKey });
     const bool sqliteDriver = namesSqliteDriver(connectionString);
     SqliteThreading::preferMultiThread(); // a data source name may lead to SQLite too
+    SqliteFunctions::install();
     if (sqliteDriver && !ConnectionString::has(connectionString, u"Timeout"_s))
         connectionString += u";Timeout="_s + QString::number(DefaultSqliteBusyTimeoutMs);
     const QString libpqOptions = ConnectionString::value(connectionString, u"pqopt"_s);
@@ -342,7 +348,16 @@ bool OdbcConnection::open(const QString& givenConnectionString, DbError* error)
     }
     // SQLite waits for a lock through its busy timeout; elsewhere a statement is bounded here.
     session->queryTimeout = session->enforcesColumnSizes ? queryTimeout : 0;
+    const bool postgres = dbmsName(session->dbc.get()).startsWith(u"PostgreSQL"_s, Qt::CaseInsensitive);
     m_handles->session = std::move(session);
+    if (postgres) {
+        // A server in the C locale upper-cases ASCII letters only; its ICU collation, where it has
+        // one, upper-cases them all.
+        ResultSet icu = openResultSet(m_handles->session,
+            Command(u"SELECT collname FROM pg_collation WHERE collname = 'und-x-icu'"_s));
+        if (icu.next())
+            m_handles->session->caseCollation = u"und-x-icu"_s;
+    }
     return true;
 }
 
@@ -362,6 +377,11 @@ bool OdbcConnection::isOpen() const
 bool OdbcConnection::datesAsText() const
 {
     return m_handles->session && m_handles->session->datesAsText;
+}
+
+QString OdbcConnection::caseCollation() const
+{
+    return m_handles->session ? m_handles->session->caseCollation : QString();
 }
 
 void OdbcConnection::close()

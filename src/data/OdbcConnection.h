@@ -21,6 +21,8 @@ public:
     // Whether the database compares dates as text, so that day bounds must be bound as
     // "YYYY-MM-DD" texts to take in every form a day's values are stored in.
     bool datesAsText() const;
+    // The collation under which UPPER changes every letter, where the database needs one named.
+    QString caseCollation() const;
 
     // Runs a statement that returns no rows. rowsAffected receives the count when given.
     bool execute(const Command& command, DbError* error = nullptr, qint64* rowsAffected = nullptr);

@@ -85,6 +85,9 @@ struct OdbcSession {
     // parameter then arrives as "YYYY-MM-DD HH:MM:SS.fff", which sorts after "YYYY-MM-DD" and
     // "YYYY-MM-DD HH:MM:SS" of the same moment.
     bool datesAsText = false;
+    // A collation under which UPPER changes every letter, not ASCII alone, where the database's
+    // own may not (PostgreSQL in the C locale); empty when none is needed or none is there.
+    QString caseCollation;
     // Seconds a statement may take before it is given up; 0 leaves the wait to the driver (SQLite,
     // whose busy timeout bounds the wait for a lock).
     int queryTimeout = 0;

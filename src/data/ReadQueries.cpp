@@ -56,7 +56,7 @@ void ReadQueries::appendOrderDateAndName(
     }
     if (!lastNamePattern.isEmpty()) {
         command.text += u" AND "_s;
-        DataAccess::appendLike(command, x.col(u'f', u"last-name"_s), lastNamePattern);
+        m_access.appendLike(command, x.col(u'f', u"last-name"_s), lastNamePattern);
     }
 }
 
@@ -69,8 +69,8 @@ QString ReadQueries::orderBy(std::initializer_list<std::pair<QChar, QString>> co
     return u" ORDER BY "_s + items.join(u", "_s);
 }
 
-ResultSet ReadQueries::GetLicenseKeys(qint32 frameId, qint16 statusId, qint16 sortBy, const QDateTime& from,
-    const QDateTime& to, const QString& lastNamePattern)
+// The select list, tables and joins of the License Key rows, without filters or order.
+Command ReadQueries::licenseKeysStatement() const
 {
     const DataAccess& x = m_access;
     Command command(u"SELECT "_s
@@ -97,6 +97,14 @@ ResultSet ReadQueries::GetLicenseKeys(qint32 frameId, qint16 statusId, qint16 so
         + u" = "_s + x.col(u'j', u"primary-key"_s) + u" AND "_s + x.col(u'a', u"licenseStatus-foreign-key"_s)
         + u" = "_s + x.col(u'g', u"primary-key"_s) + u" AND "_s + x.col(u'a', u"license-Frame-foreign-key"_s)
         + u" = "_s + x.col(u'c', u"primary-key"_s);
+    return command;
+}
+
+ResultSet ReadQueries::GetLicenseKeys(qint32 frameId, qint16 statusId, qint16 sortBy, const QDateTime& from,
+    const QDateTime& to, const QString& lastNamePattern)
+{
+    const DataAccess& x = m_access;
+    Command command = licenseKeysStatement();
     if (frameId != -1) {
         command.text += u" AND  "_s + x.col(u'a', u"license-Frame-foreign-key"_s) + u" = ?"_s;
         command << Param::Int(frameId);
@@ -138,6 +146,14 @@ ResultSet ReadQueries::GetLicenseKeys(qint32 frameId, qint16 statusId, qint16 so
         command.text += orderBy({ { u'a', u"primary-key"_s } });
         break;
     }
+    return run(command);
+}
+
+ResultSet ReadQueries::GetLicenseKeyById(qint32 licenseKeyId)
+{
+    Command command = licenseKeysStatement();
+    command.text += u" AND "_s + m_access.col(u'a', u"primary-key"_s) + u" = ?"_s;
+    command << Param::Int(licenseKeyId);
     return run(command);
 }
 
@@ -221,7 +237,7 @@ ResultSet ReadQueries::GetLicenseFrameDetails(qint32 frameId, qint16 sortBy, con
         if (pattern.isEmpty())
             return;
         Command condition;
-        DataAccess::appendLike(condition, x.col(u'c', key), pattern);
+        m_access.appendLike(condition, x.col(u'c', key), pattern);
         conditions << condition.text;
         command.params += condition.params;
     };
@@ -383,7 +399,7 @@ ResultSet ReadQueries::GetProductsForAssociation(qint32 frameId, qint16 listingM
     const auto match = [&](const QString& key, qint16 flag, const QString& value) {
         command.text += u" AND "_s;
         if (flag != 0) {
-            DataAccess::appendLike(command, x.col(u'k', key), value);
+            m_access.appendLike(command, x.col(u'k', key), value);
             return;
         }
         command.text += x.col(u'k', key) + u" = ?"_s;

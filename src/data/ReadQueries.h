@@ -52,6 +52,9 @@ public:
 
     ResultSet GetLicenseKeys(qint32 frameId, qint16 statusId, qint16 sortBy, const QDateTime& from,
         const QDateTime& to, const QString& lastNamePattern);
+    // One License Key record with the columns of GetLicenseKeys, read again by its key: what the
+    // key editor and viewer show, never the list's texts.
+    ResultSet GetLicenseKeyById(qint32 licenseKeyId);
     ResultSet GetLicenseStatuses(qint16 statusId, const QString& statusText);
     ResultSet GetOrderStatuses();
     ResultSet GetPaymentStatuses();
@@ -76,6 +79,7 @@ public:
 
 private:
     ResultSet run(const Command& command);
+    Command licenseKeysStatement() const;
     QString list(QChar alias, const QStringList& keys) const;
     void appendOrderDateAndName(Command& command, const QDateTime& from, const QDateTime& to,
         const QString& lastNamePattern) const;

@@ -46,8 +46,11 @@ struct ParameterSetRecord {
 };
 
 // One License Key record as its editor writes it. -1 and empty texts leave a column unchanged;
-// the five dates are always written, an empty date as NULL.
+// the five dates are written (an empty date as NULL) unless named in leaveDates, so that a save
+// that did not touch a date never rewrites the stored value.
 struct LicenseKeyUpdate {
+    enum DateField : int { DsnObtained = 1, KeyGenerated = 2, KeyUpdated = 4, StartDate = 8, EndDate = 16 };
+
     qint32 id = 0;
     QString licenseKey;
     qint32 frameId = -1;
@@ -60,4 +63,5 @@ struct LicenseKeyUpdate {
     QDateTime keyUpdated;
     QDateTime startDate;
     QDateTime endDate;
+    int leaveDates = 0;
 };

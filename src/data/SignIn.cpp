@@ -74,6 +74,8 @@ void SignIn::recordLogin(const QString& userName, bool saveUserName)
 {
     m_context.preferences.SetValue(
         AppInfo::MainKey, AppInfo::SavedUsernameValue, saveUserName ? userName : QString());
+    // What the login offers after a reload, as the start-up offered what was saved before.
+    m_context.savedUserName = saveUserName ? userName : QString();
     if (isAdministrator(userName))
         m_context.restricted = false;
     else

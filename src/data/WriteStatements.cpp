@@ -18,6 +18,19 @@ int WriteStatements::failed(const QString& firstLine, const DbError& error)
     return Result::Failed;
 }
 
+bool WriteStatements::write(const Command& command, SaveMode mode, DbError& error)
+{
+    qint64 changed = 0;
+    if (!m_access.execute(command, &error, &changed))
+        return false;
+    // An update that finds no record did not save anything: the record was deleted meanwhile.
+    if (mode == SaveMode::ExistingRecord && changed == 0) {
+        error = DbError { 0, u"The record no longer exists: another user may have deleted it."_s };
+        return false;
+    }
+    return true;
+}
+
 std::optional<bool> WriteStatements::isDuplicate(
     const Command& check, SaveMode mode, qint32 ownId, DbError& error)
 {
@@ -184,7 +197,7 @@ int WriteStatements::SaveLicenseFrame(SaveMode mode, LicenseFrameRecord& frame, 
             << Param::Int(frame.passwordId);
     if (mode == SaveMode::ExistingRecord)
         command << Param::Int(frame.id);
-    if (!m_access.execute(command, &error))
+    if (!write(command, mode, error))
         return failed(firstLine, error);
 
     if (saved) {
@@ -229,7 +242,7 @@ int WriteStatements::SaveParameterSet(SaveMode mode, ParameterSetRecord& set)
     command << Param::OptionalText(set.description);
     if (mode == SaveMode::ExistingRecord)
         command << Param::Int(set.id);
-    if (!m_access.execute(command, &error))
+    if (!write(command, mode, error))
         return failed(firstLine, error);
 
     m_access.messenger.inform(AppInfo::AppTitle,
@@ -296,7 +309,7 @@ int WriteStatements::SaveLicensePassword(SaveMode mode, qint32& id, const QStrin
     command << Param::Int(id) << Param::Text(password) << Param::Text(hint);
     if (mode == SaveMode::ExistingRecord)
         command << Param::Int(id);
-    if (!m_access.execute(command, &error))
+    if (!write(command, mode, error))
         return failed(firstLine, error);
     if (newId)
         *newId = id;
@@ -322,11 +335,15 @@ int WriteStatements::SaveLicenseKey(const LicenseKeyUpdate& key)
         set(u"product-foreign-key"_s, Param::Text(key.productId));
     if (!key.diskSerialNumber.isEmpty())
         set(u"disk-serial-number"_s, Param::Text(key.diskSerialNumber));
-    set(u"date-dsn-obtained"_s, dateOrNull(key.dsnObtained));
-    set(u"start-date"_s, dateOrNull(key.startDate));
-    set(u"end-date"_s, dateOrNull(key.endDate));
-    set(u"date-key-generated"_s, dateOrNull(key.keyGenerated));
-    set(u"date-key-update"_s, dateOrNull(key.keyUpdated));
+    const auto setDate = [&](const QString& columnKey, LicenseKeyUpdate::DateField field, const QDateTime& value) {
+        if (!(key.leaveDates & field))
+            set(columnKey, dateOrNull(value));
+    };
+    setDate(u"date-dsn-obtained"_s, LicenseKeyUpdate::DsnObtained, key.dsnObtained);
+    setDate(u"start-date"_s, LicenseKeyUpdate::StartDate, key.startDate);
+    setDate(u"end-date"_s, LicenseKeyUpdate::EndDate, key.endDate);
+    setDate(u"date-key-generated"_s, LicenseKeyUpdate::KeyGenerated, key.keyGenerated);
+    setDate(u"date-key-update"_s, LicenseKeyUpdate::KeyUpdated, key.keyUpdated);
     if (key.statusId != -1)
         set(u"licenseStatus-foreign-key"_s, Param::Int(key.statusId));
     command.text += u" WHERE "_s + x.bare(u'a', u"primary-key"_s) + u" =?"_s;
@@ -405,7 +422,7 @@ int WriteStatements::SaveUser(SaveMode mode, qint32& id, const QString& userName
     }
     if (mode == SaveMode::ExistingRecord)
         command << Param::Int(id);
-    if (!m_access.execute(command, &error))
+    if (!write(command, mode, error))
         return failed(firstLine, error);
     return Result::Succeeded;
 }

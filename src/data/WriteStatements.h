@@ -38,6 +38,8 @@ private:
     // whose identifier is not its own. std::nullopt when the check itself failed.
     std::optional<bool> isDuplicate(const Command& check, SaveMode mode, qint32 ownId, DbError& error);
     int failed(const QString& firstLine, const DbError& error);
+    // Runs an insert or update; an update that changed no row fails with "no longer exists".
+    bool write(const Command& command, SaveMode mode, DbError& error);
     bool changedRows(const Command& command);
     QString saveStatement(QChar alias, const QStringList& columns, SaveMode mode) const;
     // Refuses a name another record bears ("A/Another <what> with the name ...") and gives a new

@@ -254,6 +254,10 @@ void TestDataAccess::hostileFiltersTravelAsParameters_data()
     QTest::newRow("underscore") << u"Lee_Park"_s << QList<qint64> { 4, 12 };
     QTest::newRow("backslashes") << u"O\\\\Brien"_s << QList<qint64> {};
     QTest::newRow("outside Latin-1") << u"Dvořák"_s << QList<qint64> { 3, 11 };
+    // Case is ignored for every letter, on SQLite and on a server in the C locale alike.
+    QTest::newRow("non-ASCII capitals") << u"DVOŘÁK"_s << QList<qint64> { 3, 11 };
+    QTest::newRow("non-ASCII small letters") << u"dvořák"_s << QList<qint64> { 3, 11 };
+    QTest::newRow("non-ASCII inside a pattern") << u"%Ř%"_s << QList<qint64> { 3, 11 };
     QTest::newRow("wildcard only") << u"%"_s
                                    << QList<qint64> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
 }

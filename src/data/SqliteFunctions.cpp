@@ -1,0 +1,57 @@
+#include "SqliteFunctions.h"
+
+#include <QString>
+
+#include <mutex>
+#include <sqlite3.h>
+
+namespace SqliteFunctions {
+
+namespace {
+
+    void unicodeUpper(sqlite3_context* context, int, sqlite3_value** argv)
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        if (!text) {
+            sqlite3_result_null(context);
+            return;
+        }
+        const int bytes = sqlite3_value_bytes(argv[0]);
+        bool ascii = true;
+        for (int i = 0; i < bytes && ascii; ++i)
+            ascii = (uchar(text[i]) & 0x80) == 0;
+        if (ascii) {
+            // Most names are ASCII: no conversion through UTF-16 for them.
+            auto* upper = static_cast<char*>(sqlite3_malloc(bytes + 1));
+            if (!upper) {
+                sqlite3_result_error_nomem(context);
+                return;
+            }
+            for (int i = 0; i < bytes; ++i)
+                upper[i] = (text[i] >= 'a' && text[i] <= 'z') ? char(text[i] - 'a' + 'A') : text[i];
+            upper[bytes] = '\0';
+            sqlite3_result_text(context, upper, bytes, sqlite3_free);
+            return;
+        }
+        const QByteArray upper = QString::fromUtf8(text, bytes).toUpper().toUtf8();
+        sqlite3_result_text(context, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
+    }
+
+    int registerFunctions(sqlite3* db, const char**, const sqlite3_api_routines*)
+    {
+        sqlite3_create_function_v2(db, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+            nullptr, unicodeUpper, nullptr, nullptr, nullptr);
+        return SQLITE_OK;
+    }
+
+} // namespace
+
+void install()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&registerFunctions));
+    });
+}
+
+} // namespace SqliteFunctions
