@@ -6,15 +6,19 @@
 #include "ui/licensekeys/LicenseKeyEditor.h"
 #include "ui/licensekeys/LicenseKeyRow.h"
 #include "ui/licensekeys/OptionalDateTimeEdit.h"
+#include "data/LicenseKeyRecord.h"
+#include "data/ReadQueries.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -27,8 +31,8 @@ class TestLicenseKeyDialogs : public QObject {
 private slots:
     void init();
     void cleanup();
-    void listDatesReadBack_data();
-    void listDatesReadBack();
+    void storedDatesSurviveASave_data();
+    void storedDatesSurviveASave();
     void editorIsFilledFromTheRow();
     void diskSerialNumberRule_data();
     void diskSerialNumberRule();
@@ -36,6 +40,7 @@ private slots:
     void closeAsksOnlyAfterAChange();
     void unknownStatusIsNotSelected();
     void savedRowStaysInPlace();
+    void saveAfterASortWritesItsOwnRow();
     void failedSaveKeepsTheDialog();
     void viewerShowsTheRow();
     void statusChangeRewritesRows();
@@ -126,39 +131,56 @@ void TestLicenseKeyDialogs::cleanup()
     m_window.reset();
 }
 
-void TestLicenseKeyDialogs::listDatesReadBack_data()
+void TestLicenseKeyDialogs::storedDatesSurviveASave_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QDateTime>("value");
-    const QDate today(2026, 12, 12);
-    QTest::newRow("this century") << u"12/1/25 3:04:05 PM"_s
-                                  << QDateTime(QDate(2025, 12, 1), QTime(15, 4, 5));
-    QTest::newRow("date alone") << u"2/28/27"_s << QDateTime(QDate(2027, 2, 28), QTime(0, 0));
-    QTest::newRow("last century") << u"6/30/99 12:00:01 AM"_s
-                                  << QDateTime(QDate(1999, 6, 30), QTime(0, 0, 1));
-    QTest::newRow("empty") << QString() << QDateTime();
-    QTest::newRow("blanks") << u"   "_s << QDateTime();
-    QTest::newRow("zero time") << u"12:00:00 AM"_s << QDateTime();
-    QTest::newRow("unset") << u"1900-01-01 00:00:00.000"_s << QDateTime();
-    QTest::newRow("not a date") << u"soon"_s << QDateTime();
-    Q_UNUSED(today);
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("date");
+    // Two-digit years in the short forms of en_US, de_DE and ko_KR; C and fr_FR write four.
+    for (const QString& locale : { u"C"_s, u"en_US"_s, u"de_DE"_s, u"ko_KR"_s, u"fr_FR"_s }) {
+        for (const QString& date :
+            { u"1900-01-02"_s, u"1970-01-01"_s, u"1999-12-31 23:59:59"_s, u"2099-12-31"_s })
+            QTest::newRow(qPrintable(locale + u' ' + date)) << locale << date;
+    }
 }
 
-void TestLicenseKeyDialogs::listDatesReadBack()
+void TestLicenseKeyDialogs::storedDatesSurviveASave()
 {
-    QFETCH(QString, text);
-    QFETCH(QDateTime, value);
-    QCOMPARE(LicenseKeyRow::parseDate(text, QDate(2026, 12, 12)), value);
-    if (value.isValid())
-        QCOMPARE(LicenseKeyRow::dateText(value), text.trimmed());
-    else
-        QCOMPARE(LicenseKeyRow::dateText(value), QString());
+    QFETCH(QString, locale);
+    QFETCH(QString, date);
+    // Every date column holds the date, with and without a time of day.
+    const QString withTime = date.contains(u' ') ? date : date + u" 06:07:08"_s;
+    sql(u"UPDATE license_keys SET start_date = '%1', end_date = '%2', date_dsn_obtained = '%2', "
+        "date_key_generated = '%1', date_key_updated = '%2' WHERE license_key_id = 1"_s.arg(date, withTime));
+    const QString columns = u"start_date || '|' || end_date || '|' || date_dsn_obtained || '|' || "
+                            "date_key_generated || '|' || date_key_updated"_s;
+    const QString stored = sql(u"SELECT "_s + columns + u" FROM license_keys WHERE license_key_id = 1"_s);
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(u"en_US"_s)); });
+    search(); // the list's texts in that locale
+
+    auto editor = editorFor(u"1"_s);
+    const QDateTime expected = QDateTime::fromString(date, date.contains(u' ') ? u"yyyy-MM-dd HH:mm:ss"_s : u"yyyy-MM-dd"_s);
+    QCOMPARE(child<OptionalDateTimeEdit>(u"dtpLicKeyAddLicStartDate"_s, editor.get())->dateTime().toString(Qt::ISODate),
+        QDateTime(expected.date(), expected.time(), Qt::UTC).toString(Qt::ISODate));
+    child<QLineEdit>(u"txtLicKeyAddDsn"_s, editor.get())->setText(u"B2C3-D4E5"_s);
+    click(u"cmdLicKeyAddSave"_s, editor.get());
+    QCOMPARE(m_app.messenger.last().text, u"All the changes to the License Key were saved successfully."_s);
+    QCOMPARE(sql(u"SELECT disk_serial_number FROM license_keys WHERE license_key_id = 1"_s), u"B2C3-D4E5"_s);
+    QCOMPARE(sql(u"SELECT "_s + columns + u" FROM license_keys WHERE license_key_id = 1"_s), stored);
+
+    // The viewer shows the same days, with their whole year.
+    ResultSet row = ReadQueries(*m_app.context->data).GetLicenseKeyById(1);
+    QVERIFY(row.next());
+    const LicenseKeyRecord record = LicenseKeyRecord::fromRow(row);
+    QCOMPARE(record.startDate.date(), expected.date());
+    if (date != u"1900-01-02")
+        QVERIFY(LicenseKeyRow::fullDateText(record.startDate).contains(QString::number(expected.date().year())));
 }
 
 void TestLicenseKeyDialogs::editorIsFilledFromTheRow()
 {
     checkOnly({ u"1"_s });
-    // The row, not the database, fills the editor.
+    // The database, not the list's row, fills the editor: a change made meanwhile shows.
     sql(u"UPDATE license_keys SET disk_serial_number = 'ZZZZ-ZZZZ' WHERE license_key_id = 1"_s);
     QStringList seen;
     QList<QDateTime> dates;
@@ -184,7 +206,7 @@ void TestLicenseKeyDialogs::editorIsFilledFromTheRow()
     click(u"cmdLicenseEdit"_s);
     QCOMPARE(seen,
         (QStringList { u"frmLicenseKeyEdit"_s, u" Edit License Key"_s, u"Edit License Key"_s, u"1"_s, u"1"_s,
-            u"1"_s, u" Atlas Pro 5"_s, u" Sent"_s, u"A1B2-C3D4"_s, u"ATL5-7Q2M-XK9P-44RT"_s }));
+            u"1"_s, u" Atlas Pro 5"_s, u" Sent"_s, u"ZZZZ-ZZZZ"_s, u"ATL5-7Q2M-XK9P-44RT"_s }));
     const QDate today = QDate::currentDate();
     QCOMPARE(dates,
         (QList<QDateTime> { QDateTime(today.addDays(-87), QTime(10, 0)),
@@ -286,15 +308,20 @@ void TestLicenseKeyDialogs::closeAsksOnlyAfterAChange()
 
 void TestLicenseKeyDialogs::unknownStatusIsNotSelected()
 {
-    QStringList texts = keys()->row(rowOf(u"5"_s)).texts();
-    texts[LicenseKeyRow::Status] = u"Lost"_s;
-    keys()->setRowTexts(rowOf(u"5"_s), texts);
     auto editor = editorFor(u"5"_s);
-    QCOMPARE(child<QComboBox>(u"cmbLicKeyAddLicStatus"_s, editor.get())->currentIndex(), -1);
+    child<QComboBox>(u"cmbLicKeyAddLicStatus"_s, editor.get())->setCurrentIndex(-1);
     click(u"cmdLicKeyAddSave"_s, editor.get());
     QCOMPARE(m_app.messenger.last().text, u"Select a License Status for the License Key."_s);
     QVERIFY(editor->isVisible());
     QCOMPARE(sql(u"SELECT license_status_id FROM license_keys WHERE license_key_id = 5"_s), u"2"_s);
+
+    // A record deleted since the search does not open at all.
+    sql(u"DELETE FROM license_keys WHERE license_key_id = 5"_s);
+    m_app.messenger.clear();
+    LicenseKeyEditor gone(*m_app.context, keys(), m_window.get());
+    QVERIFY(!gone.fillFrom(rowOf(u"5"_s)));
+    QCOMPARE(m_app.messenger.texts(),
+        QStringList { u"The License Key with License Key Id 5 could not be found: another user may have deleted it. Please search again."_s });
 }
 
 void TestLicenseKeyDialogs::savedRowStaysInPlace()
@@ -325,6 +352,37 @@ void TestLicenseKeyDialogs::savedRowStaysInPlace()
         u"1/4"_s);
     QCOMPARE(
         sql(u"SELECT count(*) FROM license_keys WHERE license_key_id = 4 AND start_date IS NULL"_s), u"1"_s);
+}
+
+void TestLicenseKeyDialogs::saveAfterASortWritesItsOwnRow()
+{
+    const auto snapshot = [this] {
+        QMap<QString, QStringList> rows;
+        for (int row = 0; row < keys()->rowCount(); ++row)
+            rows.insert(keys()->row(row).text(0), keys()->row(row).texts());
+        return rows;
+    };
+    const QString stored = u"SELECT license_key_id || '|' || coalesce(disk_serial_number, '') FROM license_keys "
+                           "ORDER BY license_key_id"_s;
+    const QString before = sql(stored);
+    QMap<QString, QStringList> rows = snapshot();
+    const int shownAt = rowOf(u"4"_s);
+    auto editor = editorFor(u"4"_s);
+    // A header sort completes while the editor is open and moves the rows.
+    QHeaderView* header = child<QTreeView>(u"lvLicense"_s)->header();
+    header->setSortIndicator(LicenseKeyRow::DiskSerialNumber, Qt::DescendingOrder);
+    QTRY_VERIFY(rowOf(u"4"_s) != shownAt);
+    child<QLineEdit>(u"txtLicKeyAddDsn"_s, editor.get())->setText(u"SORT-ED01"_s);
+    click(u"cmdLicKeyAddSave"_s, editor.get());
+    QCOMPARE(m_app.messenger.last().text, u"All the changes to the License Key were saved successfully."_s);
+    rows[u"4"_s][LicenseKeyRow::DiskSerialNumber] = u"SORT-ED01"_s;
+    QCOMPARE(snapshot(), rows);
+    QStringList expected = before.split(u'\n');
+    for (QString& line : expected) {
+        if (line.startsWith(u"4|"_s))
+            line = u"4|SORT-ED01"_s;
+    }
+    QCOMPARE(sql(stored), expected.join(u'\n'));
 }
 
 void TestLicenseKeyDialogs::failedSaveKeepsTheDialog()
@@ -373,7 +431,8 @@ void TestLicenseKeyDialogs::viewerShowsTheRow()
     QCOMPARE(seen,
         (QStringList { u"frmLicenseKeyView"_s, u" View License Key"_s, u"License Key:"_s, u"3"_s,
             u"Atlas Pro 5"_s, u"Requested"_s, u"9A0B-1C2D"_s, QString(),
-            cell(u"3"_s, LicenseKeyRow::DsnObtained), QString(), QString(), QString(), QString(), u"3"_s,
+            QLocale().toString(QDate::currentDate().addDays(-70), u"M/d/yyyy"_s) + u" 8:30:00 AM"_s, QString(),
+            QString(), QString(), QString(), u"3"_s,
             u"1"_s }));
     QVERIFY(!cell(u"3"_s, LicenseKeyRow::DsnObtained).isEmpty());
     QVERIFY(keys()->checkedRows().isEmpty()); // check boxes play no part

@@ -84,10 +84,25 @@ void CheckableRowModel::clear()
 
 void CheckableRowModel::setRowTexts(int row, const QStringList& texts)
 {
+    setRowPacked(row, PackedRow::pack(texts));
+}
+
+void CheckableRowModel::setRowPacked(int row, QByteArrayView packed)
+{
     if (row < 0 || row >= rowCount())
         return;
-    m_entries[at(row)].text = m_texts.add(PackedRow::pack(texts));
+    m_entries[at(row)].text = m_texts.add(packed);
     emit dataChanged(index(row, 0), index(row, columnCount() - 1), { Qt::DisplayRole });
+}
+
+int CheckableRowModel::rowOfKey(qint64 key) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        const Entry& e = entry(row);
+        if (e.tagKind == RowBatch::TagKind::Integer && e.key == key)
+            return row;
+    }
+    return -1;
 }
 
 CheckableRowModel::Row CheckableRowModel::row(int index) const

@@ -39,6 +39,9 @@ public:
     void clear();
     // Rewrites one row's texts in place, keeping its check state and tag.
     void setRowTexts(int row, const QStringList& texts);
+    void setRowPacked(int row, QByteArrayView packed);
+    // The row whose tag is that integer key, wherever a sort has put it; -1 when none is.
+    int rowOfKey(qint64 key) const;
 
     // A copy of one row.
     Row row(int index) const;

@@ -98,11 +98,15 @@ void StatusChangeDialog::change()
         return;
     }
 
+    // The records by their keys, taken before any change: the list may be sorted meanwhile, and
+    // each row is found again by its key when its status is rewritten.
+    QList<std::pair<QVariant, QString>> records;
+    for (int row : m_rows->checkedRows())
+        records.append({ m_rows->tag(row), m_rows->row(row).text(0).trimmed() });
     StatusChanges changes(*m_context.data);
     QList<StatusUndo::Entry> changed;
     bool anyFailed = false;
-    for (int row : m_rows->checkedRows()) {
-        const QString recordId = m_rows->row(row).text(0).trimmed();
+    for (const auto& [key, recordId] : records) {
         const std::optional<qint16> before = changes.currentStatus(m_kind, recordId);
         if (changes.update(m_kind, statusId, recordId) != Result::Succeeded) {
             anyFailed = true;
@@ -110,7 +114,9 @@ void StatusChangeDialog::change()
         }
         if (before)
             changed << StatusUndo::Entry { recordId, *before };
-        rowChanged(row, statusName);
+        const int row = m_rows->rowOfKey(key.toLongLong());
+        if (row >= 0)
+            rowChanged(row, statusName);
     }
     m_applied = true;
     if (m_undo)

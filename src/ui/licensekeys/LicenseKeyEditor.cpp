@@ -7,6 +7,7 @@
 #include "core/Messenger.h"
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
+#include "data/ListRows.h"
 #include "data/ReadQueries.h"
 #include "data/Records.h"
 #include "data/WriteStatements.h"
@@ -159,50 +160,71 @@ void LicenseKeyEditor::markModified()
         bModified = true;
 }
 
-void LicenseKeyEditor::fillFrom(int row)
+bool LicenseKeyEditor::fillFrom(int row)
+{
+    if (!m_keys || row < 0 || row >= m_keys->rowCount())
+        return false;
+    return load(qint32(m_keys->tag(row).toLongLong()));
+}
+
+QList<OptionalDateTimeEdit*> LicenseKeyEditor::dates() const
+{
+    return { m_dsnObtained, m_keyGenerated, m_keyUpdated, m_startDate, m_endDate };
+}
+
+bool LicenseKeyEditor::load(qint32 licenseKeyId)
 {
     iMode = 1;
     bModified = false;
     bInitialLoad = true;
     setWindowTitle(u" Edit License Key"_s);
     m_title->setText(u"Edit License Key"_s);
-    const QStringList texts = m_keys ? m_keys->row(row).texts() : QStringList();
-    const auto text = [&texts](int column) { return texts.value(column); };
-    iLicenseKeyGridIndex = row;
-    iLicenseKeyId = text(LicenseKeyRow::Id).trimmed().toInt();
+    iLicenseKeyId = licenseKeyId;
 
-    m_id->setText(text(LicenseKeyRow::Id));
-    m_orderNumber->setText(text(LicenseKeyRow::OrderNumber));
-    m_productId->setText(text(LicenseKeyRow::ItemId));
-    m_diskSerialNumber->setText(text(LicenseKeyRow::DiskSerialNumber));
-    m_key->setText(text(LicenseKeyRow::Key));
-
-    // The status by its name (the last entry of that name), the frame by its id.
-    int status = -1;
-    const QString statusName = text(LicenseKeyRow::Status).trimmed();
-    for (int i = 0; i < m_status->count(); ++i) {
-        if (m_status->itemText(i).trimmed() == statusName)
-            status = i;
+    std::optional<LicenseKeyRecord> record;
+    if (m_context.data) {
+        ResultSet row = ReadQueries(*m_context.data).GetLicenseKeyById(licenseKeyId);
+        if (row.next())
+            record = LicenseKeyRecord::fromRow(row);
+        else if (row.failed())
+            return false; // shown and logged by the query
     }
-    m_status->setCurrentIndex(status);
-    int frame = -1;
-    bool numeric = false;
-    const qint64 frameId = text(LicenseKeyRow::FrameId).trimmed().toLongLong(&numeric);
-    for (int i = 0; numeric && i < m_frame->count(); ++i) {
-        if (m_frame->itemData(i).toLongLong() == frameId) {
-            frame = i;
-            break;
+    if (!record) {
+        m_context.messenger.critical(AppInfo::AppTitle,
+            u"The License Key with License Key Id %1 could not be found: another user may have deleted it. Please search again."_s
+                .arg(licenseKeyId));
+        return false;
+    }
+    m_record = *record;
+
+    m_id->setText(QString::number(m_record.id));
+    m_orderNumber->setText(m_record.orderId);
+    m_productId->setText(m_record.productId);
+    m_diskSerialNumber->setText(m_record.diskSerialNumber);
+    m_key->setText(m_record.licenseKey);
+    const auto select = [](QComboBox* box, qint64 id) {
+        int found = -1;
+        for (int i = 0; id != -1 && i < box->count(); ++i) {
+            if (box->itemData(i).toLongLong() == id) {
+                found = i;
+                break;
+            }
         }
-    }
-    m_frame->setCurrentIndex(frame);
+        box->setCurrentIndex(found);
+    };
+    select(m_status, m_record.statusId);
+    select(m_frame, m_record.frameId);
 
-    m_dsnObtained->setDateTime(LicenseKeyRow::parseDate(text(LicenseKeyRow::DsnObtained)));
-    m_keyGenerated->setDateTime(LicenseKeyRow::parseDate(text(LicenseKeyRow::KeyGenerated)));
-    m_keyUpdated->setDateTime(LicenseKeyRow::parseDate(text(LicenseKeyRow::KeyUpdated)));
-    m_startDate->setDateTime(LicenseKeyRow::parseDate(text(LicenseKeyRow::StartDate)));
-    m_endDate->setDateTime(LicenseKeyRow::parseDate(text(LicenseKeyRow::EndDate)));
+    const std::array<QDateTime, 5> values { m_record.dsnObtained, m_record.keyGenerated, m_record.keyUpdated,
+        m_record.startDate, m_record.endDate };
+    const QList<OptionalDateTimeEdit*> pickers = dates();
+    for (int i = 0; i < pickers.size(); ++i) {
+        pickers.at(i)->setDateTime(values[size_t(i)]);
+        m_shownDates[size_t(i)] = pickers.at(i)->dateTime();
+    }
     bInitialLoad = false;
     m_diskSerialNumber->setFocus();
+    return true;
 }
 
 QString LicenseKeyEditor::diskSerialNumberProblem(const QString& diskSerialNumber)
@@ -258,36 +280,63 @@ void LicenseKeyEditor::save()
     update.keyUpdated = m_keyUpdated->dateTime();
     update.startDate = m_startDate->dateTime();
     update.endDate = m_endDate->dateTime();
+    // A date the user did not touch keeps the value the database holds, to the millisecond.
+    const LicenseKeyUpdate::DateField fields[] = { LicenseKeyUpdate::DsnObtained, LicenseKeyUpdate::KeyGenerated,
+        LicenseKeyUpdate::KeyUpdated, LicenseKeyUpdate::StartDate, LicenseKeyUpdate::EndDate };
+    const QList<OptionalDateTimeEdit*> pickers = dates();
+    for (int i = 0; i < pickers.size(); ++i) {
+        if (pickers.at(i)->dateTime() == m_shownDates[size_t(i)])
+            update.leaveDates |= fields[i];
+    }
     if (!m_context.data || WriteStatements(*m_context.data).SaveLicenseKey(update) != Result::Succeeded) {
         messenger.inform(AppInfo::AppTitle, u"The License Key could not be saved successfully."_s);
         return;
     }
     messenger.inform(AppInfo::AppTitle, u"All the changes to the License Key were saved successfully."_s);
     accept();
+    refreshListRow(update);
+}
 
-    if (!m_keys || iLicenseKeyGridIndex < 0 || iLicenseKeyGridIndex >= m_keys->rowCount())
+void LicenseKeyEditor::refreshListRow(const LicenseKeyUpdate& update)
+{
+    if (!m_keys)
         return;
-    QStringList texts = m_keys->row(iLicenseKeyGridIndex).texts();
+    // The row is found by its key: a sort may have moved it since the editor opened.
+    const int row = m_keys->rowOfKey(update.id);
+    if (row < 0)
+        return;
+    // The row shows the record as the database now holds it, in the list's own forms.
+    ResultSet saved = ReadQueries(*m_context.data).GetLicenseKeyById(update.id);
+    if (saved.next()) {
+        ListRows::LicenseKeyRows builder(saved);
+        m_keys->setRowPacked(row, builder.packed());
+        return;
+    }
+    QStringList texts = m_keys->row(row).texts();
     while (texts.size() <= LicenseKeyRow::KeyUpdated)
         texts << QString();
+    const auto date = [&update, this](int index, const QDateTime& value) {
+        return (update.leaveDates & (1 << index)) ? LicenseKeyRow::dateText(m_shownDates[size_t(index)])
+                                                  : LicenseKeyRow::dateText(value);
+    };
     texts[LicenseKeyRow::FrameId] = QString::number(update.frameId);
     texts[LicenseKeyRow::FrameName] = m_frame->currentText().trimmed();
     texts[LicenseKeyRow::Status] = m_status->currentText().trimmed();
     texts[LicenseKeyRow::DiskSerialNumber] = update.diskSerialNumber;
-    texts[LicenseKeyRow::Key] = key;
-    texts[LicenseKeyRow::KeyLength] = key.isEmpty() ? QString() : QString::number(key.size());
-    texts[LicenseKeyRow::StartDate] = LicenseKeyRow::dateText(update.startDate);
-    texts[LicenseKeyRow::EndDate] = LicenseKeyRow::dateText(update.endDate);
-    texts[LicenseKeyRow::DsnObtained] = LicenseKeyRow::dateText(update.dsnObtained);
-    texts[LicenseKeyRow::KeyGenerated] = LicenseKeyRow::dateText(update.keyGenerated);
-    texts[LicenseKeyRow::KeyUpdated] = LicenseKeyRow::dateText(update.keyUpdated);
-    m_keys->setRowTexts(iLicenseKeyGridIndex, texts);
+    texts[LicenseKeyRow::Key] = update.licenseKey;
+    texts[LicenseKeyRow::KeyLength] = update.licenseKey.isEmpty() ? QString() : QString::number(update.licenseKey.size());
+    texts[LicenseKeyRow::DsnObtained] = date(0, update.dsnObtained);
+    texts[LicenseKeyRow::KeyGenerated] = date(1, update.keyGenerated);
+    texts[LicenseKeyRow::KeyUpdated] = date(2, update.keyUpdated);
+    texts[LicenseKeyRow::StartDate] = date(3, update.startDate);
+    texts[LicenseKeyRow::EndDate] = date(4, update.endDate);
+    m_keys->setRowTexts(row, texts);
 }
 
 void LicenseKeyEditor::reject()
 {
     if (bModified
-        && !m_context.messenger.askYesNo(AppInfo::AppTitle,
+        && !m_context.messenger.askYesNoDefaultNo(AppInfo::AppTitle,
             u"Are you sure you want to close this form without saving changes?"_s, Messenger::Icon::None))
         return;
     QDialog::reject();

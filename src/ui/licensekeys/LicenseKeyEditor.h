@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/LicenseKeyRecord.h"
+
 #include <QDialog>
+#include <array>
 
 class AppContext;
 class CheckableRowModel;
@@ -9,17 +12,23 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+struct LicenseKeyUpdate;
 
-// frmLicenseKeyEdit: edits the License Key record of one License Keys list row, filled from the
-// row's texts (not read again), saves it and writes the saved values back into that row.
+// frmLicenseKeyEdit: edits the License Key record of one License Keys list row. The record is read
+// again by its key, so that every value comes from the database and never from the list's texts;
+// the saved record is written back into the list row that holds that key, wherever a sort has
+// moved it meanwhile.
 class LicenseKeyEditor : public QDialog {
     Q_OBJECT
 
 public:
     LicenseKeyEditor(AppContext& context, CheckableRowModel* keys, QWidget* parent = nullptr);
 
-    // Fills the fields from the row at that position of the list.
-    void fillFrom(int row);
+    // Reads the record of the row at that position of the list into the fields. False, after
+    // telling the user, when it can no longer be read.
+    bool fillFrom(int row);
+    // The same for a record given by its key.
+    bool load(qint32 licenseKeyId);
 
     bool isModified() const { return bModified; }
 
@@ -34,13 +43,16 @@ private:
     void save();
     QStringList entryProblems() const;
     void markModified();
+    void refreshListRow(const LicenseKeyUpdate& update);
+    QList<class OptionalDateTimeEdit*> dates() const;
 
     AppContext& m_context;
     CheckableRowModel* m_keys;
 
     qint16 iMode = 1;
     qint32 iLicenseKeyId = 0;
-    qint32 iLicenseKeyGridIndex = -1;
+    LicenseKeyRecord m_record; // as read
+    std::array<QDateTime, 5> m_shownDates; // what each picker held after the fill, in dates() order
     bool bModified = false;
     bool bInitialLoad = false;
 

@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
-// The columns of a License Keys list row that the key editor and viewer read and write, and the
-// dates in the list's text form.
+// The columns of a License Keys list row that the key editor and viewer refresh after a save, and
+// the forms in which their dates are shown.
 namespace LicenseKeyRow {
 
 enum Column : int {
@@ -25,13 +25,11 @@ enum Column : int {
     KeyUpdated = 14
 };
 
-// A date as the list shows it, read back: the locale's short date with or without its time. An
-// empty date (blank, "12:00:00 AM", "1900-01-01 00:00:00.000") and an unreadable text give an
-// invalid value. A two-digit year is taken in the century that puts it nearest to today, not in
-// the 1900s.
-QDateTime parseDate(const QString& text, const QDate& today = QDate::currentDate());
-// The list's text of a date; empty for an empty date.
+// The list's text of a date (the locale's short form); empty for an empty date.
 QString dateText(const QDateTime& value);
+// A date as the editor and viewer show it: the list's form with a four-digit year, the time only
+// when it is not midnight; empty for an empty date.
+QString fullDateText(const QDateTime& value);
 // The format the key editor's date fields show: the list's, with a four-digit year.
 QString editFormat();
 

@@ -1,7 +1,7 @@
 #include "LicenseKeyViewer.h"
 
 #include "LicenseKeyRow.h"
-#include "data/DataAccess.h"
+#include "data/LicenseKeyRecord.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-LicenseKeyViewer::LicenseKeyViewer(const QStringList& texts, QWidget* parent)
+LicenseKeyViewer::LicenseKeyViewer(const LicenseKeyRecord& record, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(u"frmLicenseKeyView"_s);
@@ -29,12 +29,8 @@ LicenseKeyViewer::LicenseKeyViewer(const QStringList& texts, QWidget* parent)
     auto* grid = new QGridLayout;
     int line = 0;
     QList<QWidget*> chain;
-    const auto text = [&texts](int column) { return texts.value(column); };
-    // An empty date shows as an empty text, whatever form the row gave it.
-    const auto date = [&texts](int column) {
-        QString value = texts.value(column);
-        return IsEmptyDate(value) ? QString() : value;
-    };
+    // Dates with their four-digit year, so that no century is left to guess.
+    const auto date = [](const QDateTime& value) { return LicenseKeyRow::fullDateText(value); };
     const auto row = [&](const QString& labelName, const QString& caption, const QString& name,
                          const QString& value, bool asLabel) {
         auto* label = new QLabel(caption, this);
@@ -58,25 +54,25 @@ LicenseKeyViewer::LicenseKeyViewer(const QStringList& texts, QWidget* parent)
         grid->addWidget(field, line, 1);
         ++line;
     };
-    using namespace LicenseKeyRow;
-    row(u"lblLicKeyAddLicKeyId"_s, u"License Key &Id:"_s, u"txtLicKeyAddLicKeyId"_s, text(Id), false);
-    row(u"lblLicKeyAddOrdNum"_s, u"Order Number:"_s, u"txtLicKeyAddOrdNum"_s, text(OrderNumber), true);
-    row(u"lblLicKeyAddProdId"_s, u"Product Id:"_s, u"txtLicKeyAddProdId"_s, text(ItemId), true);
-    row(u"lblLicKeyAddLicFrame"_s, u"License &Frame:"_s, u"txtLicKeyAddLicFrame"_s, text(FrameName).trimmed(),
+    row(u"lblLicKeyAddLicKeyId"_s, u"License Key &Id:"_s, u"txtLicKeyAddLicKeyId"_s, QString::number(record.id),
         false);
-    row(u"lblLicKeyAddLicStatus"_s, u"License S&tatus:"_s, u"txtLicKeyAddLicStatus"_s, text(Status).trimmed(),
+    row(u"lblLicKeyAddOrdNum"_s, u"Order Number:"_s, u"txtLicKeyAddOrdNum"_s, record.orderId, true);
+    row(u"lblLicKeyAddProdId"_s, u"Product Id:"_s, u"txtLicKeyAddProdId"_s, record.productId, true);
+    row(u"lblLicKeyAddLicFrame"_s, u"License &Frame:"_s, u"txtLicKeyAddLicFrame"_s, record.frameName.trimmed(),
         false);
-    row(u"lblLicKeyAddDsn"_s, u"&Disk Serial Number:"_s, u"txtLicKeyAddDsn"_s, text(DiskSerialNumber), false);
-    row(u"lblLicKeyAddLicenseKey"_s, u"License &Key:"_s, u"txtLicKeyAddLicenseKey"_s, text(Key), false);
-    row(u"lblLicKeyAddDSNDate"_s, u"Date DSN &Obtained:"_s, u"txtLicKeyAddDSNDate"_s, date(DsnObtained),
+    row(u"lblLicKeyAddLicStatus"_s, u"License S&tatus:"_s, u"txtLicKeyAddLicStatus"_s,
+        record.statusName.trimmed(), false);
+    row(u"lblLicKeyAddDsn"_s, u"&Disk Serial Number:"_s, u"txtLicKeyAddDsn"_s, record.diskSerialNumber, false);
+    row(u"lblLicKeyAddLicenseKey"_s, u"License &Key:"_s, u"txtLicKeyAddLicenseKey"_s, record.licenseKey, false);
+    row(u"lblLicKeyAddDSNDate"_s, u"Date DSN &Obtained:"_s, u"txtLicKeyAddDSNDate"_s, date(record.dsnObtained),
         false);
     row(u"lblLicKeyAddKeyGenDate"_s, u"Date Key &Generated:"_s, u"txtLicKeyAddKeyGenDate"_s,
-        date(KeyGenerated), false);
-    row(u"lblLicKeyAddKeyUpdDate"_s, u"Date Key &Updated:"_s, u"txtLicKeyAddKeyUpdDate"_s, date(KeyUpdated),
-        false);
+        date(record.keyGenerated), false);
+    row(u"lblLicKeyAddKeyUpdDate"_s, u"Date Key &Updated:"_s, u"txtLicKeyAddKeyUpdDate"_s,
+        date(record.keyUpdated), false);
     row(u"lblLicKeyAddLicStartDate"_s, u"License Start D&ate:"_s, u"txtLicKeyAddLicStartDate"_s,
-        date(StartDate), false);
-    row(u"lblLicKeyAddLicEndDate"_s, u"License &End Date:"_s, u"txtLicKeyAddLicEndDate"_s, date(EndDate),
+        date(record.startDate), false);
+    row(u"lblLicKeyAddLicEndDate"_s, u"License &End Date:"_s, u"txtLicKeyAddLicEndDate"_s, date(record.endDate),
         false);
     grid->setColumnStretch(1, 1);
 

@@ -2,12 +2,12 @@
 
 #include <QDialog>
 
-// frmLicenseKeyView: shows the License Key record of one License Keys list row, read-only, from
-// the row's texts.
+struct LicenseKeyRecord;
+
+// frmLicenseKeyView: shows one License Key record, read-only, as the database holds it.
 class LicenseKeyViewer : public QDialog {
     Q_OBJECT
 
 public:
-    // texts: the row's column texts.
-    explicit LicenseKeyViewer(const QStringList& texts, QWidget* parent = nullptr);
+    explicit LicenseKeyViewer(const LicenseKeyRecord& record, QWidget* parent = nullptr);
 };

@@ -10,6 +10,7 @@
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/DeleteStatements.h"
+#include "data/LicenseKeyRecord.h"
 #include "data/ListRows.h"
 #include "data/ReadQueries.h"
 #include "ui/common/OrderDateListBy.h"
@@ -174,8 +175,8 @@ void LicenseKeysView::editKey()
     if (checked != 1)
         return;
     LicenseKeyEditor editor(m_context, model(), window());
-    editor.fillFrom(model()->checkedRows().constFirst());
-    editor.exec();
+    if (editor.fillFrom(model()->checkedRows().constFirst()))
+        editor.exec();
 }
 
 void LicenseKeysView::viewKey()
@@ -185,7 +186,17 @@ void LicenseKeysView::viewKey()
     const QModelIndex selected = list()->currentIndex();
     if (!selected.isValid())
         return;
-    LicenseKeyViewer viewer(model()->row(selected.row()).texts(), window());
+    // The record as the database holds it now, not the list's texts.
+    const qint32 id = qint32(model()->tag(selected.row()).toLongLong());
+    ResultSet row = ReadQueries(*m_context.data).GetLicenseKeyById(id);
+    if (!row.next()) {
+        if (!row.failed())
+            m_context.messenger.critical(AppInfo::AppTitle,
+                u"The License Key with License Key Id %1 could not be found: another user may have deleted it. Please search again."_s
+                    .arg(id));
+        return;
+    }
+    LicenseKeyViewer viewer(LicenseKeyRecord::fromRow(row), window());
     viewer.exec();
 }
 

@@ -12,12 +12,15 @@ OptionalDateTimeEdit::OptionalDateTimeEdit(const QString& accessibleName, QWidge
     : QWidget(parent)
     , m_check(new QCheckBox(this))
     , m_edit(new QDateTimeEdit(this))
-    , m_fallback(QDateTime::currentDateTime())
 {
+    setFallback(QDateTime::currentDateTime());
     m_check->setAccessibleName(accessibleName + u" set"_s);
     m_check->setToolTip(u"Whether there is a date"_s);
     m_edit->setAccessibleName(accessibleName);
     m_edit->setDisplayFormat(LicenseKeyRow::editFormat());
+    // Stored dates are wall times of no zone: shown and returned unchanged, whatever the local
+    // daylight-saving rules would make of them.
+    m_edit->setTimeSpec(Qt::UTC);
     m_edit->setCalendarPopup(true);
     m_edit->setEnabled(false);
     auto* layout = new QHBoxLayout(this);
@@ -38,20 +41,20 @@ OptionalDateTimeEdit::OptionalDateTimeEdit(const QString& accessibleName, QWidge
     });
 }
 
-bool OptionalDateTimeEdit::hasDate() const
-{
-    return m_check->isChecked();
-}
-
 QDateTime OptionalDateTimeEdit::dateTime() const
 {
     return m_check->isChecked() ? m_edit->dateTime() : QDateTime();
 }
 
+void OptionalDateTimeEdit::setFallback(const QDateTime& value)
+{
+    m_fallback = QDateTime(value.date(), value.time(), Qt::UTC);
+}
+
 void OptionalDateTimeEdit::setDateTime(const QDateTime& value)
 {
     if (value.isValid())
-        m_edit->setDateTime(value);
+        m_edit->setDateTime(QDateTime(value.date(), value.time(), Qt::UTC));
     else
         m_edit->setDateTime(m_fallback);
     m_check->setChecked(value.isValid());
