@@ -44,14 +44,23 @@ bool DesktopSession::start()
 {
     if (SignIn::needsAdministratorCheck(m_context.savedUserName) && !FirstAdministratorCheck())
         return false;
+    showLogin();
+    return true;
+}
 
+void DesktopSession::showLogin()
+{
     delete m_login;
     m_login = new LoginDialog(m_context, LoginDialog::Mode::Normal);
     m_login->offerSavedUserName(m_context.savedUserName);
     connect(m_login, &QDialog::accepted, this, &DesktopSession::loggedIn);
-    connect(m_login, &QDialog::rejected, this, &DesktopSession::finished);
+    connect(m_login, &QDialog::rejected, this, [this] {
+        // Leaving the login after a reload ends the program as its exit does.
+        if (auto* window = qobject_cast<MainWindow*>(m_mainWindow))
+            window->leave();
+        emit finished();
+    });
     m_login->show();
-    return true;
 }
 
 void DesktopSession::loggedIn()
@@ -93,5 +102,9 @@ void DesktopSession::reload()
         window->setEnabled(false);
     }
     emit configurationReloaded();
-    start();
+    // A users table that cannot be read has been reported; the login follows all the same, so that
+    // the program is never left with a disabled window and nothing to answer.
+    if (SignIn::needsAdministratorCheck(m_context.savedUserName))
+        FirstAdministratorCheck();
+    showLogin();
 }

@@ -42,6 +42,7 @@ signals:
     void configurationReloaded();
 
 private:
+    void showLogin();
     void loggedIn();
 
     AppContext& m_context;

@@ -1,5 +1,6 @@
 // What a user reads and types in the three list views: failed reads, the status line, Enter in
 // the filters, the questions that delete records, the money columns and the window's width.
+#include "ConfigFixture.h"
 #include "TestApp.h"
 #include "WindowTest.h"
 #include "app/QtMessenger.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <unistd.h>
 #include <QTreeView>
 #include <QUrl>
 
@@ -393,6 +396,25 @@ void TestListViews::helpWithoutItsFilesSaysSo()
         m_app.messenger.shown.at(1).text.startsWith(u"Tessaly Guide could not be opened successfully."_s));
     QVERIFY(m_app.messenger.shown.at(1).text.contains(u"/Documentation/Tessaly Guide.pdf"_s));
     QVERIFY(m_app.messenger.shown.at(2).text.contains(u"/Documentation/Tessaly Guide.html"_s));
+
+    // A file that is there but cannot be read, or that no program opens, is not called missing.
+    QVERIFY(QDir(m_app.context->appRoot).mkpath(u"Documentation"_s));
+    QVERIFY(ConfigFixture::writeFile(m_app.context->appRoot + u"/Documentation/Tessaly Guide.html"_s, u"<p>"_s));
+    QVERIFY(ConfigFixture::writeFile(m_app.context->appRoot + u"/License.txt"_s, u"terms"_s));
+    m_window->setUrlOpener([](const QUrl&) { return false; });
+    m_app.messenger.clear();
+    child<QAction>(u"mnuHTsyTessalyGuide"_s)->trigger();
+    QCOMPARE(m_app.messenger.shown.size(), 1);
+    QVERIFY2(m_app.messenger.last().text.contains(u"no program of this desktop is set up to show"_s),
+        qPrintable(m_app.messenger.last().text));
+    QVERIFY(!m_app.messenger.last().text.contains(u"Acrobat"_s));
+    if (::geteuid() != 0) { // root reads every file
+        QFile::setPermissions(m_app.context->appRoot + u"/License.txt"_s, QFileDevice::WriteOwner);
+        child<QAction>(u"mnuLicenseAgreement"_s)->trigger();
+        QVERIFY2(m_app.messenger.last().text.startsWith(u"The license agreement ("_s),
+            qPrintable(m_app.messenger.last().text));
+        QVERIFY(!m_app.messenger.last().text.contains(u"could not be located"_s));
+    }
 }
 
 void TestListViews::messageBoxesShowTheirWholeTitle_data()

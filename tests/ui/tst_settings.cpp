@@ -7,6 +7,7 @@
 #include "app/Startup.h"
 #include "config/Cool.h"
 #include "core/AppInfo.h"
+#include "core/SafeFileWriter.h"
 #include "data/ReadQueries.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/ConfigFileDialog.h"
@@ -15,6 +16,7 @@
 #include "ui/users/LoginDialog.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +24,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +51,10 @@ private slots:
     void startupCancelAsksToExit();
     void optionsSaveOnlyWhatChanged();
     void restrictedUserReachesNoConfiguration();
+    void relocatedFileIsTheOneSaved();
+    void reloadWithUnreadableUsersEndsAtALogin();
+    void failedSavesKeepTheDialogAndSaySo();
+    void clerksUntouchedOptionsSave();
 
 private:
     QString root() const { return m_app.database.folder(); }
@@ -302,10 +310,17 @@ void TestSettings::keyboardEditsAndCancels()
     QTreeWidgetItem* row = item(u"product-table"_s, u"description-column-name"_s);
     const QString before = row->text(1);
     tree->setCurrentItem(row, 0);
-    // Typing starts an edit of the value; Escape drops it.
-    QTest::keyClicks(tree, u"x"_s);
+    // Typing moves to the row whose name starts with it, and changes no value.
+    QTest::keyClicks(tree, u"s"_s);
+    QVERIFY(!openEditor(tree));
+    QVERIFY(tree->currentItem()->text(0).startsWith(u's'));
+    QCOMPARE(row->text(1), before);
+    // Enter edits the current row's value; Escape drops the edit.
+    tree->setCurrentItem(row, 0);
+    QTest::keyClick(tree, Qt::Key_Return);
     QLineEdit* editor = openEditor(tree);
     QVERIFY(editor);
+    QTest::keyClicks(editor, u"x"_s);
     QVERIFY(view->hasUnsavedChanges());
     QTest::keyClick(editor, Qt::Key_Escape);
     QTRY_VERIFY(!openEditor(tree));
@@ -315,9 +330,10 @@ void TestSettings::keyboardEditsAndCancels()
     tree->setCurrentItem(item(u"database-configuration"_s, u"product-table"_s), 0);
     QTest::keyClick(tree, Qt::Key_F2);
     QVERIFY(!openEditor(tree));
-    // Collapse All hides the attribute rows; Expand All shows them again.
+    // Collapse All hides the attribute rows, keeping the elements in view; Expand All shows them again.
     click(view, u"cmdDataConfigCollapseAll"_s);
-    QVERIFY(!tree->topLevelItem(0)->isExpanded());
+    QVERIFY(tree->topLevelItem(0)->isExpanded());
+    QVERIFY(!row->parent()->isExpanded());
     click(view, u"cmdDataConfigExpandAll"_s);
     QVERIFY(row->parent()->isExpanded());
     // The heading buttons put the focus on the tree.
@@ -687,6 +703,162 @@ void TestSettings::restrictedUserReachesNoConfiguration()
     QCOMPARE(m_app.context->local.startWindowId, qint16(2));
     QVERIFY(!m_window->dataConfigView()->treeLoaded());
     QVERIFY(child<QWidget>(m_window.get(), u"cmdMLicenseW"_s)->isVisible());
+}
+
+void TestSettings::relocatedFileIsTheOneSaved()
+{
+    // Another config.xml, with another connection string, elsewhere.
+    QDir(root()).mkpath(u"shared"_s);
+    const QString shared = root() + u"/shared/config.xml"_s;
+    QHash<QString, QString> names;
+    for (const SchemaMap::TableElement& table : SchemaMap::tableElements()) {
+        for (const QString& attribute : table.attributes)
+            names.insert(table.element + u'/' + attribute, m_app.context->schema.value(table.element, attribute));
+    }
+    QVERIFY(ConfigFixture::writeFile(shared,
+        ConfigFixture::configXml(m_app.database.connectionString() + u";Timeout=4000"_s, names)));
+    const QByteArray sharedBefore = read(shared);
+    DataConfigView* view = openDataConfiguration();
+    QVERIFY(view);
+    // An edit made to the first file is not saved into the second.
+    editValue(u"customer-table"_s, u"email-column-name"_s, m_app.context->schema.value(u"customer-table"_s, u"email-column-name"_s) + u" "_s);
+    whenModal([this, &shared](QWidget* dialog) {
+        auto* box = child<QLineEdit>(dialog, u"txtConfigFileLocation"_s);
+        box->clear();
+        QTest::keyClicks(box, shared);
+        click(dialog, u"cmdConfigFileSave"_s);
+    });
+    m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
+    child<QAction>(m_window.get(), u"mnuLocateConfigXML"_s)->trigger();
+    QCOMPARE(m_app.context->local.configPath, shared);
+    m_app.messenger.clear();
+    m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
+    click(view, u"cmdDataConfigSave"_s);
+    QVERIFY2(m_app.messenger.last().text.contains(u"were not saved"_s), qPrintable(m_app.messenger.last().text));
+    QCOMPARE(read(shared), sharedBefore);
+    QCOMPARE(read(configPath()), m_original);
+
+    // Discarded, the view shows the new file; an edit there changes that one value only.
+    m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
+    click(view, u"cmdDataConfigDiscard"_s);
+    QCOMPARE(item(u"database-connection"_s, u"connection-string"_s)->text(1),
+        m_app.database.connectionString() + u";Timeout=4000"_s);
+    const QString column = m_app.context->schema.value(u"customer-table"_s, u"first-name-column-name"_s);
+    editValue(u"customer-table"_s, u"email-column-name"_s, column);
+    m_app.messenger.clear();
+    m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
+    click(view, u"cmdDataConfigSave"_s);
+    QVERIFY2(m_app.messenger.last().text.startsWith(u"Changes to database configuration were tested and saved"_s),
+        qPrintable(m_app.messenger.last().text));
+    QByteArray expected = sharedBefore;
+    expected.replace(enc(m_app.context->schema.value(u"customer-table"_s, u"email-column-name"_s)).toUtf8(),
+        enc(column).toUtf8());
+    QCOMPARE(read(shared), expected);
+    QCOMPARE(read(shared + u".bak"_s), sharedBefore);
+    QCOMPARE(read(configPath()), m_original);
+
+    // A relative path is stored as the file it names.
+    QDir::setCurrent(root());
+    LocalConfig& local = m_app.context->local;
+    ConfigFileDialog dialog(m_app.messenger, m_app.context->log, local, ConfigFileDialog::Mode::Menu);
+    dialog.show();
+    auto* box = child<QLineEdit>(&dialog, u"txtConfigFileLocation"_s);
+    box->clear();
+    QTest::keyClicks(box, u"shared/../config.xml"_s);
+    m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
+    click(&dialog, u"cmdConfigFileSave"_s);
+    QCOMPARE(local.configPath, configPath());
+    QVERIFY(read(localPath()).contains("file-path=\"" + configPath().toUtf8() + '"'));
+}
+
+void TestSettings::reloadWithUnreadableUsersEndsAtALogin()
+{
+    addAdministrator(u"Admin#2026"_s);
+    m_app.context->savedUserName.clear();
+    DesktopSession session(*m_app.context, [](AppContext& c) -> QMainWindow* { return new MainWindow(c); });
+    QSignalSpy finished(&session, &DesktopSession::finished);
+    QVERIFY(session.start());
+    QTRY_VERIFY(session.loginDialog() && session.loginDialog()->isVisible());
+    QTest::keyClicks(child<QLineEdit>(session.loginDialog(), u"txtUserName"_s), AppInfo::AdministratorName);
+    QTest::keyClicks(child<QLineEdit>(session.loginDialog(), u"txtPassword"_s), u"Admin#2026"_s);
+    child<QCheckBox>(session.loginDialog(), u"chkLoginSaveUserName"_s)->setChecked(true);
+    click(session.loginDialog(), u"cmdOK"_s);
+    QTRY_VERIFY(session.mainWindow() && session.mainWindow()->isVisible());
+    auto* window = qobject_cast<MainWindow*>(session.mainWindow());
+
+    // The users table goes away behind the program's back; the reload cannot read it.
+    m_app.database.sql(u"ALTER TABLE "_s + m_app.context->schema.table(u'l') + u" RENAME TO gone_users"_s);
+    m_app.messenger.clear();
+    m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
+    child<QAction>(window, u"mnuReloadConfig"_s)->trigger();
+    QVERIFY(m_app.messenger.texts().join(u'\n').contains(u"Fatal Error: Cannot continue"_s));
+    // A login follows, offering the saved name as at start-up; never a dead window alone.
+    QTRY_VERIFY(session.loginDialog() && session.loginDialog()->isVisible());
+    QCOMPARE(child<QLineEdit>(session.loginDialog(), u"txtUserName"_s)->text(), AppInfo::AdministratorName);
+    QVERIFY(child<QCheckBox>(session.loginDialog(), u"chkLoginSaveUserName"_s)->isChecked());
+    QCOMPARE(finished.count(), 0);
+    // Leaving the login ends the program as its exit does.
+    click(session.loginDialog(), u"cmdCancel"_s);
+    QCOMPARE(finished.count(), 1);
+    QFile log(m_app.context->log.path());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().trimmed().endsWith("Exiting Tessaly Desktop..."));
+    m_app.database.sql(u"ALTER TABLE gone_users RENAME TO "_s + m_app.context->schema.table(u'l'));
+}
+
+void TestSettings::failedSavesKeepTheDialogAndSaySo()
+{
+    m_app.context->options.licensePasswordDisplay = 0;
+    OptionsDialog dialog(*m_app.context);
+    dialog.FillOptions();
+    dialog.show();
+    click(&dialog, u"optOptionLicPwdUsePwd"_s);
+    SafeFileWriter::failNthWriteForTesting(1, ENOSPC);
+    m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
+    QTest::keyClick(&dialog, Qt::Key_Escape); // asks to save first
+    SafeFileWriter::failNthWriteForTesting(0, 0);
+    const QString text = m_app.messenger.last().text;
+    QVERIFY2(text.contains(configPath()) && text.contains(qt_error_string(ENOSPC)), qPrintable(text));
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(read(configPath()), m_original);
+    QCOMPARE(m_app.context->options.licensePasswordDisplay, qint16(0));
+    QFile log(m_app.context->log.path());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains(configPath().toUtf8()));
+
+    // config-local.xml that cannot be written from the menu is told, and the program goes on.
+    LocalConfig& local = m_app.context->local;
+    ConfigFileDialog relocation(m_app.messenger, m_app.context->log, local, ConfigFileDialog::Mode::Menu);
+    relocation.show();
+    QDir(root()).mkpath(u"other"_s);
+    QVERIFY(QFile::copy(configPath(), root() + u"/other/config.xml"_s));
+    auto* box = child<QLineEdit>(&relocation, u"txtConfigFileLocation"_s);
+    box->clear();
+    QTest::keyClicks(box, root() + u"/other/config.xml"_s);
+    m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
+    SafeFileWriter::failNthWriteForTesting(1, ENOSPC);
+    click(&relocation, u"cmdConfigFileSave"_s);
+    SafeFileWriter::failNthWriteForTesting(0, 0);
+    QVERIFY2(m_app.messenger.last().text.contains(localPath()), qPrintable(m_app.messenger.last().text));
+    QVERIFY(relocation.isVisible());
+    QVERIFY(!relocation.fatalFailure());
+    QCOMPARE(local.configPath, configPath());
+}
+
+void TestSettings::clerksUntouchedOptionsSave()
+{
+    QVERIFY(ConfigFixture::writeFile(localPath(), ConfigFixture::localConfigXml(configPath(), 0, 1)));
+    m_app.context->restricted = true;
+    m_app.context->local.startWindowId = 1;
+    m_app.context->local.startLastWindow = 0;
+    OptionsDialog dialog(*m_app.context);
+    dialog.FillOptions();
+    dialog.show();
+    QCOMPARE(child<QComboBox>(&dialog, u"cmbOptionStartupWList"_s)->currentIndex(), 1);
+    click(&dialog, u"cmdSaveOptions"_s);
+    QVERIFY2(m_app.messenger.shown.isEmpty(), qPrintable(m_app.messenger.texts().join(u'\n')));
+    QVERIFY(!dialog.isVisible());
 }
 
 QTEST_MAIN(TestSettings)

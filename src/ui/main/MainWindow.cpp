@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -190,7 +191,8 @@ void MainWindow::createMenus()
     connect(entry(license, u"mnuLicenseAgreement"_s, u"Read License Agreement"_s), &QAction::triggered, this,
         [this] {
             openDocument(m_context.appRoot + u"/License.txt"_s,
-                u"The text file containing license agreement could not be located."_s);
+                u"The text file containing license agreement could not be located."_s,
+                u"The license agreement"_s);
         });
 
     QMenu* help = menu(menuBar(), u"mnuHelp"_s, u"&Help"_s);
@@ -198,16 +200,16 @@ void MainWindow::createMenus()
     const QString htmlGuide = m_context.appRoot + u"/Documentation/Tessaly Guide.html"_s;
     connect(entry(help, u"mnuHelpContents"_s, u"&Contents and Index"_s), &QAction::triggered, this,
         [this, htmlGuide] {
-            openDocument(htmlGuide, u"The help file "_s + htmlGuide + u" could not be opened."_s);
+            openDocument(htmlGuide, u"The help file "_s + htmlGuide + u" could not be found."_s, u"The help file"_s);
         });
     connect(entry(help, u"mnuHTsyTessalyGuide"_s, u"Tessaly Guide"_s), &QAction::triggered, this,
         [this, htmlGuide] {
             const QString pdfGuide = m_context.appRoot + u"/Documentation/Tessaly Guide.pdf"_s;
             const QString guide = QFile::exists(pdfGuide) || !QFile::exists(htmlGuide) ? pdfGuide : htmlGuide;
             openDocument(guide,
-                u"Tessaly Guide could not be opened successfully. Either the guide is not found in expected path ("_s
-                    + guide
-                    + u") or Acrobat Reader is not installed or can not be found in path on your computer."_s);
+                u"Tessaly Guide could not be opened successfully. The guide was not found in the expected path ("_s
+                    + guide + u")."_s,
+                u"Tessaly Guide"_s);
         });
     help->addSeparator()->setObjectName(u"mnuHLine1"_s);
     connect(entry(help, u"mnuSysInfo"_s, u"&System Information"_s), &QAction::triggered, this,
@@ -273,14 +275,12 @@ void MainWindow::openConfigFileDialog()
 {
     ConfigFileDialog dialog(
         m_context.messenger, m_context.log, m_context.local, ConfigFileDialog::Mode::Menu, this);
-    dialog.exec();
-    if (dialog.fatalFailure()) {
-        // config-local.xml could not be read: the program cannot go on.
-        SavePreferences();
-        m_finished = true;
-        close();
-        emit finished();
-    }
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The Database Configuration view shows the file now in use, never the one it replaced.
+    m_dataConfiguration->configurationFileMoved();
+    if (m_windowCode == DataConfigurationCode && !m_dataConfiguration->treeLoaded())
+        m_dataConfiguration->LoadDataConfigTree();
 }
 
 void MainWindow::InitialiseMainWindow()
@@ -411,10 +411,26 @@ void MainWindow::openUserManager()
     manager.exec();
 }
 
-void MainWindow::openDocument(const QString& path, const QString& missingMessage)
+void MainWindow::openDocument(const QString& path, const QString& missingMessage, const QString& what)
 {
-    if (!QFile::exists(path) || !m_openUrl(QUrl::fromLocalFile(path)))
+    // Each failure says what failed: a file that is missing, one that cannot be read, or one that
+    // no program of this desktop opens.
+    const QFileInfo file(path);
+    if (!file.isFile()) {
         m_context.messenger.critical(AppInfo::AppTitle, missingMessage);
+        return;
+    }
+    QFile readable(path);
+    if (!readable.open(QIODevice::ReadOnly)) {
+        m_context.messenger.critical(AppInfo::AppTitle,
+            what + u" ("_s + path + u") could not be opened: "_s + readable.errorString() + u'.');
+        return;
+    }
+    readable.close();
+    if (!m_openUrl(QUrl::fromLocalFile(path)))
+        m_context.messenger.critical(AppInfo::AppTitle,
+            what + u" ("_s + path
+                + u") could not be opened: no program of this desktop is set up to show files of its kind."_s);
 }
 
 void MainWindow::openWebPage(const QString& address)
@@ -497,12 +513,19 @@ bool MainWindow::exitApplication()
     }
     if (!m_context.messenger.askYesNo(AppInfo::AppTitle, u"Are you sure you want to exit the application?"_s))
         return false;
+    leave();
+    return true;
+}
+
+void MainWindow::leave()
+{
+    if (m_finished)
+        return;
     SavePreferences();
     m_context.log.LogEntry(u"Exiting"_s + AppInfo::AppTitle + u"..."_s);
     m_finished = true;
     close();
     emit finished();
-    return true;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -41,6 +41,9 @@ public:
     void SavePreferences();
     // Asks, saves, logs and ends the program; false when the user stays.
     bool exitApplication();
+    // The end of the exit sequence without its questions: preferences written, connection closed,
+    // the exit logged.
+    void leave();
 
     // Enables or disables what a restricted session may not use; run again after every sign-in.
     void applyRestrictions();
@@ -80,7 +83,8 @@ private:
     void showLicenseFrames();
     void showDataConfiguration();
     void openUserManager();
-    void openDocument(const QString& path, const QString& missingMessage);
+    // Opens a file with the desktop's program for it; what names it in the failure messages.
+    void openDocument(const QString& path, const QString& missingMessage, const QString& what);
     void openWebPage(const QString& address);
     void startSystemInformation();
     void about();

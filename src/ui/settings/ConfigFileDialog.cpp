@@ -122,7 +122,10 @@ void ConfigFileDialog::save()
         } else if (!QFileInfo(typed).isFile()) {
             error = u"Specified configuration file can not be located."_s;
         } else {
-            newPath = typed;
+            // A relative path is kept as the file it names now, wherever the program starts next.
+            newPath = QDir::cleanPath(QFileInfo(typed).absoluteFilePath());
+            if (newPath == localFile)
+                m_useLocal->setChecked(true);
         }
     } else {
         newPath = localFile;
@@ -141,8 +144,10 @@ void ConfigFileDialog::save()
             u"This operation will change the application configuration file. Are you very sure to continue this operation?"_s))
         return;
     if (!writeLocalConfig(newPath)) {
-        m_fatal = true;
-        QDialog::reject();
+        // At start-up a local configuration that cannot be read ends the program; anything else
+        // leaves the dialog open, and the running program keeps the settings it has.
+        if (m_fatal)
+            QDialog::reject();
         return;
     }
     m_messenger.inform(AppInfo::AppTitle,
@@ -163,11 +168,15 @@ bool ConfigFileDialog::writeLocalConfig(const QString& newPath)
         m_messenger.critical(
             u"Fatal Error: cannot continue"_s, path + u" file can not be found.\n"_s + advice);
         m_log.LogEntry(u"Fatal Error: "_s + path + u" file can not be found. "_s + advice);
+        m_fatal = m_mode == Mode::Startup;
         return false;
     }
     const ConfigWrite written = SettingsFiles::saveConfigFilePath(path, newPath);
     if (written.status == ConfigWrite::Failed) {
         m_messenger.critical(AppInfo::AppTitle, written.error);
+        m_log.LogEntry(QString(written.error).replace(u'\n', u' '));
+        // Only a file that cannot be read at all ends a start-up; a failed write is told and left.
+        m_fatal = m_mode == Mode::Startup && written.unreadable;
         return false;
     }
     m_local.configPath = newPath;

@@ -24,7 +24,7 @@ public:
         Messenger& messenger, const LogFile& log, LocalConfig& local, Mode mode, QWidget* parent = nullptr);
 
     void setFilePicker(FilePicker picker) { m_pickFile = std::move(picker); }
-    // Whether config-local.xml could not be read while saving, which ends the program.
+    // Whether config-local.xml could not be read while saving at start-up, which ends the program.
     bool fatalFailure() const { return m_fatal; }
 
     void browse();

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -37,7 +38,8 @@ int nextKey()
     return ++key;
 }
 
-// The tree's value column: Enter, F2 or typing on any cell of a row edits its value.
+// The tree's value column: Enter or F2 on any cell of a row edits its value; typing moves to the
+// row whose name starts with what was typed, as in every other tree.
 class ConfigTree : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
@@ -46,6 +48,16 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
     {
         return QTreeWidget::edit(index.siblingAtColumn(ValueColumn), trigger, event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && state() != EditingState && currentIndex().isValid()
+            && (currentIndex().siblingAtColumn(ValueColumn).flags() & Qt::ItemIsEditable)) {
+            edit(currentIndex(), EditKeyPressed, event);
+            return;
+        }
+        QTreeWidget::keyPressEvent(event);
     }
 };
 
@@ -138,8 +150,8 @@ DataConfigView::DataConfigView(AppContext& context, QWidget* parent)
     m_tree->setUniformRowHeights(true);
     m_tree->setAlternatingRowColors(true);
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-        | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    m_tree->setEditTriggers(
+        QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     m_tree->header()->setStretchLastSection(true);
     m_delegate = new ValueDelegate(
         m_tree, [this](QTreeWidgetItem* item, const QString& before) { valueEdited(item, before); });
@@ -209,7 +221,10 @@ DataConfigView::DataConfigView(AppContext& context, QWidget* parent)
     });
     connect(collapse, &QPushButton::clicked, this, [this] {
         commitOpenEdit();
+        // The root stays open, so that the elements stay in view and in reach of the keyboard.
         m_tree->collapseAll();
+        if (QTreeWidgetItem* root = m_tree->topLevelItem(0))
+            root->setExpanded(true);
     });
     // Collapsing a node under an open edit commits it first.
     connect(m_tree, &QTreeWidget::itemCollapsed, this, [this] { commitOpenEdit(); });
@@ -259,9 +274,25 @@ bool DataConfigView::LoadDataConfigTree()
     m_tree->expandAll();
     m_tree->resizeColumnToContents(NameColumn);
     m_tree->setCurrentItem(m_tree->topLevelItem(0));
+    m_treePath = m_context.local.configPath;
     m_treeLoaded = true;
     m_changed = false;
     return true;
+}
+
+void DataConfigView::configurationFileMoved()
+{
+    if (m_treeLoaded && !hasUnsavedChanges())
+        forgetTree();
+}
+
+bool DataConfigView::valuesDiffer() const
+{
+    for (const DataConfigNode& node : m_nodes) {
+        if (node.isAttribute && node.value != node.original)
+            return true;
+    }
+    return false;
 }
 
 void DataConfigView::forgetTree()
@@ -366,10 +397,19 @@ int DataConfigView::SaveDataConfig()
 {
     if (!m_changed)
         return 0;
+    // Values read from one file are never written into another.
+    if (m_treePath != m_context.local.configPath) {
+        m_context.messenger.critical(AppInfo::AppTitle,
+            u"These changes were made to the configuration file "_s + m_treePath
+                + u", but the program now uses "_s + m_context.local.configPath
+                + u".\nThey were not saved. Discard them (or reload the configuration) and make them again."_s);
+        return 0;
+    }
     if (TestDataConfig() != 1)
         return 0;
     const ConfigWrite written = SettingsFiles::saveDataConfig(m_context.local.configPath, nodesFromTree());
     if (written.status == ConfigWrite::Failed) {
+        m_context.log.LogEntry(QString(written.error).replace(u'\n', u' '));
         m_context.messenger.critical(AppInfo::AppTitle, written.error);
         return 0;
     }
@@ -386,6 +426,12 @@ void DataConfigView::saveChanges()
     if (!m_context.messenger.askYesNo(AppInfo::AppTitle, u"Are you sure you want to save all the changes?"_s))
         return;
     commitOpenEdit();
+    // Values typed back to what they were change nothing, and nothing is reported as saved.
+    if (!valuesDiffer()) {
+        m_changed = false;
+        noChanges();
+        return;
+    }
     if (SaveDataConfig() != 1)
         return;
     LoadDataConfigTree();
@@ -400,7 +446,7 @@ void DataConfigView::discardChanges()
         noChanges();
         return;
     }
-    if (!m_context.messenger.askYesNo(
+    if (!m_context.messenger.askYesNoDefaultNo(
             AppInfo::AppTitle, u"Are you sure you want to discard all the changes?"_s))
         return;
     m_delegate->cancel();

@@ -45,6 +45,9 @@ public:
 
     // Drops every edit and reads the file again on the next showing (after a reload).
     void forgetTree();
+    // config.xml now lies elsewhere: a tree without edits is read again from the new file on its
+    // next showing; edits made to the old file are kept, but cannot be saved into the new one.
+    void configurationFileMoved();
 
 signals:
     // The administrator confirmed a reload of the configuration.
@@ -52,6 +55,8 @@ signals:
 
 private:
     void noChanges();
+    // Whether an edited value differs from the one read (an edit typed back is none).
+    bool valuesDiffer() const;
     QList<DataConfigNode> nodesFromTree() const;
     void valueEdited(QTreeWidgetItem* item, const QString& before);
 
@@ -62,6 +67,7 @@ private:
     QPushButton* m_treeTitle;
     QPushButton* m_valuesTitle;
     QList<DataConfigNode> m_nodes; // as read; the tree items hold their row in the item data
+    QString m_treePath; // the file the tree was read from
     bool m_treeLoaded = false;
     bool m_changed = false;
 };

@@ -2,6 +2,7 @@
 
 #include "config/SettingsFiles.h"
 #include "core/AppInfo.h"
+#include "core/LogFile.h"
 #include "core/Messenger.h"
 #include "data/AppContext.h"
 #include "ui/common/NamedButton.h"
@@ -136,10 +137,9 @@ void OptionsDialog::FillOptions()
         if (windowId == 3) {
             windowId = 2;
             m_context.local.startWindowId = 2;
-            m_startList->setCurrentIndex(windowId);
-        } else {
-            m_startList->setCurrentIndex(-1);
         }
+        // The list shows the stored view, so that an untouched dialog saves as it opened.
+        m_startList->setCurrentIndex(windowId >= 0 && windowId < m_startList->count() ? windowId : -1);
     } else {
         m_startList->setCurrentIndex(windowId >= 0 && windowId < m_startList->count() ? windowId : -1);
     }
@@ -152,19 +152,21 @@ bool OptionsDialog::SaveOptions()
     const qint16 startLast = m_startLast->isChecked() ? 1 : 0;
     const qint16 windowId = qint16(m_startList->currentIndex());
 
-    const ConfigWrite config = SettingsFiles::saveLicensePasswordDisplay(m_context.local.configPath, display);
-    if (config.status == ConfigWrite::Failed) {
-        m_context.messenger.critical(AppInfo::AppTitle, config.error);
+    const auto failed = [this](const ConfigWrite& write) {
+        m_context.log.LogEntry(QString(write.error).replace(u'\n', u' '));
+        m_context.messenger.critical(AppInfo::AppTitle, write.error);
         return false;
-    }
+    };
+    const ConfigWrite config = SettingsFiles::saveLicensePasswordDisplay(m_context.local.configPath, display);
+    if (config.status == ConfigWrite::Failed)
+        return failed(config);
+    if (config.status == ConfigWrite::Saved)
+        m_context.options.licensePasswordDisplay = display;
     const ConfigWrite local
         = SettingsFiles::saveStartupWindow(m_context.local.localConfigPath, startLast, windowId);
-    if (local.status == ConfigWrite::Failed) {
-        m_context.messenger.critical(AppInfo::AppTitle, local.error);
-        return false;
-    }
+    if (local.status == ConfigWrite::Failed)
+        return failed(local);
     if (config.status == ConfigWrite::Saved || local.status == ConfigWrite::Saved) {
-        m_context.options.licensePasswordDisplay = display;
         m_context.options.startLastWindow = startLast;
         m_context.options.startWindowId = windowId;
         m_context.local.startLastWindow = startLast;
@@ -188,10 +190,11 @@ void OptionsDialog::saveAndClose()
 
 void OptionsDialog::closeAsking()
 {
+    // A save that failed keeps the dialog, and what was chosen in it, open.
     if (m_changed
-        && m_context.messenger.askYesNo(
-            AppInfo::AppTitle, u"Would you like to save changes before closing?"_s))
-        SaveOptions();
+        && m_context.messenger.askYesNo(AppInfo::AppTitle, u"Would you like to save changes before closing?"_s)
+        && !SaveOptions())
+        return;
     QDialog::reject();
 }
 
@@ -213,8 +216,9 @@ void OptionsDialog::goToDataConfiguration()
 {
     if (m_changed
         && m_context.messenger.askYesNo(
-            AppInfo::AppTitle, u"Would you like to save changes before going to database configuaration?"_s))
-        SaveOptions();
+            AppInfo::AppTitle, u"Would you like to save changes before going to database configuaration?"_s)
+        && !SaveOptions())
+        return;
     m_toDataConfiguration = true;
     QDialog::reject();
 }
