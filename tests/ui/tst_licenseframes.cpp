@@ -4,13 +4,17 @@
 #include "WindowTest.h"
 #include "core/AppInfo.h"
 #include "ui/common/CheckableRowModel.h"
+#include "ui/common/ListExport.h"
 #include "ui/licenseframes/LicenseFrameEditor.h"
 #include "ui/licenseframes/LicenseFrameViewDialog.h"
+#include "ui/licenseframes/LicenseFramesView.h"
 #include "ui/licenseframes/PasswordEditor.h"
 #include "ui/licenseframes/ProductsDialog.h"
 #include "ui/main/MainWindow.h"
 
 #include <QCheckBox>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +69,14 @@ private slots:
     void frameIsCreatedAssociatedChangedAndDeleted();
     void licenseKeysViewShowsTheChosenFrame();
     void everyInputIsNamed();
+    void blanksAreTrimmedBeforeTheRules_data();
+    void blanksAreTrimmedBeforeTheRules();
+    void updatesOfDeletedRecordsFail_data();
+    void updatesOfDeletedRecordsFail();
+    void typedChangesAreNotDroppedSilently_data();
+    void typedChangesAreNotDroppedSilently();
+    void restrictedSessionSeesNoPassword();
+    void frameDetailsFitTheScreen();
 
 private:
     QString sql(const QString& statement) { return m_app.database.sql(statement); }
@@ -813,3 +825,244 @@ void TestLicenseFrames::everyInputIsNamed()
 
 QTEST_MAIN(TestLicenseFrames)
 #include "tst_licenseframes.moc"
+
+void TestLicenseFrames::blanksAreTrimmedBeforeTheRules_data()
+{
+    QTest::addColumn<QString>("subject"); // frame, set or password
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("problem"); // empty: saved as typed without its blanks
+    QTest::newRow("frame name of blanks") << u"frame"_s << u"   "_s << u"Enter a name for this License Frame."_s;
+    QTest::newRow("frame name with blanks") << u"frame"_s << u"  Cirrus 1  "_s << QString();
+    QTest::newRow("new password short inside blanks")
+        << u"new password"_s << u" short7 "_s << u"License Password must be between 8 to 16 characters."_s;
+    QTest::newRow("new password with blanks") << u"new password"_s << u"  eightchr  "_s << QString();
+    QTest::newRow("set name of blanks")
+        << u"set"_s << u"    "_s << u"Enter a name for this License Parameter Set."_s;
+    QTest::newRow("set name with blanks") << u"set"_s << u" Gold "_s << QString();
+    QTest::newRow("password short inside blanks")
+        << u"password"_s << u" short7 "_s << u"License Password must be between 8 to 16 characters."_s;
+    QTest::newRow("password with blanks") << u"password"_s << u"   twelve-chars "_s << QString();
+}
+
+void TestLicenseFrames::blanksAreTrimmedBeforeTheRules()
+{
+    QFETCH(QString, subject);
+    QFETCH(QString, typed);
+    QFETCH(QString, problem);
+    const QString stored = typed.trimmed();
+    const SchemaMap& schema = m_app.context->schema;
+    const QChar alias = subject == u"frame" ? u'c' : subject == u"set" ? u'b' : u'h';
+    const QString column = subject == u"frame" ? u"license-frame-name"_s
+        : subject == u"set"                    ? u"parameter-set-name"_s
+                                               : u"password"_s;
+    // How many records bear the value as it should be stored.
+    const auto bearing = [&] {
+        return sql(u"SELECT count(*) FROM "_s + schema.table(alias) + u" WHERE "_s + schema.column(alias, column)
+            + u" = '"_s + stored + u"'"_s);
+    };
+    const QString before = count(alias);
+    if (subject == u"frame" || subject == u"new password") {
+        auto editor = addEditor();
+        const bool frame = subject == u"frame";
+        findControl<QLineEdit>(editor.get(), u"txtLicFrameEditName"_s)->setText(frame ? typed : u"Cirrus 2"_s);
+        if (frame) {
+            choose(findControl<QComboBox>(editor.get(), u"cmbLicFrameEditPassword"_s), 0);
+        } else {
+            findControl<QRadioButton>(editor.get(), u"optLicFrameEditLicNewPassword"_s)->setChecked(true);
+            findControl<QLineEdit>(editor.get(), u"txtLicFrameEditLicPassword"_s)->setText(typed);
+            findControl<QLineEdit>(editor.get(), u"txtLicFrameEditPasswordHint"_s)->setText(u"a hint"_s);
+        }
+        choose(findControl<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s), 0);
+        clickControl(editor.get(), u"cmdLicFrameEditLicSave"_s);
+    } else if (subject == u"set") {
+        LicenseFrameViewDialog dialog(*m_app.context);
+        dialog.setUse(LicenseFrameViewDialog::ParameterSet, LicenseFrameViewDialog::Add, 0,
+            u" License Parameter Set"_s, u"Add License Parameter Set:"_s);
+        dialog.fillEmpty();
+        dialog.show();
+        typeIntoCell(dialog, 1, typed);
+        clickControl(&dialog, u"cmdLicenseFrameViewOK"_s);
+    } else {
+        PasswordEditor editor(*m_app.context);
+        editor.setPasswordId(1);
+        QCOMPARE(editor.load(), 1);
+        findControl<QLineEdit>(&editor, u"txtLicPwdEditPwd"_s)->setText(typed);
+        clickControl(&editor, u"cmdLicPwdEditSave"_s);
+    }
+    if (problem.isEmpty()) {
+        QCOMPARE(bearing(), u"1"_s);
+    } else {
+        QVERIFY2(m_app.messenger.last().text.endsWith(u'\n' + problem), qPrintable(m_app.messenger.last().text));
+        QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
+        QCOMPARE(count(alias), before);
+        QCOMPARE(bearing(), u"0"_s);
+    }
+}
+
+void TestLicenseFrames::updatesOfDeletedRecordsFail_data()
+{
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("frame") << u"frame"_s << u"There was a problem in saving this License Frame."_s;
+    QTest::newRow("parameter set") << u"set"_s << u"There was a problem in saving this License Parameter."_s;
+    QTest::newRow("password") << u"password"_s << u"There was a problem in saving this License Password."_s;
+}
+
+void TestLicenseFrames::updatesOfDeletedRecordsFail()
+{
+    QFETCH(QString, subject);
+    QFETCH(QString, firstLine);
+    const SchemaMap& schema = m_app.context->schema;
+    const auto remove = [&](QChar alias, int id) {
+        sql(u"DELETE FROM "_s + schema.table(alias) + u" WHERE "_s + schema.column(alias, u"primary-key"_s)
+            + u" = "_s + QString::number(id));
+    };
+    std::unique_ptr<QDialog> dialog;
+    QChar alias;
+    if (subject == u"frame") {
+        auto editor = editEditor(1);
+        findControl<QLineEdit>(editor.get(), u"txtLicFrameEditVersion"_s)->setText(u"6.0"_s);
+        remove(alias = u'c', 1);
+        clickControl(editor.get(), u"cmdLicFrameEditLicSave"_s);
+        dialog = std::move(editor);
+    } else if (subject == u"set") {
+        auto grid = std::make_unique<LicenseFrameViewDialog>(*m_app.context);
+        grid->setUse(LicenseFrameViewDialog::ParameterSet, LicenseFrameViewDialog::Edit, 2,
+            u" License Parameter Set"_s, u"License Parameter Set Details:"_s);
+        QCOMPARE(grid->fillFromDatabase(), 1);
+        grid->show();
+        typeIntoCell(*grid, 4, u"SEATS=9"_s);
+        remove(alias = u'b', 2);
+        clickControl(grid.get(), u"cmdLicenseFrameViewOK"_s);
+        dialog = std::move(grid);
+    } else {
+        auto editor = std::make_unique<PasswordEditor>(*m_app.context);
+        editor->setPasswordId(1);
+        QCOMPARE(editor->load(), 1);
+        findControl<QLineEdit>(editor.get(), u"txtLicPwdEditPwdHint"_s)->setText(u"another hint"_s);
+        remove(alias = u'h', 1);
+        clickControl(editor.get(), u"cmdLicPwdEditSave"_s);
+        dialog = std::move(editor);
+    }
+    const QString text = m_app.messenger.last().text;
+    QVERIFY2(text.startsWith(firstLine + u'\n'), qPrintable(text));
+    QVERIFY2(text.contains(u"no longer exists"_s), qPrintable(text));
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
+    QVERIFY(!m_app.messenger.texts().join(u'\n').contains(u"successfully"_s));
+    QCOMPARE(dialog->result(), int(QDialog::Rejected)); // not accepted as saved
+    // Nothing was written in its place.
+    QCOMPARE(sql(u"SELECT count(*) FROM "_s + schema.table(alias) + u" WHERE "_s
+                 + schema.column(alias, u"primary-key"_s) + u" IN (1, 2)"_s),
+        u"1"_s);
+}
+
+void TestLicenseFrames::typedChangesAreNotDroppedSilently_data()
+{
+    QTest::addColumn<QString>("subject");
+    QTest::newRow("frame editor") << u"frame"_s;
+    QTest::newRow("parameter set grid") << u"set"_s;
+    QTest::newRow("password editor") << u"password"_s;
+    QTest::newRow("products") << u"products"_s;
+}
+
+void TestLicenseFrames::typedChangesAreNotDroppedSilently()
+{
+    QFETCH(QString, subject);
+    std::unique_ptr<QDialog> dialog;
+    if (subject == u"frame") {
+        auto editor = editEditor(1);
+        editor->show();
+        QTest::keyClicks(findControl<QLineEdit>(editor.get(), u"txtLicFrameEditVersion"_s), u"1"_s);
+        dialog = std::move(editor);
+    } else if (subject == u"set") {
+        auto grid = std::make_unique<LicenseFrameViewDialog>(*m_app.context);
+        grid->setUse(LicenseFrameViewDialog::ParameterSet, LicenseFrameViewDialog::Edit, 2,
+            u" License Parameter Set"_s, u"License Parameter Set Details:"_s);
+        QCOMPARE(grid->fillFromDatabase(), 1);
+        grid->show();
+        typeIntoCell(*grid, 4, u"SEATS=9"_s);
+        dialog = std::move(grid);
+    } else if (subject == u"password") {
+        auto editor = std::make_unique<PasswordEditor>(*m_app.context);
+        editor->setPasswordId(2);
+        QCOMPARE(editor->load(), 1);
+        editor->show();
+        QTest::keyClicks(findControl<QLineEdit>(editor.get(), u"txtLicPwdEditPwdHint"_s), u"x"_s);
+        dialog = std::move(editor);
+    } else {
+        auto products = productsOf(1);
+        products->show();
+        setProductChecked(*products, u"1"_s, false);
+        dialog = std::move(products);
+    }
+    // Escape asks, with No the default answer; No keeps the dialog and what was typed.
+    m_app.messenger.clear();
+    m_app.messenger.answers.enqueue(Messenger::Answer::No);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QCOMPARE(m_app.messenger.texts(), QStringList { u"Are you sure you want to close this form without saving changes?"_s });
+    QVERIFY(m_app.messenger.last().defaultNo);
+    QVERIFY(dialog->isVisible());
+    // Yes closes it.
+    m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+}
+
+void TestLicenseFrames::restrictedSessionSeesNoPassword()
+{
+    // The administrator chose to show passwords; a clerk signs in.
+    m_app.context->options.licensePasswordDisplay = 1;
+    m_app.context->restricted = true;
+    auto window = showMainWindow(*m_app.context);
+    window->ShowView(MainWindow::LicenseFramesCode);
+    window->licenseFramesView()->Search();
+    CheckableRowModel* frames = listRows(window.get(), u"lvLicFrame"_s);
+    QTRY_VERIFY(frames->rowCount() > 0);
+    QCOMPARE(frames->headerData(8, Qt::Horizontal).toString(), u"Password Hint"_s);
+    const QStringList secrets = sql(u"SELECT "_s + m_app.context->schema.column(u'h', u"password"_s) + u" FROM "_s
+        + m_app.context->schema.table(u'h'))
+                                    .split(u'\n');
+    QVERIFY(secrets.size() >= 3);
+    for (int row = 0; row < frames->rowCount(); ++row) {
+        for (const QString& secret : secrets)
+            QVERIFY2(!frames->row(row).texts().contains(secret), qPrintable(secret));
+    }
+    // The export holds what the list shows.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"frames.csv"_s);
+    QCOMPARE(int(ListExport::write(findControl<QTreeView>(window.get(), u"lvLicFrame"_s), path, false).outcome),
+        int(ListExport::Outcome::Written));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString exported = QString::fromUtf8(file.readAll());
+    for (const QString& secret : secrets)
+        QVERIFY2(!exported.contains(secret), qPrintable(secret));
+    // The details show the hint alone.
+    LicenseFrameViewDialog details(*m_app.context);
+    details.setUse(LicenseFrameViewDialog::Frame, LicenseFrameViewDialog::View, 1, u" License Frame"_s,
+        u"License Frame Details:"_s);
+    QCOMPARE(details.fillFromDatabase(), 1);
+    auto* grid = findControl<QTableWidget>(&details, u"msfgrdLicenseFrameView"_s);
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        for (const QString& secret : secrets)
+            QVERIFY2(!grid->item(row, 1)->text().contains(secret), qPrintable(secret));
+    }
+    // The same session as administrator sees them.
+    m_app.context->restricted = false;
+    window->licenseFramesView()->Search();
+    QTRY_COMPARE(frames->headerData(8, Qt::Horizontal).toString(), u"Password"_s);
+    QTRY_VERIFY(frames->rowCount() > 0);
+}
+
+void TestLicenseFrames::frameDetailsFitTheScreen()
+{
+    LicenseFrameViewDialog details(*m_app.context);
+    details.setUse(LicenseFrameViewDialog::Frame, LicenseFrameViewDialog::View, 1, u" License Frame"_s,
+        u"License Frame Details:"_s);
+    QCOMPARE(details.fillFromDatabase(), 1);
+    details.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&details));
+    const QRect screen = details.screen()->availableGeometry();
+    QVERIFY2(details.frameGeometry().height() <= screen.height(),
+        qPrintable(u"%1 > %2"_s.arg(details.frameGeometry().height()).arg(screen.height())));
+}

@@ -3,6 +3,7 @@
 // a while).
 #include "TestApp.h"
 #include "WindowTest.h"
+#include "core/SafeFileWriter.h"
 #include "data/PackedRow.h"
 #include "ui/common/CheckableRowModel.h"
 #include "ui/common/ListExport.h"
@@ -23,8 +24,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +42,8 @@ private slots:
     void exportMatchesTheListAsShown();
     void exportOfCheckedRowsThroughTheDialogs();
     void cancelledExportLeavesNoFile();
+    void failedExportKeepsTheEarlierFile_data();
+    void failedExportKeepsTheEarlierFile();
     void csvFields_data();
     void csvFields();
     void sortKeys_data();
@@ -48,6 +54,7 @@ private slots:
     void commandDuringFillWaitsForTheWholeList();
     void viewSwitchWaitsForTheWholeList();
     void valuesWrittenInMatchAsBound();
+    void searchUnticksAllAndStartsAtTheTop();
 
 private:
     template <typename T> T* child(const QString& name) { return findControl<T>(m_window.get(), name); }
@@ -233,6 +240,45 @@ void TestLists::cancelledExportLeavesNoFile()
     result = ListExport::write(list, m_folder.filePath(u"missing/keys.csv"_s), false);
     QCOMPARE(int(result.outcome), int(ListExport::Outcome::Failed));
     QVERIFY(!result.error.isEmpty());
+}
+
+void TestLists::failedExportKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<bool>("sync"); // the sync fails rather than a write
+    QTest::addColumn<int>("errorNumber");
+    QTest::newRow("disk full on the first write") << false << ENOSPC;
+    QTest::newRow("sync fails") << true << EIO;
+}
+
+void TestLists::failedExportKeepsTheEarlierFile()
+{
+    QFETCH(bool, sync);
+    QFETCH(int, errorNumber);
+    m_window = showMainWindow(*m_app.context);
+    m_window->licenseKeysView()->Search();
+    QTreeView* list = child<QTreeView>(u"lvLicense"_s);
+    QVERIFY(list->model()->rowCount() > 0);
+    const QString path = m_folder.filePath(u"earlier.csv"_s);
+    {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier export\r\n");
+    }
+    // The list is far smaller than any write buffer: a write that is not checked would pass.
+    if (sync)
+        SafeFileWriter::failNthSyncForTesting(1, errorNumber);
+    else
+        SafeFileWriter::failNthWriteForTesting(1, errorNumber);
+    const ListExport::Result result = ListExport::write(list, path, false);
+    SafeFileWriter::failNthWriteForTesting(0, 0);
+    SafeFileWriter::failNthSyncForTesting(0, 0);
+    QCOMPARE(int(result.outcome), int(ListExport::Outcome::Failed));
+    QCOMPARE(result.rows, 0);
+    QCOMPARE(result.error, qt_error_string(errorNumber));
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier export\r\n"));
+    QCOMPARE(QDir(m_folder.path()).entryList({ u"earlier.csv*"_s }, QDir::Files | QDir::Hidden).size(), 1);
 }
 
 void TestLists::csvFields_data()
@@ -487,6 +533,27 @@ void TestLists::valuesWrittenInMatchAsBound()
         QCOMPARE(result.value(0).toInt(), i);
         QVERIFY(!result.next());
     }
+}
+
+void TestLists::searchUnticksAllAndStartsAtTheTop()
+{
+    addLicenseKeys(2000);
+    m_window = showMainWindow(*m_app.context);
+    m_window->licenseKeysView()->Search();
+    CheckableRowModel* keys = model(u"lvLicense"_s);
+    QTRY_COMPARE(m_window->statusText(), total(2011, u"License Key"_s));
+    auto* list = child<QTreeView>(u"lvLicense"_s);
+    QCOMPARE(list->verticalScrollBar()->value(), 0); // the first row in view, not the last
+    auto* all = child<QCheckBox>(u"chkLicense"_s);
+    QTest::mouseClick(all, Qt::LeftButton);
+    QVERIFY(all->isChecked());
+    QCOMPARE(keys->checkedRows().size(), 2011);
+    list->scrollToBottom();
+    clickControl(m_window.get(), u"cmdLicenseReload"_s);
+    QTRY_COMPARE(m_window->statusText(), total(2011, u"License Key"_s));
+    QVERIFY(!all->isChecked()); // the box says what the rows show
+    QVERIFY(keys->checkedRows().isEmpty());
+    QCOMPARE(list->verticalScrollBar()->value(), 0);
 }
 
 QTEST_MAIN(TestLists)

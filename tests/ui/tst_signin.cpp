@@ -46,6 +46,8 @@ private slots:
     void editingWithoutPasswordKeepsIt();
     void administratorCannotBeDeleted();
     void usersAreDeletedAfterConfirmation();
+    void userDeletedMeanwhileIsNotSaved();
+    void typedUserIsNotDroppedSilently();
 
 private:
     void addUser(const QString& name, const QString& storedPassword, bool nullPassword = false);
@@ -510,6 +512,41 @@ void TestSignIn::usersAreDeletedAfterConfirmation()
     QCOMPARE(m_app.messenger.last().text, u"Selected users were deleted successfully."_s);
     QCOMPARE(manager.model()->rowCount(), 1);
     QCOMPARE(m_app.database.sql(u"SELECT username FROM desktop_users"_s), u"License Administrator"_s);
+}
+
+void TestSignIn::userDeletedMeanwhileIsNotSaved()
+{
+    addUser(u"jdoe"_s, Cool::EncipherDecimal(u"Secret#123"_s, u"Secret#123"_s));
+    UserEditor editor(*m_app.context, UserEditor::Form::Edit);
+    editor.setUser(1, u"jdoe"_s, u"First"_s, u"Last"_s);
+    editor.show();
+    typeInto(&editor, u"txtLastName"_s, u"Lovelace"_s);
+    m_app.database.sql(u"DELETE FROM desktop_users WHERE user_id = 1"_s);
+    QTest::mouseClick(child<QPushButton>(&editor, u"cmdSave"_s), Qt::LeftButton);
+    QVERIFY2(m_app.messenger.last().text.startsWith(u"There was a problem in saving this user.\n"_s),
+        qPrintable(m_app.messenger.last().text));
+    QVERIFY(m_app.messenger.last().text.contains(u"no longer exists"_s));
+    QVERIFY(editor.isVisible());
+    QCOMPARE(m_app.database.sql(u"SELECT count(*) FROM desktop_users"_s), u"0"_s);
+}
+
+void TestSignIn::typedUserIsNotDroppedSilently()
+{
+    UserEditor editor(*m_app.context, UserEditor::Form::Add);
+    editor.show();
+    // Closing an untouched editor asks nothing.
+    QTest::mouseClick(child<QPushButton>(&editor, u"cmdClose"_s), Qt::LeftButton);
+    QVERIFY(m_app.messenger.shown.isEmpty());
+    QVERIFY(!editor.isVisible());
+    editor.show();
+    typeInto(&editor, u"txtUserName"_s, u"someone"_s);
+    m_app.messenger.answers.enqueue(Messenger::Answer::No);
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    QCOMPARE(m_app.messenger.texts(),
+        QStringList { u"Are you sure you want to close this form without saving changes?"_s });
+    QVERIFY(m_app.messenger.last().defaultNo);
+    QVERIFY(editor.isVisible());
+    QCOMPARE(child<QLineEdit>(&editor, u"txtUserName"_s)->text(), u"someone"_s);
 }
 
 QTEST_MAIN(TestSignIn)

@@ -3,6 +3,7 @@
 #include "CheckableRowModel.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
+#include "core/SafeFileWriter.h"
 #include "data/PackedRow.h"
 
 #include <QAction>
@@ -16,7 +17,6 @@
 #include <QLocale>
 #include <QProgressDialog>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -136,15 +136,17 @@ Result write(const QTreeView* list, const QString& path, bool checkedOnly, const
     const std::vector<int> columns = shownColumns(list);
     const qint64 total = model->rowCount();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.error = file.errorString();
+    // Every write checked, the file synced, and only then renamed over an earlier export: a full
+    // disk leaves the earlier file as it was and is reported, never told as a success.
+    SafeFileWriter file(path);
+    if (!file.open()) {
+        result.error = file.result().reason;
         return result;
     }
     QByteArray out;
     out.reserve(FlushBytes + 64 * 1024);
     const auto flush = [&] {
-        if (file.write(out) != out.size())
+        if (!file.append(out))
             return false;
         out.clear();
         return true;
@@ -162,8 +164,7 @@ Result write(const QTreeView* list, const QString& path, bool checkedOnly, const
     QByteArray decoded;
     for (int row = 0; row < total; ++row) {
         if (progress && row % 4096 == 0 && !progress(row, total)) {
-            file.cancelWriting();
-            result.outcome = Outcome::Cancelled;
+            result.outcome = Outcome::Cancelled; // the temporary goes with the writer
             return result;
         }
         if (checkedOnly && !(packedRows ? packedRows->isChecked(row) : isChecked(model, row)))
@@ -200,9 +201,8 @@ Result write(const QTreeView* list, const QString& path, bool checkedOnly, const
         if (out.size() >= FlushBytes && !flush())
             break;
     }
-    if (!flush() || !file.commit()) {
-        result.error = file.errorString();
-        file.cancelWriting();
+    if (!flush() || !file.finish() || !file.commit()) {
+        result.error = file.result().reason;
         result.outcome = Outcome::Failed;
         result.rows = 0;
         return result;

@@ -100,6 +100,7 @@ QCheckBox* RecordListPanel::createSelectAll(const QString& name)
 {
     auto* box = new QCheckBox(u"Select/Deselect all"_s, this);
     box->setObjectName(name);
+    m_selectAll = box;
     connect(box, &QCheckBox::clicked, this, [this](bool checked) {
         finishLoad();
         m_model->setAllChecked(checked);
@@ -115,6 +116,8 @@ QPushButton* RecordListPanel::createClearAll(const QString& name)
             m_loader->stop(true);
         cancelSort();
         m_model->clear();
+        if (m_selectAll)
+            m_selectAll->setChecked(false);
         setStatus(QString()); // the count of the last search no longer holds
     });
     return clear;
@@ -239,6 +242,9 @@ void RecordListPanel::clearForSearch()
         m_list->header()->setSortIndicator(-1, Qt::AscendingOrder);
     }
     m_model->clear();
+    // A search leaves every row unticked, and the box says so.
+    if (m_selectAll)
+        m_selectAll->setChecked(false);
     setStatus(QString());
 }
 
@@ -314,8 +320,8 @@ void RecordListPanel::fillEnded(bool stopped, const QString& errorText)
     if (count > 0) {
         // Columns fit their texts; the header samples a bounded number of rows, so long lists stay fast.
         m_list->header()->resizeSections(QHeaderView::ResizeToContents);
-        // Where adding row by row, each scrolled into view, would leave the list.
-        m_list->scrollTo(m_model->index(count - 1, 0));
+        // The list starts at its first row: in a long list the last is the wrong place to begin.
+        m_list->scrollToTop();
     }
     if (m_waitLoop)
         m_waitLoop->quit();

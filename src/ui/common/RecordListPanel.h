@@ -108,6 +108,7 @@ private:
     CheckableRowModel* m_model = nullptr;
     QTreeView* m_list = nullptr;
     QPushButton* m_search = nullptr;
+    QCheckBox* m_selectAll = nullptr;
     StatusLine m_statusLine;
     bool m_loading = false;
 

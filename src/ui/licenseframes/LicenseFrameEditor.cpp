@@ -189,7 +189,15 @@ void LicenseFrameEditor::buildControls()
     connect(m_password, &QLineEdit::textEdited, this, [this] { m_newPassword->setChecked(true); });
     connect(m_hint, &QLineEdit::textEdited, this, [this] { m_newPassword->setChecked(true); });
     connect(saveButton, &QPushButton::clicked, this, &LicenseFrameEditor::save);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(close, &QPushButton::clicked, this, &LicenseFrameEditor::reject);
+    // What the user types or picks is an unsaved edit until it is saved.
+    for (QLineEdit* edit : { m_name, m_appName, m_appShortName, m_compName, m_compShortName, m_version,
+             m_description, m_password, m_hint })
+        connect(edit, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+    for (QComboBox* list : { m_passwords, m_parameterSets })
+        connect(list, &QComboBox::activated, this, [this] { m_edited = true; });
+    for (QRadioButton* option : { m_existingPassword, m_newPassword })
+        connect(option, &QRadioButton::clicked, this, [this] { m_edited = true; });
     connect(viewParameters, &QPushButton::clicked, this, &LicenseFrameEditor::viewParameterSet);
     connect(editParameters, &QPushButton::clicked, this, &LicenseFrameEditor::editParameterSet);
     connect(addParameters, &QPushButton::clicked, this, &LicenseFrameEditor::addParameterSet);
@@ -256,14 +264,15 @@ void LicenseFrameEditor::load(qint32 frameId)
 
 QString LicenseFrameEditor::checkInput() const
 {
+    // The rules see the texts as they will be stored: without blanks around them.
     QStringList problems;
-    if (m_name->text().isEmpty())
+    if (m_name->text().trimmed().isEmpty())
         problems << u"Enter a name for this License Frame."_s;
     if (m_newPassword->isChecked()) {
-        const QString rule = PasswordEditor::passwordRule(m_password->text());
+        const QString rule = PasswordEditor::passwordRule(m_password->text().trimmed());
         if (!rule.isEmpty())
             problems << rule;
-        if (m_hint->text().isEmpty())
+        if (m_hint->text().trimmed().isEmpty())
             problems << u"Enter a License Password Hint."_s;
     } else if (m_passwords->currentIndex() < 0) {
         problems << u"Select a License Password for this License Frame."_s;
@@ -276,6 +285,9 @@ QString LicenseFrameEditor::checkInput() const
 void LicenseFrameEditor::save()
 {
     Messenger& messenger = m_context.messenger;
+    for (QLineEdit* box : { m_name, m_appName, m_appShortName, m_compName, m_compShortName, m_version,
+             m_description, m_password, m_hint })
+        box->setText(box->text().trimmed());
     const QString problems = checkInput();
     if (!problems.isEmpty()) {
         messenger.critical(
@@ -325,6 +337,15 @@ void LicenseFrameEditor::save()
     m_frameId = frame.id;
     m_products->setEnabled(true);
     m_saved = true;
+    m_edited = false;
+}
+
+void LicenseFrameEditor::reject()
+{
+    if (m_edited
+        && !m_context.messenger.askYesNoDefaultNo(AppInfo::AppTitle, u"Are you sure you want to close this form without saving changes?"_s, Messenger::Icon::Warning))
+        return;
+    QDialog::reject();
 }
 
 bool LicenseFrameEditor::selectedId(QComboBox* combo, const QString& message, qint32& id)
@@ -378,7 +399,7 @@ void LicenseFrameEditor::deleteParameterSet()
     if (!selectedId(m_parameterSets, u"Please select a License Parameter Set to delete."_s, id))
         return;
     Messenger& messenger = m_context.messenger;
-    if (!messenger.askYesNo(AppInfo::AppTitle,
+    if (!messenger.askYesNoDefaultNo(AppInfo::AppTitle,
             u"This action will delete the selected License Parameter Set. Would you like to continue?"_s))
         return;
     switch (DeleteStatements(*m_context.data).DeleteParameterSet(id)) {
@@ -412,7 +433,7 @@ void LicenseFrameEditor::deletePassword()
     if (!selectedId(m_passwords, u"Please select a License Password to delete."_s, id))
         return;
     Messenger& messenger = m_context.messenger;
-    if (!messenger.askYesNo(AppInfo::AppTitle,
+    if (!messenger.askYesNoDefaultNo(AppInfo::AppTitle,
             u"This action will delete the selected License Password. Would you like to continue?"_s))
         return;
     switch (DeleteStatements(*m_context.data).DeleteLicensePassword(id)) {

@@ -38,6 +38,12 @@ public:
 
     // The input rules, all failed ones collected, one per line; an empty text when all pass.
     QString checkInput() const;
+    // Whether something was typed or picked and not saved yet.
+    bool isEdited() const { return m_edited; }
+
+public slots:
+    // Close, Escape and the close box: asks before dropping typed changes.
+    void reject() override;
 
 private:
     void buildControls();
@@ -62,6 +68,7 @@ private:
     qint32 m_parameterSetId = -1;
     qint32 m_passwordId = -1;
     bool m_saved = false;
+    bool m_edited = false;
 
     QLineEdit* m_name;
     QLineEdit* m_appName;

@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -268,9 +270,13 @@ void LicenseFrameViewDialog::setRows(const QList<std::pair<QString, QString>>& r
         m_grid->setItem(row, 0, name);
         m_grid->setItem(row, 1, value);
     }
-    // The grid shows every row: the rows plus one and a half rows of room.
+    // The grid shows every row (the rows plus one and a half rows of room) where the screen allows;
+    // on a small screen the dialog fits it and the grid scrolls.
     const int rowHeight = m_grid->verticalHeader()->defaultSectionSize();
-    m_grid->setMinimumHeight(rowHeight * rows.size() + rowHeight * 3 / 2);
+    const int wanted = rowHeight * int(rows.size()) + rowHeight * 3 / 2;
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int room = shownOn ? shownOn->availableGeometry().height() - 8 * rowHeight : wanted;
+    m_grid->setMinimumHeight(qMax(4 * rowHeight, qMin(wanted, room)));
     m_grid->setMinimumWidth(NameColumnWidth + ValueColumnWidth + 2 * m_grid->frameWidth());
     m_grid->setCurrentCell(rows.isEmpty() ? -1 : qMin(1, int(rows.size()) - 1), 1);
     adjustSize();
@@ -315,7 +321,7 @@ int LicenseFrameViewDialog::fillFromDatabase()
         rows.append({ u"License Password Id"_s, text(r, PasswordId) });
         if (r.isNull(Password))
             rows.append({ QString(), QString() });
-        else if (m_context.options.licensePasswordDisplay == 1)
+        else if (m_context.showsLicensePasswords())
             rows.append({ u"Password Hint: Password"_s,
                 (r.isNull(PasswordHint) ? u" "_s : text(r, PasswordHint)) + u": "_s + text(r, Password) });
         else
@@ -387,7 +393,7 @@ void LicenseFrameViewDialog::save()
     };
     ParameterSetRecord set;
     set.id = m_parameterSetId;
-    set.name = value(1);
+    set.name = value(1).trimmed(); // a name of blanks is no name
     set.useStartDate = isTrue(value(StartDateRow)) ? 1 : 0;
     set.useEndDate = isTrue(value(EndDateRow)) ? 1 : 0;
     for (int i = 0; i < 10; ++i)
@@ -418,7 +424,7 @@ void LicenseFrameViewDialog::discard()
         messenger.inform(AppInfo::AppTitle, u"No changes have been made to the License Parameter Set."_s);
         return;
     }
-    if (!messenger.askYesNo(AppInfo::AppTitle,
+    if (!messenger.askYesNoDefaultNo(AppInfo::AppTitle,
             u"Are you sure you want to discard all the changes made to this License Parameter Set?"_s))
         return;
     if (QWidget* editor = m_delegate->activeEditor())
@@ -432,8 +438,18 @@ void LicenseFrameViewDialog::discard()
 
 void LicenseFrameViewDialog::cancel()
 {
+    // Typed values are not dropped without a question.
+    if ((m_changed || editorChanged())
+        && !m_context.messenger.askYesNoDefaultNo(AppInfo::AppTitle, u"Are you sure you want to close this form without saving changes?"_s, Messenger::Icon::Warning))
+        return;
     m_changed = false;
-    reject();
+    QDialog::reject();
+}
+
+void LicenseFrameViewDialog::reject()
+{
+    // Escape and the window's close box are the cancel button.
+    cancel();
 }
 
 void LicenseFrameViewDialog::fillParameterSetCombo(AppContext& context, QComboBox* combo, qint32 selectId)

@@ -32,6 +32,11 @@ public:
     qint32 parameterSetId() const { return m_parameterSetId; }
     bool isChanged() const { return m_changed; }
 
+public slots:
+    void reject() override;
+
+public:
+
     // Appends one entry per Parameter Set (" " + name, the id as item data) and selects the one with
     // the given id (-1 selects none). Does not empty the combo box.
     static void fillParameterSetCombo(AppContext& context, QComboBox* combo, qint32 selectId);

@@ -162,7 +162,7 @@ void LicenseFramesView::Search()
     ResultSet result
         = ReadQueries(*m_context.data)
               .GetLicenseFrameDetails(-1, sortIndex, namePattern, applicationPattern, componentPattern);
-    const bool showPassword = m_context.options.licensePasswordDisplay == 1;
+    const bool showPassword = m_context.showsLicensePasswords();
     model()->setHeader(PasswordColumn, showPassword ? u"Password"_s : u"Password Hint"_s);
     loadRows(
         std::move(result),

@@ -7,6 +7,7 @@
 #include "data/ReadQueries.h"
 #include "data/WriteStatements.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,6 +36,13 @@ PasswordEditor::PasswordEditor(AppContext& context, QWidget* parent)
     title->setFont(bold);
     m_password = new QLineEdit(this);
     m_password->setObjectName(u"txtLicPwdEditPwd"_s);
+    // Masked unless the user asks to see it: nobody looking over a shoulder reads it by accident.
+    m_password->setEchoMode(QLineEdit::Password);
+    auto* show = new QCheckBox(u"S&how password"_s, this);
+    show->setObjectName(u"chkLicPwdEditShowPwd"_s);
+    connect(show, &QCheckBox::toggled, this, [this](bool on) {
+        m_password->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+    });
     m_hint = new QLineEdit(this);
     m_hint->setObjectName(u"txtLicPwdEditPwdHint"_s);
     auto* passwordLabel = new QLabel(u"Password:"_s, this);
@@ -55,8 +63,9 @@ PasswordEditor::PasswordEditor(AppContext& context, QWidget* parent)
     grid->addWidget(passwordLabel, 0, 0);
     grid->addWidget(m_password, 0, 1);
     grid->addWidget(requirement, 0, 2);
-    grid->addWidget(hintLabel, 1, 0);
-    grid->addWidget(m_hint, 1, 1, 1, 2);
+    grid->addWidget(show, 1, 1, 1, 2);
+    grid->addWidget(hintLabel, 2, 0);
+    grid->addWidget(m_hint, 2, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -73,10 +82,7 @@ PasswordEditor::PasswordEditor(AppContext& context, QWidget* parent)
     connect(m_hint, &QLineEdit::textChanged, this,
         [this](const QString& text) { track(m_hint, m_lastHint, text); });
     connect(save, &QPushButton::clicked, this, &PasswordEditor::save);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        m_changed = false;
-        reject();
-    });
+    connect(cancel, &QPushButton::clicked, this, &PasswordEditor::reject);
 }
 
 void PasswordEditor::track(QLineEdit*, QString& lastKnown, const QString& text)
@@ -123,6 +129,9 @@ void PasswordEditor::save()
             AppInfo::AppTitle, u"No changes have been made to the License Password or Password hint."_s);
         return;
     }
+    // Checked as it will be stored, without blanks around it.
+    m_password->setText(m_password->text().trimmed());
+    m_hint->setText(m_hint->text().trimmed());
     QStringList problems;
     const QString rule = passwordRule(m_password->text());
     if (!rule.isEmpty())
@@ -147,9 +156,19 @@ void PasswordEditor::save()
     accept();
 }
 
+void PasswordEditor::reject()
+{
+    // Cancel, Escape and the close box ask before typed changes are dropped.
+    if (m_changed
+        && !m_context.messenger.askYesNoDefaultNo(AppInfo::AppTitle, u"Are you sure you want to close this form without saving changes?"_s, Messenger::Icon::Warning))
+        return;
+    m_changed = false;
+    QDialog::reject();
+}
+
 QString PasswordEditor::entryText(AppContext& context, const QString& password, const QString& hint)
 {
-    if (context.options.licensePasswordDisplay == 1)
+    if (context.showsLicensePasswords())
         return u" "_s + hint + u": "_s + password;
     return u" "_s + hint;
 }
@@ -158,8 +177,8 @@ void PasswordEditor::fillPasswordCombo(
     AppContext& context, QComboBox* combo, QLabel* caption, qint32 selectId)
 {
     if (caption)
-        caption->setText(context.options.licensePasswordDisplay == 1 ? u"(Password Hint: Password)"_s
-                                                                     : u"(Password Hint)"_s);
+        caption->setText(
+            context.showsLicensePasswords() ? u"(Password Hint: Password)"_s : u"(Password Hint)"_s);
     ResultSet rows = ReadQueries(*context.data).GetLicensePasswords(-1);
     if (!rows.isOpen())
         return;

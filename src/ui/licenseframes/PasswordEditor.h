@@ -27,6 +27,9 @@ public:
     // The rule a License Password must meet; an empty text when it does.
     static QString passwordRule(const QString& password);
 
+public slots:
+    void reject() override;
+
 private:
     void track(QLineEdit* box, QString& lastKnown, const QString& text);
     void save();

@@ -256,10 +256,7 @@ void ProductsDialog::save()
     if (m_mode != 1)
         return;
     Messenger& messenger = m_context.messenger;
-    bool changed = false;
-    for (int row = 0; row < m_model->rowCount() && !changed; ++row)
-        changed = isMarked(row) != m_model->isChecked(row);
-    if (!changed) {
+    if (!hasChanges()) {
         messenger.inform(AppInfo::AppTitle,
             u"No changes have been made to the associated products with the License Frame."_s);
         m_discard->setEnabled(false);
@@ -304,8 +301,28 @@ void ProductsDialog::discard()
         m_model->setChecked(row, m_mode == 1 && isMarked(row));
 }
 
+bool ProductsDialog::hasChanges() const
+{
+    if (m_mode != 1)
+        return false;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (isMarked(row) != m_model->isChecked(row))
+            return true;
+    }
+    return false;
+}
+
 void ProductsDialog::closeDialog()
 {
-    m_softwareOnlyPreference = m_softwareOnly->isChecked() ? 1 : 0;
     reject();
+}
+
+void ProductsDialog::reject()
+{
+    // Ticks not yet saved are not dropped without a question.
+    if (hasChanges()
+        && !m_context.messenger.askYesNoDefaultNo(AppInfo::AppTitle, u"Are you sure you want to close this form without saving changes?"_s, Messenger::Icon::Warning))
+        return;
+    m_softwareOnlyPreference = m_softwareOnly->isChecked() ? 1 : 0;
+    QDialog::reject();
 }

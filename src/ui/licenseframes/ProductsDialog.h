@@ -38,6 +38,13 @@ private:
     void discard();
     void closeDialog();
     bool isMarked(int row) const;
+    // A marked row now unticked, or an unmarked one ticked (view/edit mode).
+    bool hasChanges() const;
+
+public slots:
+    void reject() override;
+
+private:
 
     AppContext& m_context;
     qint16& m_softwareOnlyPreference;

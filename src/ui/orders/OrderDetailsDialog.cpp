@@ -198,14 +198,24 @@ void OrderDetailsDialog::deleteSelected()
     if (checked.isEmpty())
         return;
     Messenger& messenger = m_context.messenger;
-    if (!messenger.askYesNo(AppInfo::AppTitle, u"Are you sure you want to delete these order line items?"_s))
+    if (!messenger.askYesNoDefaultNo(
+            AppInfo::AppTitle, u"Are you sure you want to delete these order line items?"_s))
         return;
-    if (!messenger.askYesNo(AppInfo::AppTitle,
+    if (!messenger.askYesNoDefaultNo(AppInfo::AppTitle,
             u"Would you like to continue deleting these order line items?"_s, Messenger::Icon::Warning))
         return;
     const QString orderNumber = m_orders.numbers.value(m_index);
     DeleteStatements deletes(*m_context.data);
-    for (int row : checked)
-        deletes.DeleteOrderLineItem(orderNumber, m_model->row(row).text(0));
+    int failed = 0;
+    for (int row : checked) {
+        if (deletes.DeleteOrderLineItem(orderNumber, m_model->row(row).text(0)) != Result::Succeeded)
+            ++failed;
+    }
+    // The list shows what is really left, after a failure too.
     ShowOrderAt(m_index);
+    if (failed > 0)
+        messenger.critical(AppInfo::AppTitle,
+            u"There was a problem in deleting the selected order line items: %1 of %2 could not be deleted (another user may have deleted or changed them)."_s
+                .arg(failed)
+                .arg(checked.size()));
 }

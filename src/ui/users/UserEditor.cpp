@@ -101,7 +101,9 @@ UserEditor::UserEditor(AppContext& context, Form form, QWidget* parent)
         m_userName->setEnabled(false);
     }
     connect(m_save, &QPushButton::clicked, this, &UserEditor::save);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_close, &QPushButton::clicked, this, &UserEditor::reject);
+    for (QLineEdit* box : { m_userName, m_firstName, m_lastName, m_password, m_verify })
+        connect(box, &QLineEdit::textEdited, this, [this] { m_edited = true; });
 }
 
 void UserEditor::setUser(
@@ -139,8 +141,18 @@ void UserEditor::save()
         != Result::Succeeded)
         return;
     m_key = key;
+    m_edited = false;
     messenger.inform(AppInfo::AppTitle,
         adding() ? u"User was successfully added as Tessaly Desktop user."_s
                  : u"User was successfully modified and saved."_s);
     accept();
+}
+
+void UserEditor::reject()
+{
+    // Close, "Skip >>", Escape and the close box ask before typed entries are dropped.
+    if (m_edited
+        && !m_context.messenger.askYesNoDefaultNo(AppInfo::AppTitle, u"Are you sure you want to close this form without saving changes?"_s, Messenger::Icon::Warning))
+        return;
+    QDialog::reject();
 }

@@ -20,6 +20,9 @@ public:
     // The record being edited (edit forms): its key and the names to show.
     void setUser(qint32 key, const QString& userName, const QString& firstName, const QString& lastName);
 
+public slots:
+    void reject() override;
+
 private:
     void save();
     bool adding() const { return m_form == Form::Add || m_form == Form::AddAdministrator; }
@@ -27,6 +30,7 @@ private:
     AppContext& m_context;
     Form m_form;
     qint32 m_key = 0;
+    bool m_edited = false;
     QLabel* m_title;
     QLineEdit* m_userName;
     QLineEdit* m_firstName;
