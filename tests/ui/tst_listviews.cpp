@@ -40,6 +40,7 @@ private slots:
     void enterInAFilterSearches_data();
     void enterInAFilterSearches();
     void enterOnTheListDoesNotSearch();
+    void enterPressesTheFocusedCommand();
     void nameFiltersAreDescribed();
     void deleteQuestionsDefaultToNo();
     void moneyAndNumbersLineUp();
@@ -228,6 +229,20 @@ void TestListViews::enterOnTheListDoesNotSearch()
     const int before = m_statements;
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(m_statements, before);
+}
+
+void TestListViews::enterPressesTheFocusedCommand()
+{
+    openWindow();
+    click(u"cmdLicenseReload"_s);
+    auto* edit = child<QPushButton>(u"cmdLicenseEdit"_s);
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    m_app.messenger.clear();
+    const int before = m_statements;
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(m_app.messenger.texts(), QStringList { u"Please select one License Key to edit."_s });
+    QCOMPARE(m_statements, before); // pressed the command, not Search
 }
 
 void TestListViews::nameFiltersAreDescribed()

@@ -211,6 +211,12 @@ void RecordListPanel::keyPressEvent(QKeyEvent* event)
     // list and the command buttons keep their own meaning of it.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QWidget* focus = focusWidget();
+    // Enter on a focused command button presses it, as it does in every dialog.
+    if (auto* button = qobject_cast<QPushButton*>(focus); enter && button && button != m_search && button->isEnabled()) {
+        button->click();
+        event->accept();
+        return;
+    }
     if (enter && m_search && m_search->isEnabled() && focus != m_list && !qobject_cast<QPushButton*>(focus)) {
         m_search->click();
         event->accept();
