@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/AppContext.h"
-#include "ui/common/CheckableRowModel.h"
+#include "lists/CheckableRowModel.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAbstractButton>

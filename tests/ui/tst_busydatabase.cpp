@@ -4,7 +4,7 @@
 #include "WindowTest.h"
 #include "core/BusyIndicator.h"
 #include "ui/common/BusyCursor.h"
-#include "ui/common/CheckableRowModel.h"
+#include "lists/CheckableRowModel.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAbstractButton>

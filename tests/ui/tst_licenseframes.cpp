@@ -3,7 +3,7 @@
 #include "TestApp.h"
 #include "WindowTest.h"
 #include "core/AppInfo.h"
-#include "ui/common/CheckableRowModel.h"
+#include "lists/CheckableRowModel.h"
 #include "ui/common/ListExport.h"
 #include "ui/licenseframes/LicenseFrameEditor.h"
 #include "ui/licenseframes/LicenseFrameViewDialog.h"

@@ -2,7 +2,7 @@
 // view of the real main window on the sample data, and the undo of a License Status change.
 #include "TestApp.h"
 #include "WindowTest.h"
-#include "ui/common/CheckableRowModel.h"
+#include "lists/CheckableRowModel.h"
 #include "ui/licensekeys/LicenseKeyEditor.h"
 #include "ui/licensekeys/LicenseKeyRow.h"
 #include "ui/licensekeys/OptionalDateTimeEdit.h"

@@ -5,7 +5,7 @@
 #include "WindowTest.h"
 #include "app/QtMessenger.h"
 #include "core/AppInfo.h"
-#include "ui/common/CheckableRowModel.h"
+#include "lists/CheckableRowModel.h"
 #include "ui/common/DialogWidth.h"
 #include "ui/main/MainWindow.h"
 

@@ -2,7 +2,7 @@
 #include "TestApp.h"
 #include "WindowTest.h"
 #include "core/AppInfo.h"
-#include "ui/common/CheckableRowModel.h"
+#include "lists/CheckableRowModel.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAction>

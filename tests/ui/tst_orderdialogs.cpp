@@ -2,7 +2,7 @@
 // main window on the sample data, and the undo of their changes.
 #include "TestApp.h"
 #include "WindowTest.h"
-#include "ui/common/CheckableRowModel.h"
+#include "lists/CheckableRowModel.h"
 #include "ui/main/MainWindow.h"
 #include "ui/orders/OrderDetailsDialog.h"
 

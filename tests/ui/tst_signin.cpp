@@ -4,7 +4,7 @@
 #include "config/Cool.h"
 #include "core/AppInfo.h"
 #include "data/SignIn.h"
-#include "ui/common/CheckableRowModel.h"
+#include "lists/CheckableRowModel.h"
 #include "ui/users/LoginDialog.h"
 #include "ui/users/UserEditor.h"
 #include "ui/users/UserManager.h"

@@ -1,10 +1,9 @@
 #include "ListExport.h"
 
-#include "CheckableRowModel.h"
+#include "lists/CheckableRowModel.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
-#include "core/SafeFileWriter.h"
-#include "data/PackedRow.h"
+#include "core/Background.h"
 
 #include <QAction>
 #include <QDialog>
@@ -29,188 +28,37 @@ namespace ListExport {
 
 namespace {
 
-    // Lists longer than this show a progress dialog while they are written.
-    constexpr qint64 ProgressThreshold = 20000;
-    // Output is handed to the file in pieces of about this size.
-    constexpr qsizetype FlushBytes = 1 << 20;
+    // Lists longer than this are written off the window thread, with a progress dialog.
+    constexpr qint64 BackgroundThreshold = 20000;
 
-    // A plain number ("-12", "-0.5") is read as a number, not run as a formula; it stays as it is.
-    bool isPlainNumber(QByteArrayView text)
+    const CheckableRowModel* rowsOf(const QTreeView* list)
     {
-        qsizetype i = (text.startsWith('-') || text.startsWith('+')) ? 1 : 0;
-        bool digits = false, point = false;
-        for (; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c >= '0' && c <= '9')
-                digits = true;
-            else if (c == '.' && !point)
-                point = true;
-            else
-                return false;
-        }
-        return digits;
-    }
-
-    void appendField(QByteArray& out, QByteArrayView utf8, qint64& guardedCount)
-    {
-        bool guard = false;
-        if (!utf8.isEmpty()) {
-            const char first = utf8.front();
-            guard = (first == '=' || first == '+' || first == '-' || first == '@') && !isPlainNumber(utf8);
-        }
-        bool quote = false;
-        for (char c : utf8) {
-            if (c == ',' || c == '"' || c == '\n' || c == '\r') {
-                quote = true;
-                break;
-            }
-        }
-        if (guard)
-            ++guardedCount;
-        if (!quote && !guard) {
-            out.append(utf8);
-            return;
-        }
-        if (quote)
-            out.append('"');
-        if (guard)
-            out.append('\'');
-        for (char c : utf8) {
-            if (c == '"')
-                out.append('"');
-            out.append(c);
-        }
-        if (quote)
-            out.append('"');
-    }
-
-    // The model columns the list shows, in the order they appear.
-    std::vector<int> shownColumns(const QTreeView* list)
-    {
-        std::vector<int> columns;
-        const QHeaderView* header = list->header();
-        for (int visual = 0; visual < header->count(); ++visual) {
-            const int logical = header->logicalIndex(visual);
-            if (logical >= 0 && !header->isSectionHidden(logical))
-                columns.push_back(logical);
-        }
-        return columns;
-    }
-
-    bool isChecked(const QAbstractItemModel* model, int row)
-    {
-        return model->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
-    }
-
-    qint64 checkedCount(const QAbstractItemModel* model)
-    {
-        if (const auto* rows = qobject_cast<const CheckableRowModel*>(model))
-            return rows->checkedRows().size();
-        qint64 count = 0;
-        for (int row = 0; row < model->rowCount(); ++row)
-            count += isChecked(model, row) ? 1 : 0;
-        return count;
+        return list ? qobject_cast<const CheckableRowModel*>(list->model()) : nullptr;
     }
 
 } // namespace
 
-QByteArray field(QByteArrayView utf8, bool* guarded)
+std::vector<CsvWriter::Column> shownColumns(const QTreeView* list)
 {
-    QByteArray out;
-    qint64 count = 0;
-    appendField(out, utf8, count);
-    if (guarded)
-        *guarded = count > 0;
-    return out;
+    std::vector<CsvWriter::Column> columns;
+    const QHeaderView* header = list->header();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (logical >= 0 && !header->isSectionHidden(logical))
+            columns.push_back({ logical, list->model()->headerData(logical, Qt::Horizontal).toString() });
+    }
+    return columns;
 }
 
 Result write(const QTreeView* list, const QString& path, bool checkedOnly, const Progress& progress)
 {
-    Result result;
-    const QAbstractItemModel* model = list->model();
-    if (!model) {
+    const CheckableRowModel* rows = rowsOf(list);
+    if (!rows) {
+        Result result;
         result.error = u"The list has no rows to export."_s;
         return result;
     }
-    const auto* packedRows = qobject_cast<const CheckableRowModel*>(model);
-    const std::vector<int> columns = shownColumns(list);
-    const qint64 total = model->rowCount();
-
-    // Every write checked, the file synced, and only then renamed over an earlier export: a full
-    // disk leaves the earlier file as it was and is reported, never told as a success.
-    SafeFileWriter file(path);
-    if (!file.open()) {
-        result.error = file.result().reason;
-        return result;
-    }
-    QByteArray out;
-    out.reserve(FlushBytes + 64 * 1024);
-    const auto flush = [&] {
-        if (!file.append(out))
-            return false;
-        out.clear();
-        return true;
-    };
-
-    qint64 ignored = 0;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        if (i > 0)
-            out.append(',');
-        appendField(out, model->headerData(columns[i], Qt::Horizontal).toString().toUtf8(), ignored);
-    }
-    out.append("\r\n");
-
-    std::vector<QByteArrayView> fields;
-    QByteArray decoded;
-    for (int row = 0; row < total; ++row) {
-        if (progress && row % 4096 == 0 && !progress(row, total)) {
-            result.outcome = Outcome::Cancelled; // the temporary goes with the writer
-            return result;
-        }
-        if (checkedOnly && !(packedRows ? packedRows->isChecked(row) : isChecked(model, row)))
-            continue;
-        if (packedRows) {
-            // The row's texts as shown, taken apart without decoding them.
-            const QByteArrayView packed = packedRows->packedText(row);
-            fields.clear();
-            qsizetype start = 0;
-            for (;;) {
-                const qsizetype end = packed.indexOf(PackedRow::Separator, start);
-                if (end < 0) {
-                    fields.push_back(packed.sliced(start));
-                    break;
-                }
-                fields.push_back(packed.sliced(start, end - start));
-                start = end + 1;
-            }
-        }
-        for (size_t i = 0; i < columns.size(); ++i) {
-            if (i > 0)
-                out.append(',');
-            const int column = columns[i];
-            if (packedRows) {
-                if (size_t(column) < fields.size())
-                    appendField(out, fields[size_t(column)], result.guarded);
-            } else {
-                decoded = model->index(row, column).data(Qt::DisplayRole).toString().toUtf8();
-                appendField(out, decoded, result.guarded);
-            }
-        }
-        out.append("\r\n");
-        ++result.rows;
-        if (out.size() >= FlushBytes && !flush())
-            break;
-    }
-    if (!flush() || !file.finish() || !file.commit()) {
-        result.error = file.result().reason;
-        result.outcome = Outcome::Failed;
-        result.rows = 0;
-        return result;
-    }
-    if (progress)
-        progress(total, total);
-    result.outcome = Outcome::Written;
-    return result;
+    return CsvWriter::write(rows->textSnapshot(), shownColumns(list), path, checkedOnly, progress);
 }
 
 namespace {
@@ -269,7 +117,8 @@ void run(QTreeView* list, Messenger& messenger)
     }
     QWidget* parent = list->window();
     bool checkedOnly = false;
-    if (!chooseRows(parent, listed, checkedCount(model), &checkedOnly))
+    const CheckableRowModel* rows = rowsOf(list);
+    if (!chooseRows(parent, listed, rows ? rows->checkedRows().size() : 0, &checkedOnly))
         return;
 
     static QString folder = QDir::homePath();
@@ -281,25 +130,38 @@ void run(QTreeView* list, Messenger& messenger)
         return;
     folder = QFileInfo(path).absolutePath();
 
-    std::unique_ptr<QProgressDialog> progressDialog;
-    Progress progress;
-    if (listed > ProgressThreshold) {
-        progressDialog = std::make_unique<QProgressDialog>(
-            u"Exporting %1 rows..."_s.arg(QLocale().toString(listed)), u"Cancel"_s, 0, 1000, parent);
-        progressDialog->setObjectName(u"dlgExportProgress"_s);
-        progressDialog->setWindowTitle(u"Export List"_s);
-        progressDialog->setWindowModality(Qt::WindowModal);
-        progressDialog->setMinimumDuration(300);
-        progressDialog->setAutoClose(false);
-        progressDialog->setAutoReset(false);
-        QProgressDialog* dialog = progressDialog.get();
-        progress = [dialog](qint64 done, qint64 total) {
-            dialog->setValue(int(total > 0 ? done * 1000 / total : 0)); // keeps the window painting
-            return !dialog->wasCanceled();
-        };
+    Result result;
+    if (!rows) {
+        result.error = u"The list has no rows to export."_s;
+    } else if (listed <= BackgroundThreshold) {
+        result = write(list, path, checkedOnly);
+    } else {
+        // Long lists are written from a snapshot on a worker thread, so that the window keeps
+        // painting; the dialog's Cancel stops the writer, which then leaves no file behind.
+        QProgressDialog dialog(u"Exporting %1 rows..."_s.arg(QLocale().toString(listed)), u"Cancel"_s, 0, 1000, parent);
+        dialog.setObjectName(u"dlgExportProgress"_s);
+        dialog.setWindowTitle(u"Export List"_s);
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.setAutoClose(false);
+        dialog.setAutoReset(false);
+        auto snapshot = std::make_shared<CheckableRowModel::TextSnapshot>(rows->textSnapshot());
+        auto written = std::make_shared<Result>();
+        const std::vector<CsvWriter::Column> columns = shownColumns(list);
+        const Background::Job job = Background::run(
+            &dialog,
+            [snapshot, written, columns, path, checkedOnly, dialogPointer = &dialog](const Background::Job& self) {
+                *written = CsvWriter::write(*snapshot, columns, path, checkedOnly, [&self, dialogPointer](qint64 done, qint64 total) {
+                    const int permille = int(total > 0 ? done * 1000 / total : 0);
+                    self.post([dialogPointer, permille] { dialogPointer->setValue(permille); });
+                    return !self.stopRequested();
+                });
+            },
+            [&dialog] { dialog.done(QDialog::Accepted); });
+        QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [job] { job.requestStop(); });
+        dialog.exec();
+        job.wait();
+        result = *written;
     }
-    const Result result = write(list, path, checkedOnly, progress);
-    progressDialog.reset();
     switch (result.outcome) {
     case Outcome::Cancelled:
         messenger.inform(AppInfo::AppTitle, u"The export was cancelled; no file was written."_s);

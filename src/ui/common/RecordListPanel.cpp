@@ -1,8 +1,6 @@
 #include "RecordListPanel.h"
 
 #include "ListExport.h"
-#include "ListLoader.h"
-#include "ListSort.h"
 #include "NamedButton.h"
 #include "core/AppInfo.h"
 #include "data/AppContext.h"
@@ -12,8 +10,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,33 +19,25 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QThread>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-// Rows read at once on Search before the worker takes over: more than a screen holds.
-constexpr size_t FirstScreenRows = 200;
-constexpr qint64 FirstScreenMilliseconds = 50;
-} // namespace
-
 RecordListPanel::RecordListPanel(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_loader(new ListLoader(this))
 {
 }
 
-RecordListPanel::~RecordListPanel()
+RecordListPanel::~RecordListPanel() = default;
+
+void RecordListPanel::searchOnFirstShowing()
 {
-    m_loader->stop(true);
-    cancelSort();
-    for (QThread* thread : std::as_const(m_sortThreads)) {
-        thread->wait();
-        delete thread;
-    }
+    if (m_searchedOnce)
+        return;
+    m_searchedOnce = true;
+    Search();
 }
 
 QLabel* RecordListPanel::title(const QString& name, const QString& caption)
@@ -88,9 +76,11 @@ QTreeView* RecordListPanel::createList(
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setSortIndicator(-1, Qt::AscendingOrder);
     m_list->header()->setSortIndicatorShown(true);
-    connect(m_list->header(), &QHeaderView::sortIndicatorChanged, this, &RecordListPanel::sortRequested);
+    connect(m_list->header(), &QHeaderView::sortIndicatorChanged, m_model, &CheckableRowModel::sortByColumn);
+    connect(m_model, &CheckableRowModel::fillProgress, this, &RecordListPanel::fillProgressed);
+    connect(m_model, &CheckableRowModel::fillFinished, this, &RecordListPanel::fillFinished);
     ListExport::addToContextMenu(m_list, m_context.messenger, [this] {
-        finishLoad();
+        waitForFill();
         return true;
     });
     return m_list;
@@ -102,7 +92,7 @@ QCheckBox* RecordListPanel::createSelectAll(const QString& name)
     box->setObjectName(name);
     m_selectAll = box;
     connect(box, &QCheckBox::clicked, this, [this](bool checked) {
-        finishLoad();
+        waitForFill();
         m_model->setAllChecked(checked);
     });
     return box;
@@ -112,9 +102,8 @@ QPushButton* RecordListPanel::createClearAll(const QString& name)
 {
     QPushButton* clear = button(name, u"Clear All"_s);
     connect(clear, &QPushButton::clicked, this, [this] {
-        if (isFilling())
-            m_loader->stop(true);
-        cancelSort();
+        m_model->stopFill(true);
+        m_model->cancelSort();
         m_model->clear();
         if (m_selectAll)
             m_selectAll->setChecked(false);
@@ -175,7 +164,7 @@ void RecordListPanel::arrange(
     // before the views' own handlers, so it runs first.
     for (QWidget* widget : commands) {
         if (auto* command = qobject_cast<QAbstractButton*>(widget))
-            connect(command, &QAbstractButton::clicked, this, &RecordListPanel::finishLoad);
+            connect(command, &QAbstractButton::clicked, this, &RecordListPanel::waitForFill);
     }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
@@ -225,7 +214,7 @@ void RecordListPanel::keyPressEvent(QKeyEvent* event)
     // Escape pressed anywhere in the view (and not taken by the control itself) stops a load. A
     // key event rather than a shortcut, so that a dialog opened over the view keeps its Escape.
     if (event->key() == Qt::Key_Escape && isFilling()) {
-        stopLoad();
+        stopFill();
         event->accept();
         return;
     }
@@ -240,9 +229,8 @@ void RecordListPanel::setStatus(const QString& text)
 
 void RecordListPanel::clearForSearch()
 {
-    m_loader->stop(true);
-    cancelSort();
-    m_sortPending = false;
+    m_model->stopFill(true);
+    m_model->cancelSort();
     {
         const QSignalBlocker blocker(m_list->header());
         m_list->header()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -254,7 +242,7 @@ void RecordListPanel::clearForSearch()
     setStatus(QString());
 }
 
-void RecordListPanel::loadRows(
+void RecordListPanel::fillList(
     ResultSet result, const RowReaderFactory& reader, const QString& kind, const QString& emptyMessage)
 {
     clearForSearch();
@@ -265,59 +253,32 @@ void RecordListPanel::loadRows(
         return;
     // On the heap, so that the reader's reference to it stays valid when the worker takes it.
     auto owned = std::make_unique<ResultSet>(std::move(result));
-    // A fetch that fails is reported here, on the window's thread, once the reading ends.
-    owned->onFetchFailure({});
-    ListLoader::ReadRow read = reader(*owned);
-    CheckableRowModel::Rows first;
-    QElapsedTimer timer;
-    timer.start();
-    bool ended = false;
-    while (first.size() < FirstScreenRows && timer.elapsed() < FirstScreenMilliseconds) {
-        if (!owned->next()) {
-            ended = true;
-            break;
-        }
-        read(first);
-    }
-    m_model->appendRows(std::move(first));
-    if (ended) {
-        fillEnded(false, owned->error().description);
-        if (!owned->error().description.isEmpty())
-            m_context.data->reportFailure(u"Fatal Error: Cannot continue"_s, owned->error());
-        return;
-    }
-    m_list->header()->resizeSections(QHeaderView::ResizeToContents);
-    setStatus(u"Loading ... %1 records"_s.arg(QLocale().toString(m_model->rowCount())));
-    m_loader->start(
-        std::move(owned), std::move(read),
-        [this](CheckableRowModel::Rows&& rows) { rowsArrived(std::move(rows)); },
-        [this](const ListLoader::Outcome& outcome) {
-            fillEnded(outcome.stopped, outcome.error.description);
-            if (!outcome.stopped && !outcome.error.description.isEmpty())
-                m_context.data->reportFailure(u"Fatal Error: Cannot continue"_s, outcome.error);
-        });
+    CheckableRowModel::ReadRow read = reader(*owned);
+    m_firstScreen = true;
+    m_model->fill(std::move(owned), std::move(read));
 }
 
-void RecordListPanel::rowsArrived(CheckableRowModel::Rows&& rows)
+void RecordListPanel::fillProgressed(int rows)
 {
-    m_model->appendRows(std::move(rows));
-    setStatus(u"Loading ... %1 records"_s.arg(QLocale().toString(m_model->rowCount())));
+    // Columns fit the first screenful as soon as it shows.
+    if (m_firstScreen) {
+        m_firstScreen = false;
+        m_list->header()->resizeSections(QHeaderView::ResizeToContents);
+    }
+    setStatus(u"Loading ... %1 records"_s.arg(QLocale().toString(rows)));
 }
 
-void RecordListPanel::fillEnded(bool stopped, const QString& errorText)
+void RecordListPanel::fillFinished(const CheckableRowModel::FillOutcome& outcome)
 {
     const int count = m_model->rowCount();
     const QString number = QLocale().toString(count);
-    if (!stopped && !errorText.isEmpty()) {
-        // What was read before the failure is not the whole result: no part of it is shown.
-        m_model->clear();
+    if (!outcome.stopped && !outcome.error.description.isEmpty()) {
+        // The model has dropped the part that was read: it is not the whole result.
         setStatus(QString());
-        if (m_waitLoop)
-            m_waitLoop->quit();
-        m_sortPending = false;
+        m_context.data->reportFailure(u"Fatal Error: Cannot continue"_s, outcome.error);
         return;
     }
-    if (stopped)
+    if (outcome.stopped)
         setStatus(u"Stopped after %1 records"_s.arg(number));
     else if (count == 0)
         setStatus(m_emptyMessage);
@@ -329,28 +290,22 @@ void RecordListPanel::fillEnded(bool stopped, const QString& errorText)
         // The list starts at its first row: in a long list the last is the wrong place to begin.
         m_list->scrollToTop();
     }
-    if (m_waitLoop)
-        m_waitLoop->quit();
-    if (m_sortPending) {
-        m_sortPending = false;
-        startSort(m_list->header()->sortIndicatorSection(), m_list->header()->sortIndicatorOrder());
-    }
 }
 
 bool RecordListPanel::isFilling() const
 {
-    return m_loader->isRunning();
+    return m_model->isFilling();
 }
 
-void RecordListPanel::stopLoad()
+void RecordListPanel::stopFill()
 {
     if (isFilling())
-        m_loader->stop();
+        m_model->stopFill();
 }
 
-void RecordListPanel::finishLoad()
+void RecordListPanel::waitForFill()
 {
-    if (!isFilling() || m_waitLoop)
+    if (!isFilling())
         return;
     QProgressDialog dialog(u"Waiting for the list to be complete..."_s, u"Stop"_s, 0, 0, this);
     dialog.setObjectName(u"dlgListLoading"_s);
@@ -359,87 +314,36 @@ void RecordListPanel::finishLoad()
     dialog.setMinimumDuration(0);
     dialog.setAutoReset(false);
     dialog.setAutoClose(false);
-    connect(&dialog, &QProgressDialog::canceled, this, &RecordListPanel::stopLoad);
-    QEventLoop loop;
-    m_waitLoop = &loop;
-    dialog.show();
-    loop.exec();
-    m_waitLoop = nullptr;
+    connect(&dialog, &QProgressDialog::canceled, this, &RecordListPanel::stopFill);
+    connect(m_model, &CheckableRowModel::fillFinished, &dialog, [&dialog] { dialog.done(QDialog::Accepted); });
+    // The fill may have ended between the test above and this point.
+    if (isFilling())
+        dialog.exec();
 }
 
 void RecordListPanel::searchClicked()
 {
     if (isFilling())
-        stopLoad();
+        stopFill();
     else
         Search();
 }
 
 void RecordListPanel::exportList()
 {
-    finishLoad();
+    waitForFill();
     ListExport::run(m_list, m_context.messenger);
 }
 
-void RecordListPanel::sortRequested(int column, Qt::SortOrder order)
+void RecordListPanel::searchUnlessRestoring()
 {
-    if (column < 0)
-        return;
-    if (isFilling()) {
-        m_sortPending = true; // sorted once the list is complete
-        return;
-    }
-    startSort(column, order);
-}
-
-void RecordListPanel::cancelSort()
-{
-    ++m_sortGeneration;
-    if (m_sortCancel)
-        m_sortCancel->store(true);
-    m_sortCancel.reset();
-}
-
-// The order is worked out on a worker thread from a snapshot of the rows' texts, so that the window
-// keeps painting; the rows move when it is ready, unless they changed meanwhile.
-void RecordListPanel::startSort(int column, Qt::SortOrder order)
-{
-    cancelSort();
-    if (column < 0 || m_model->rowCount() < 2)
-        return;
-    auto texts = std::make_shared<CheckableRowModel::TextSnapshot>(m_model->textSnapshot());
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    auto result = std::make_shared<std::vector<int>>();
-    m_sortCancel = cancel;
-    const quint64 generation = m_sortGeneration;
-    const QLocale locale;
-    QThread* thread = QThread::create([texts, cancel, result, column, order, locale] {
-        *result = ListSort::order(texts->rows, column, order, locale, cancel.get());
-    });
-    m_sortThreads << thread;
-    connect(
-        thread, &QThread::finished, this,
-        [this, thread, result, generation] {
-            m_sortThreads.removeOne(thread);
-            thread->wait();
-            delete thread;
-            if (generation != m_sortGeneration || result->size() != size_t(m_model->rowCount()))
-                return;
-            m_model->reorder(*result);
-        },
-        Qt::QueuedConnection);
-    thread->start();
-}
-
-void RecordListPanel::searchUnlessLoading()
-{
-    if (!m_loading)
+    if (!m_restoringChoices)
         Search();
 }
 
 void RecordListPanel::sortChosen(int position, qint16& remembered)
 {
-    if (m_loading || m_model->rowCount() == 0 || position == remembered)
+    if (m_restoringChoices || m_model->rowCount() == 0 || position == remembered)
         return;
     remembered = qint16(position);
     Search();

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "CheckableRowModel.h"
-#include "ListLoader.h"
+#include "lists/CheckableRowModel.h"
 
 #include <QWidget>
-#include <atomic>
 #include <functional>
-#include <memory>
 
 class AppContext;
 class QCheckBox;
@@ -18,12 +15,13 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTreeView;
-class QEventLoop;
-class QThread;
 class ResultSet;
+struct RecentOptions;
 
-// What the three list views share: a checkable list with its "Select/Deselect all" box and
-// "Clear All" button, the status bar line, the main window's loading flag and the sort-change rule.
+// What the three list views share, and the one face the main window sees of each: a checkable list
+// with its "Select/Deselect all" box and "Clear All" button, the status bar line, the sort-change
+// rule, and the view's remembered choices. The rows, their fill and their sort are the model's;
+// the panel only asks and shows.
 class RecordListPanel : public QWidget {
     Q_OBJECT
 
@@ -34,25 +32,35 @@ public:
     ~RecordListPanel() override;
 
     void setStatusLine(StatusLine statusLine) { m_statusLine = std::move(statusLine); }
-    // While the main window loads, filter and sort choices do not search.
-    void setLoading(bool loading) { m_loading = loading; }
+    // While the main window puts the remembered choices back, filter and sort picks do not search.
+    void setRestoringChoices(bool restoring) { m_restoringChoices = restoring; }
 
     CheckableRowModel* model() const { return m_model; }
     QTreeView* list() const { return m_list; }
 
     virtual void Search() = 0;
+    // The control that takes the focus when the view is shown.
+    virtual QWidget* firstControl() const = 0;
+    // The filter lists read from the database, filled once when the main window opens.
+    virtual void fillFilterLists() { }
+    // Puts the remembered choices into the controls; returns whether the view counts as searched
+    // already, so that its first showing does not search.
+    virtual bool restoreChoices(const RecentOptions& options) = 0;
+    virtual void storeChoices(RecentOptions& options) const = 0;
+
+    // Searches the first time the view is shown after the main window opened.
+    void searchOnFirstShowing();
+    void setSearchedOnce(bool searched) { m_searchedOnce = searched; }
 
     // Whether rows are still being read.
     bool isFilling() const;
     // Waits until the list is complete, with a dialog whose Stop ends the reading there; a command
     // acting on the rows runs after it, so that it never sees half a list.
-    void finishLoad();
+    void waitForFill();
     // Ends the reading and keeps the rows read so far (Escape, or Search while reading).
-    void stopLoad();
+    void stopFill();
     // "Export List...": the list as a CSV file.
     void exportList();
-    // The control that takes the focus when the view is shown.
-    virtual QWidget* firstControl() const = 0;
 
 protected:
     QLabel* title(const QString& name, const QString& caption);
@@ -81,43 +89,33 @@ protected:
     // status line are cleared.
     void clearForSearch();
     // Makes the reader of a result's current row.
-    using RowReaderFactory = std::function<ListLoader::ReadRow(const ResultSet&)>;
-    // Fills the list from a query's result: the first screenful at once, the rest on a worker
-    // thread in batches with a running count on the status line. kind names the records in the
-    // count ("License Key"); an empty result shows emptyMessage.
-    void loadRows(
+    using RowReaderFactory = std::function<CheckableRowModel::ReadRow(const ResultSet&)>;
+    // Fills the list from a query's result, with a running count on the status line. kind names the
+    // records in the count ("License Key"); an empty result shows emptyMessage.
+    void fillList(
         ResultSet result, const RowReaderFactory& reader, const QString& kind, const QString& emptyMessage);
     // Search pressed: stops a running fill, else searches.
     void searchClicked();
     void setStatus(const QString& text);
-    // A filter combo box's pick searches unless the window is loading.
-    void searchUnlessLoading();
-    // A new sort position searches only outside loading, with rows listed, for a new position.
+    // A filter combo box's pick searches unless the choices are being restored.
+    void searchUnlessRestoring();
+    // A new sort position searches only outside restoring, with rows listed, for a new position.
     void sortChosen(int position, qint16& remembered);
 
-    bool isLoading() const { return m_loading; }
     AppContext& m_context;
 
 private:
-    void rowsArrived(CheckableRowModel::Rows&& rows);
-    void fillEnded(bool stopped, const QString& errorText);
-    void sortRequested(int column, Qt::SortOrder order);
-    void startSort(int column, Qt::SortOrder order);
-    void cancelSort();
+    void fillProgressed(int rows);
+    void fillFinished(const CheckableRowModel::FillOutcome& outcome);
 
     CheckableRowModel* m_model = nullptr;
     QTreeView* m_list = nullptr;
     QPushButton* m_search = nullptr;
     QCheckBox* m_selectAll = nullptr;
     StatusLine m_statusLine;
-    bool m_loading = false;
-
-    ListLoader* m_loader = nullptr;
+    bool m_restoringChoices = false;
+    bool m_searchedOnce = false;
+    bool m_firstScreen = false;
     QString m_kind;
     QString m_emptyMessage;
-    QEventLoop* m_waitLoop = nullptr;
-    bool m_sortPending = false;
-    quint64 m_sortGeneration = 0;
-    std::shared_ptr<std::atomic<bool>> m_sortCancel;
-    QList<QThread*> m_sortThreads;
 };

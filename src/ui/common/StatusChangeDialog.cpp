@@ -1,6 +1,6 @@
 #include "StatusChangeDialog.h"
 
-#include "CheckableRowModel.h"
+#include "lists/CheckableRowModel.h"
 #include "StatusUndo.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"

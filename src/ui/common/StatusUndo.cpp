@@ -1,6 +1,11 @@
 #include "StatusUndo.h"
 
+#include "core/AppInfo.h"
+#include "core/Messenger.h"
+#include "data/AppContext.h"
 #include "data/Records.h"
+
+using namespace Qt::StringLiterals;
 
 StatusUndo::StatusUndo(QObject* parent)
     : QObject(parent)
@@ -34,4 +39,26 @@ StatusUndo::Outcome StatusUndo::restore(DataAccess& access)
             ++outcome.failed;
     }
     return outcome;
+}
+
+void StatusUndo::undo(AppContext& context, const ShowRestored& showRestored)
+{
+    if (!isAvailable() || !context.data)
+        return;
+    const qsizetype total = count();
+    if (!context.messenger.askYesNo(
+            AppInfo::AppTitle, u"Restore the previous status of %1 records?"_s.arg(total)))
+        return;
+    const StatusKind changedKind = kind();
+    const Outcome outcome = restore(*context.data);
+    if (showRestored)
+        showRestored(changedKind, outcome.restored);
+    if (outcome.failed > 0)
+        context.messenger.critical(AppInfo::AppTitle,
+            u"The previous status of %1 of %2 records could not be restored; those records may have been deleted meanwhile."_s
+                .arg(outcome.failed)
+                .arg(total));
+    else
+        context.messenger.inform(
+            AppInfo::AppTitle, u"The previous status of %1 records was restored."_s.arg(total));
 }

@@ -4,7 +4,9 @@
 
 #include <QList>
 #include <QObject>
+#include <functional>
 
+class AppContext;
 class DataAccess;
 
 // The memory behind "Undo Last Status Change": for the records the last bulk status change
@@ -35,6 +37,11 @@ public:
     // Writes every previous status back through the kind's update statement, then forgets them.
     // A record deleted meanwhile cannot be updated and counts as failed; nothing is recreated.
     Outcome restore(DataAccess& access);
+
+    // "Undo Last Status Change": asks, restores, hands the restored records to showRestored so that
+    // the lists show them, and tells how it went.
+    using ShowRestored = std::function<void(StatusKind kind, const QList<Entry>& restored)>;
+    void undo(AppContext& context, const ShowRestored& showRestored);
 
 signals:
     void availabilityChanged(bool available);

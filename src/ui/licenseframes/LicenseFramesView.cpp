@@ -9,7 +9,7 @@
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/DeleteStatements.h"
-#include "data/ListRows.h"
+#include "lists/ListRows.h"
 #include "data/ReadQueries.h"
 #include "ui/common/ViewHelpers.h"
 
@@ -112,7 +112,7 @@ QWidget* LicenseFramesView::firstControl() const
     return m_search;
 }
 
-void LicenseFramesView::applyPreferences(const RecentOptions& options)
+bool LicenseFramesView::restoreChoices(const RecentOptions& options)
 {
     if (options.licenseFrameListBy == u"License Frame Name")
         m_byName->setChecked(true);
@@ -125,9 +125,10 @@ void LicenseFramesView::applyPreferences(const RecentOptions& options)
     ViewHelpers::selectPosition(m_sortBy, options.licenseFrameOrderBy);
     m_sortIndex = qint16(m_sortBy->currentIndex());
     m_softwareProductsOnly = options.softwareProductsOnly;
+    return false; // searched when first shown
 }
 
-void LicenseFramesView::storePreferences(RecentOptions& options) const
+void LicenseFramesView::storeChoices(RecentOptions& options) const
 {
     options.licenseFrameListBy = m_byName->isChecked() ? u"License Frame Name"_s
         : m_byApplication->isChecked()                 ? u"Application Name"_s
@@ -164,7 +165,7 @@ void LicenseFramesView::Search()
               .GetLicenseFrameDetails(-1, sortIndex, namePattern, applicationPattern, componentPattern);
     const bool showPassword = m_context.showsLicensePasswords();
     model()->setHeader(PasswordColumn, showPassword ? u"Password"_s : u"Password Hint"_s);
-    loadRows(
+    fillList(
         std::move(result),
         [showPassword](const ResultSet& rows) {
             auto builder = std::make_shared<ListRows::LicenseFrameRows>(rows, showPassword);

@@ -17,8 +17,8 @@ public:
     void Search() override;
     QWidget* firstControl() const override;
 
-    void applyPreferences(const RecentOptions& options);
-    void storePreferences(RecentOptions& options) const;
+    bool restoreChoices(const RecentOptions& options) override;
+    void storeChoices(RecentOptions& options) const override;
     // A restricted session may look but not change frames.
     void applyRestrictions(bool restricted);
 

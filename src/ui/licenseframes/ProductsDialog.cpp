@@ -6,7 +6,7 @@
 #include "data/DataAccess.h"
 #include "data/ReadQueries.h"
 #include "data/WriteStatements.h"
-#include "ui/common/CheckableRowModel.h"
+#include "lists/CheckableRowModel.h"
 #include "ui/common/NamedButton.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/ReadQueries.h"
-#include "ui/common/CheckableRowModel.h"
+#include "lists/CheckableRowModel.h"
 
 using namespace Qt::StringLiterals;
 

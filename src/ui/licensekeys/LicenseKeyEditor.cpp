@@ -7,11 +7,11 @@
 #include "core/Messenger.h"
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
-#include "data/ListRows.h"
+#include "lists/ListRows.h"
 #include "data/ReadQueries.h"
 #include "data/Records.h"
 #include "data/WriteStatements.h"
-#include "ui/common/CheckableRowModel.h"
+#include "lists/CheckableRowModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "LicenseKeyRow.h"
 
 #include "data/DataAccess.h"
-#include "data/ListRows.h"
+#include "lists/ListRows.h"
 
 #include <QLocale>
 #include <QRegularExpression>

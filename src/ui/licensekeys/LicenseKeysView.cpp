@@ -11,7 +11,7 @@
 #include "data/DataAccess.h"
 #include "data/DeleteStatements.h"
 #include "data/LicenseKeyRecord.h"
-#include "data/ListRows.h"
+#include "lists/ListRows.h"
 #include "data/ReadQueries.h"
 #include "ui/common/OrderDateListBy.h"
 #include "ui/common/ViewHelpers.h"
@@ -83,8 +83,8 @@ void LicenseKeysView::buildControls()
 
     setSearchButton(search);
     connect(search, &QPushButton::clicked, this, &LicenseKeysView::searchClicked);
-    connect(m_frame, &QComboBox::activated, this, &LicenseKeysView::searchUnlessLoading);
-    connect(m_status, &QComboBox::activated, this, &LicenseKeysView::searchUnlessLoading);
+    connect(m_frame, &QComboBox::activated, this, &LicenseKeysView::searchUnlessRestoring);
+    connect(m_status, &QComboBox::activated, this, &LicenseKeysView::searchUnlessRestoring);
     connect(
         m_sortBy, &QComboBox::activated, this, [this](int position) { sortChosen(position, m_sortIndex); });
     connect(edit, &QPushButton::clicked, this, &LicenseKeysView::editKey);
@@ -100,7 +100,7 @@ QWidget* LicenseKeysView::firstControl() const
     return m_frame;
 }
 
-void LicenseKeysView::fillCombos()
+void LicenseKeysView::fillFilterLists()
 {
     const SchemaMap& schema = m_context.schema;
     ReadQueries queries(*m_context.data);
@@ -121,7 +121,7 @@ void LicenseKeysView::fillCombos()
         schema.column(u'c', u"license-frame-name"_s));
 }
 
-bool LicenseKeysView::applyPreferences(const RecentOptions& options)
+bool LicenseKeysView::restoreChoices(const RecentOptions& options)
 {
     const bool searchedOnce
         = m_listBy->apply(options.licenseListBy, options.licenseStartDate, options.licenseEndDate);
@@ -132,7 +132,7 @@ bool LicenseKeysView::applyPreferences(const RecentOptions& options)
     return searchedOnce;
 }
 
-void LicenseKeysView::storePreferences(RecentOptions& options) const
+void LicenseKeysView::storeChoices(RecentOptions& options) const
 {
     options.licenseListBy = m_listBy->listBy();
     options.licenseStartDate = m_listBy->startDate();
@@ -156,7 +156,7 @@ void LicenseKeysView::Search()
     ResultSet result
         = ReadQueries(*m_context.data)
               .GetLicenseKeys(frame, status, sortIndex, filter.from, filter.to, filter.lastNamePattern);
-    loadRows(
+    fillList(
         std::move(result),
         [](const ResultSet& rows) {
             auto builder = std::make_shared<ListRows::LicenseKeyRows>(rows);

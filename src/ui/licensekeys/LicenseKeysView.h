@@ -20,12 +20,9 @@ public:
     void Search() override;
     QWidget* firstControl() const override;
 
-    // The filter lists, filled once when the main window initialises.
-    void fillCombos();
-    // Puts the remembered choices into the controls; returns whether the view must not search on
-    // its first showing.
-    bool applyPreferences(const RecentOptions& options);
-    void storePreferences(RecentOptions& options) const;
+    void fillFilterLists() override;
+    bool restoreChoices(const RecentOptions& options) override;
+    void storeChoices(RecentOptions& options) const override;
     // Where the License Status dialog leaves what "Undo Last Status Change" restores.
     void setStatusUndo(StatusUndo* undo) { m_undo = undo; }
     // Rewrites the "License Status" column of the listed rows whose status was restored.

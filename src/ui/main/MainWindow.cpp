@@ -52,15 +52,11 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     createMenus();
     applyRestrictions();
 
-    m_loading = true;
-    for (RecordListPanel* view :
-        std::initializer_list<RecordListPanel*> { m_licenseKeys, m_orders, m_licenseFrames })
-        view->setLoading(true);
+    for (RecordListPanel* view : std::as_const(m_listViews))
+        view->setRestoringChoices(true);
     InitialiseMainWindow();
-    m_loading = false;
-    for (RecordListPanel* view :
-        std::initializer_list<RecordListPanel*> { m_licenseKeys, m_orders, m_licenseFrames })
-        view->setLoading(false);
+    for (RecordListPanel* view : std::as_const(m_listViews))
+        view->setRestoringChoices(false);
 }
 
 MainWindow::~MainWindow() = default;
@@ -87,6 +83,8 @@ void MainWindow::buildPanels()
         LicenseFrameViewDialog::showFrameDetails(m_context, frameId, parent);
     });
     m_orders->setStatusUndo(m_statusUndo);
+    // In the order of their window codes.
+    m_listViews = { m_licenseKeys, m_orders, m_licenseFrames };
     m_dataConfiguration = new DataConfigView(m_context, m_panels);
     connect(m_dataConfiguration, &DataConfigView::reloadRequested, this, &MainWindow::reloadRequested);
     // The panels' order is the window code.
@@ -109,8 +107,7 @@ void MainWindow::buildPanels()
     m_userPanel->setObjectName(u"StatusBarMainPanel2"_s);
     statusBar()->addPermanentWidget(m_userPanel);
     const auto statusLine = [this](const QString& text) { m_statusPanel->setText(text); };
-    for (RecordListPanel* view :
-        std::initializer_list<RecordListPanel*> { m_licenseKeys, m_orders, m_licenseFrames })
+    for (RecordListPanel* view : std::as_const(m_listViews))
         view->setStatusLine(statusLine);
 
     connect(m_navigation->button(NavigationPanel::LicenseKeys), &QPushButton::clicked, this,
@@ -262,6 +259,10 @@ void MainWindow::openOptions()
     bool toDataConfiguration = false;
     {
         OptionsDialog dialog(m_context, this);
+        dialog.setUserManagerOpener([this](QWidget* parent) {
+            UserManager manager(m_context, parent);
+            manager.exec();
+        });
         dialog.FillOptions();
         dialog.exec();
         toDataConfiguration = dialog.dataConfigurationRequested();
@@ -288,12 +289,10 @@ void MainWindow::InitialiseMainWindow()
     m_recent
         = RecentOptions::read(m_context.preferences, m_context.defaultStartDate, m_context.defaultEndDate);
     // The filter lists come from the database first, so that the remembered positions select in them.
-    m_licenseKeys->fillCombos();
-    m_orders->fillCombos();
-    m_searchedLicenseKeys = m_licenseKeys->applyPreferences(m_recent);
-    m_searchedOrders = m_orders->applyPreferences(m_recent);
-    m_licenseFrames->applyPreferences(m_recent);
-    m_searchedLicenseFrames = false;
+    for (RecordListPanel* view : std::as_const(m_listViews)) {
+        view->fillFilterLists();
+        view->setSearchedOnce(view->restoreChoices(m_recent));
+    }
 
     if (const QScreen* screen = QApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
@@ -302,23 +301,10 @@ void MainWindow::InitialiseMainWindow()
 
     const int code
         = m_context.local.startLastWindow == 1 ? m_recent.lastWindow : m_context.local.startWindowId;
-    switch (code) {
-    case OrdersCode:
-        showOrders();
-        break;
-    case LicenseFramesCode:
-        showLicenseFrames();
-        break;
-    case DataConfigurationCode:
-        if (m_context.restricted)
-            showLicenseKeys();
-        else
-            showDataConfiguration();
-        break;
-    default:
-        showLicenseKeys();
-        break;
-    }
+    if (code == DataConfigurationCode && !m_context.restricted)
+        showDataConfiguration();
+    else
+        showListView(code >= OrdersCode && code <= LicenseFramesCode ? code : LicenseKeysCode);
 }
 
 void MainWindow::ShowView(int code)
@@ -327,7 +313,7 @@ void MainWindow::ShowView(int code)
         code = LicenseKeysCode;
     // A list still filling is completed (or stopped) before another view shows.
     if (auto* panel = qobject_cast<RecordListPanel*>(m_panels->currentWidget()))
-        panel->finishLoad();
+        panel->waitForFill();
     m_statusPanel->clear();
     m_panels->setCurrentIndex(code);
     m_windowCode = code;
@@ -337,48 +323,33 @@ void MainWindow::ShowView(int code)
 
 void MainWindow::FocusCurrentView()
 {
-    switch (m_windowCode) {
-    case OrdersCode:
-        m_orders->firstControl()->setFocus();
-        break;
-    case LicenseFramesCode:
-        m_licenseFrames->firstControl()->setFocus();
-        break;
-    case DataConfigurationCode:
+    if (m_windowCode == DataConfigurationCode) {
         if (!m_context.restricted)
             m_dataConfiguration->tree()->setFocus();
-        break;
-    default:
-        m_licenseKeys->firstControl()->setFocus();
-        break;
+        return;
     }
+    m_listViews.value(m_windowCode, m_licenseKeys)->firstControl()->setFocus();
+}
+
+void MainWindow::showListView(int code)
+{
+    ShowView(code);
+    m_listViews.value(code, m_licenseKeys)->searchOnFirstShowing();
 }
 
 void MainWindow::showLicenseKeys()
 {
-    ShowView(LicenseKeysCode);
-    if (!m_searchedLicenseKeys) {
-        m_licenseKeys->Search();
-        m_searchedLicenseKeys = true;
-    }
+    showListView(LicenseKeysCode);
 }
 
 void MainWindow::showOrders()
 {
-    ShowView(OrdersCode);
-    if (!m_searchedOrders) {
-        m_orders->Search();
-        m_searchedOrders = true;
-    }
+    showListView(OrdersCode);
 }
 
 void MainWindow::showLicenseFrames()
 {
-    ShowView(LicenseFramesCode);
-    if (!m_searchedLicenseFrames) {
-        m_licenseFrames->Search();
-        m_searchedLicenseFrames = true;
-    }
+    showListView(LicenseFramesCode);
 }
 
 void MainWindow::showDataConfiguration()
@@ -465,37 +436,22 @@ void MainWindow::clearUndo()
 
 void MainWindow::undoLastStatusChange()
 {
-    if (!m_statusUndo->isAvailable() || !m_context.data)
-        return;
     // The rows to rewrite must all be listed before the restored statuses are shown in them.
-    m_licenseKeys->finishLoad();
-    m_orders->finishLoad();
-    const qsizetype count = m_statusUndo->count();
-    if (!m_context.messenger.askYesNo(
-            AppInfo::AppTitle, u"Restore the previous status of %1 records?"_s.arg(count)))
-        return;
-    const StatusKind kind = m_statusUndo->kind();
-    const StatusUndo::Outcome outcome = m_statusUndo->restore(*m_context.data);
-    // The list shows the restored statuses as the status dialog showed the new ones.
-    if (kind == StatusKind::License)
-        m_licenseKeys->statusesRestored(outcome.restored);
-    else
-        m_orders->Search();
-    if (outcome.failed > 0)
-        m_context.messenger.critical(AppInfo::AppTitle,
-            u"The previous status of %1 of %2 records could not be restored; those records may have been deleted meanwhile."_s
-                .arg(outcome.failed)
-                .arg(count));
-    else
-        m_context.messenger.inform(
-            AppInfo::AppTitle, u"The previous status of %1 records was restored."_s.arg(count));
+    m_licenseKeys->waitForFill();
+    m_orders->waitForFill();
+    m_statusUndo->undo(m_context, [this](StatusKind kind, const QList<StatusUndo::Entry>& restored) {
+        // The list shows the restored statuses as the status dialog showed the new ones.
+        if (kind == StatusKind::License)
+            m_licenseKeys->statusesRestored(restored);
+        else
+            m_orders->Search();
+    });
 }
 
 void MainWindow::SavePreferences()
 {
-    m_licenseKeys->storePreferences(m_recent);
-    m_orders->storePreferences(m_recent);
-    m_licenseFrames->storePreferences(m_recent);
+    for (RecordListPanel* view : std::as_const(m_listViews))
+        view->storeChoices(m_recent);
     m_recent.lastWindow = qint16(m_windowCode);
     m_recent.write(m_context.preferences);
     if (m_context.dataSource)

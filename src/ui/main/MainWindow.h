@@ -16,6 +16,7 @@ class OrdersView;
 class QLabel;
 class QStackedWidget;
 class QUrl;
+class RecordListPanel;
 class StatusUndo;
 
 // frmMain: the navigation panel, the four view panels, the menus and the status bar. It chooses
@@ -78,6 +79,7 @@ protected:
 private:
     void buildPanels();
     void createMenus();
+    void showListView(int code);
     void showLicenseKeys();
     void showOrders();
     void showLicenseFrames();
@@ -103,10 +105,7 @@ private:
     QLabel* m_userPanel = nullptr;
     StatusUndo* m_statusUndo = nullptr;
     RecentOptions m_recent;
+    QList<RecordListPanel*> m_listViews; // by window code
     int m_windowCode = LicenseKeysCode;
-    bool m_loading = false;
-    bool m_searchedLicenseKeys = false;
-    bool m_searchedOrders = false;
-    bool m_searchedLicenseFrames = false;
     bool m_finished = false;
 };

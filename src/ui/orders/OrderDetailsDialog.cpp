@@ -5,9 +5,9 @@
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/DeleteStatements.h"
-#include "data/ListRows.h"
+#include "lists/ListRows.h"
 #include "data/ReadQueries.h"
-#include "ui/common/CheckableRowModel.h"
+#include "lists/CheckableRowModel.h"
 #include "ui/common/ListExport.h"
 
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "core/Messenger.h"
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
-#include "data/ListRows.h"
+#include "lists/ListRows.h"
 #include "data/ReadQueries.h"
 #include "ui/common/OrderDateListBy.h"
 #include "ui/common/ViewHelpers.h"
@@ -70,7 +70,7 @@ void OrdersView::buildControls()
 
     setSearchButton(search);
     connect(search, &QPushButton::clicked, this, &OrdersView::searchClicked);
-    connect(m_status, &QComboBox::activated, this, &OrdersView::searchUnlessLoading);
+    connect(m_status, &QComboBox::activated, this, &OrdersView::searchUnlessRestoring);
     connect(
         m_sortBy, &QComboBox::activated, this, [this](int position) { sortChosen(position, m_sortIndex); });
     connect(details, &QPushButton::clicked, this, &OrdersView::viewDetails);
@@ -127,7 +127,7 @@ void OrdersView::changeStatus(bool paymentStatus)
         Search();
 }
 
-void OrdersView::fillCombos()
+void OrdersView::fillFilterLists()
 {
     const SchemaMap& schema = m_context.schema;
     ResultSet rows = ReadQueries(*m_context.data).GetOrderStatuses();
@@ -142,7 +142,7 @@ void OrdersView::fillCombos()
         m_status->removeItem(1);
 }
 
-bool OrdersView::applyPreferences(const RecentOptions& options)
+bool OrdersView::restoreChoices(const RecentOptions& options)
 {
     m_softwareOnly->setChecked(options.softwareOrdersOnly != 0);
     const bool searchedOnce
@@ -153,7 +153,7 @@ bool OrdersView::applyPreferences(const RecentOptions& options)
     return searchedOnce;
 }
 
-void OrdersView::storePreferences(RecentOptions& options) const
+void OrdersView::storeChoices(RecentOptions& options) const
 {
     options.orderListBy = m_listBy->listBy();
     options.orderStartDate = m_listBy->startDate();
@@ -176,7 +176,7 @@ void OrdersView::Search()
     ResultSet result
         = ReadQueries(*m_context.data)
               .GetOrders(status, sortIndex, filter.from, filter.to, filter.lastNamePattern, softwareOnly);
-    loadRows(
+    fillList(
         std::move(result),
         [](const ResultSet& rows) {
             auto builder = std::make_shared<ListRows::OrderRows>(rows);

@@ -17,10 +17,9 @@ public:
     void Search() override;
     QWidget* firstControl() const override;
 
-    void fillCombos();
-    // Returns whether the view must not search on its first showing.
-    bool applyPreferences(const RecentOptions& options);
-    void storePreferences(RecentOptions& options) const;
+    void fillFilterLists() override;
+    bool restoreChoices(const RecentOptions& options) override;
+    void storeChoices(RecentOptions& options) const override;
     // Where the status dialogs leave what "Undo Last Status Change" restores.
     void setStatusUndo(StatusUndo* undo) { m_undo = undo; }
 

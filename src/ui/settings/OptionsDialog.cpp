@@ -6,7 +6,6 @@
 #include "core/Messenger.h"
 #include "data/AppContext.h"
 #include "ui/common/NamedButton.h"
-#include "ui/users/UserManager.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -225,8 +224,7 @@ void OptionsDialog::goToDataConfiguration()
 
 void OptionsDialog::openUserManager()
 {
-    if (m_context.restricted)
+    if (m_context.restricted || !m_openUserManager)
         return;
-    UserManager manager(m_context, this);
-    manager.exec();
+    m_openUserManager(this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class AppContext;
 class QComboBox;
@@ -14,6 +15,11 @@ class OptionsDialog : public QDialog {
 
 public:
     explicit OptionsDialog(AppContext& context, QWidget* parent = nullptr);
+
+    // What "Launch Tessaly Desktop User Manager" opens over the dialog; the users' windows belong
+    // to another feature, so the main window hands it down.
+    using UserManagerOpener = std::function<void(QWidget* parent)>;
+    void setUserManagerOpener(UserManagerOpener opener) { m_openUserManager = std::move(opener); }
 
     // Sets the controls from the loaded options and clears the changed flag.
     void FillOptions();
@@ -33,6 +39,7 @@ public:
 
 private:
     AppContext& m_context;
+    UserManagerOpener m_openUserManager;
     bool m_changed = false;
     bool m_toDataConfiguration = false;
     QRadioButton* m_startLast;

@@ -8,7 +8,7 @@
 #include "data/DeleteStatements.h"
 #include "data/ReadQueries.h"
 #include "data/SignIn.h"
-#include "ui/common/CheckableRowModel.h"
+#include "lists/CheckableRowModel.h"
 #include "ui/common/DialogWidth.h"
 #include "ui/common/ListExport.h"
 #include "ui/common/NamedButton.h"

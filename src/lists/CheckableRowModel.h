@@ -1,13 +1,18 @@
 #pragma once
 
+#include "ListFill.h"
 #include "RowBatch.h"
 #include "TextArena.h"
+#include "core/Background.h"
 
 #include <QAbstractTableModel>
 #include <QByteArrayView>
+#include <QLocale>
 #include <QStringList>
 #include <QVariant>
 #include <deque>
+#include <optional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -16,14 +21,33 @@
 // rows' texts are kept packed (PackedRow) in large shared blocks and decoded only when shown, so
 // that a list of a million rows costs little more than its texts; the packed texts are exactly what
 // the list shows, and export and header sort read them directly.
+//
+// The model owns its fill and its sort, both off the window thread; a view only asks and shows.
 class CheckableRowModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
     using Row = ListRow;
     using Rows = RowBatch;
+    using ReadRow = ListFill::ReadRow;
+    using FillOutcome = ListFill::Outcome;
 
     explicit CheckableRowModel(QStringList headers, QObject* parent = nullptr);
+    ~CheckableRowModel() override;
+
+    // Fills the list from an open result, in place of its rows: the first screenful at once, the
+    // rest on a worker thread in batches (fillProgress after each). fillFinished tells the end;
+    // a fetch that failed part-way leaves the list empty, as no part of a list is the whole.
+    void fill(std::unique_ptr<ResultSet> result, ReadRow read);
+    bool isFilling() const;
+    // Stops the fill and keeps the rows read so far (fillFinished tells it), or, with discard,
+    // ends it without a word.
+    void stopFill(bool discard = false);
+
+    // Orders the rows by one column's texts (ListSort) on a worker thread; the rows move once the
+    // order is ready, unless they changed meanwhile. During a fill the sort waits for its end.
+    void sortByColumn(int column, Qt::SortOrder order);
+    void cancelSort();
 
     void setHeader(int column, const QString& text);
     // Columns of numbers and amounts, shown right-aligned so that their digits line up.
@@ -50,10 +74,11 @@ public:
     QVariant tag(int index) const;
     bool isChecked(int index) const { return entry(index).checked; }
 
-    // Every row's packed texts in the order shown, readable on another thread whatever happens to
-    // the rows meanwhile.
+    // Every row's packed texts and check state in the order shown, readable on another thread
+    // whatever happens to the rows meanwhile.
     struct TextSnapshot {
         std::vector<QByteArrayView> rows;
+        std::vector<char> checked;
         TextArena::Blocks keepAlive;
     };
     TextSnapshot textSnapshot() const;
@@ -72,6 +97,10 @@ public:
     // The role that holds each row's tag.
     static constexpr int TagRole = Qt::UserRole + 1;
 
+signals:
+    void fillProgress(int rows);
+    void fillFinished(const CheckableRowModel::FillOutcome& outcome);
+
 private:
     // Where a row of the list is kept: rows stay where they were read, and a sort only changes
     // the order in which they are shown.
@@ -86,6 +115,8 @@ private:
     const Entry& entry(int row) const { return m_entries[at(row)]; }
     void store(RowBatch&& rows);
     void release();
+    void fillEnded(const FillOutcome& outcome);
+    void startSort(int column, Qt::SortOrder order);
 
     QStringList m_headers;
     QList<int> m_rightAligned;
@@ -93,4 +124,11 @@ private:
     std::deque<Entry> m_entries; // a deque, so that a growing list never holds two copies
     std::unordered_map<size_t, QVariant> m_otherTags; // by entry
     std::vector<int> m_order; // empty while the rows show in the order they were read
+
+    ListFill* m_fill;
+    // The sort waiting for a fill to end, and the one running: a newer one or a change of the rows
+    // makes a running sort's result stale.
+    std::optional<std::pair<int, Qt::SortOrder>> m_pendingSort;
+    quint64 m_sortGeneration = 0;
+    std::vector<Background::Job> m_sorts; // the last one runs; older ones were told to stop
 };

@@ -1,5 +1,5 @@
-#include "data/PackedRow.h"
-#include "ui/common/CheckableRowModel.h"
+#include "lists/PackedRow.h"
+#include "lists/CheckableRowModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "RowBatch.h"
 
-#include "data/PackedRow.h"
+#include "lists/PackedRow.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,7 +1,7 @@
 #include "ListRows.h"
 
-#include "ReadQueries.h"
-#include "ResultSet.h"
+#include "data/ReadQueries.h"
+#include "data/ResultSet.h"
 
 #include <QDateTime>
 #include <QHash>

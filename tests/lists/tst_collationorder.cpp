@@ -1,6 +1,6 @@
 // Sorting many texts by their collation keys gives the order of the locale's collator: a list's
 // header sort must order text as a comparison of each pair would.
-#include "ui/common/CollationOrder.h"
+#include "lists/CollationOrder.h"
 
 #include <QCollator>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "data/ListRows.h"
+#include "lists/ListRows.h"
 
 #include <QTest>
 

@@ -100,7 +100,7 @@ QByteArray pack(const QStringList& texts)
     return writer.take();
 }
 
-QString column(QByteArrayView packed, int index)
+QByteArrayView cell(QByteArrayView packed, int index)
 {
     qsizetype start = 0;
     for (int i = 0; i < index; ++i) {
@@ -112,20 +112,39 @@ QString column(QByteArrayView packed, int index)
     qsizetype end = packed.indexOf(Separator, start);
     if (end < 0)
         end = packed.size();
-    return QString::fromUtf8(packed.constData() + start, end - start);
+    return packed.sliced(start, end - start);
+}
+
+void cells(QByteArrayView packed, std::vector<QByteArrayView>& out)
+{
+    out.clear();
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = packed.indexOf(Separator, start);
+        if (end < 0) {
+            out.push_back(packed.sliced(start));
+            return;
+        }
+        out.push_back(packed.sliced(start, end - start));
+        start = end + 1;
+    }
+}
+
+QString column(QByteArrayView packed, int index)
+{
+    const QByteArrayView bytes = cell(packed, index);
+    return QString::fromUtf8(bytes.data(), bytes.size());
 }
 
 QStringList columns(QByteArrayView packed)
 {
+    std::vector<QByteArrayView> parts;
+    cells(packed, parts);
     QStringList texts;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = packed.indexOf(Separator, start);
-        texts << QString::fromUtf8(packed.sliced(start, (end < 0 ? packed.size() : end) - start));
-        if (end < 0)
-            return texts;
-        start = end + 1;
-    }
+    texts.reserve(qsizetype(parts.size()));
+    for (const QByteArrayView part : parts)
+        texts << QString::fromUtf8(part.data(), part.size());
+    return texts;
 }
 
 } // namespace PackedRow

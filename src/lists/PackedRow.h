@@ -5,8 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // A list row's texts as one UTF-8 string, columns separated by the unit separator (0x1F). Long lists
 // keep their rows this way: a fraction of the size of separate strings, decoded only when shown.
+// Sort and export read the cells as bytes through cell() and cells(), without decoding them.
 namespace PackedRow {
 
 inline constexpr char Separator = '\x1f';
@@ -44,6 +47,13 @@ private:
 };
 
 QByteArray pack(const QStringList& texts);
+
+// The one reader of the format: a column's UTF-8 bytes, empty past the last column.
+QByteArrayView cell(QByteArrayView packed, int index);
+// Every column's bytes, in order, into cells (cleared first).
+void cells(QByteArrayView packed, std::vector<QByteArrayView>& out);
+
+// Decoded, for showing.
 QString column(QByteArrayView packed, int index);
 QStringList columns(QByteArrayView packed);
 

@@ -1,11 +1,130 @@
 #include "CheckableRowModel.h"
 
-#include "data/PackedRow.h"
+#include "ListSort.h"
+#include "PackedRow.h"
+#include "data/ResultSet.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace {
+// Rows read at once when a fill starts, before the worker takes over: more than a screen holds.
+constexpr size_t FirstScreenRows = 200;
+constexpr qint64 FirstScreenMilliseconds = 50;
+} // namespace
 
 CheckableRowModel::CheckableRowModel(QStringList headers, QObject* parent)
     : QAbstractTableModel(parent)
     , m_headers(std::move(headers))
+    , m_fill(new ListFill(this))
 {
+    qRegisterMetaType<CheckableRowModel::FillOutcome>();
+}
+
+CheckableRowModel::~CheckableRowModel()
+{
+    m_fill->stop(true);
+    cancelSort();
+    // A sort still reading the rows' texts holds its own copy of the blocks; the threads are only
+    // waited for so that none outlives the program.
+    for (const Background::Job& sort : m_sorts)
+        sort.wait();
+}
+
+void CheckableRowModel::fill(std::unique_ptr<ResultSet> result, ReadRow read)
+{
+    m_fill->stop(true);
+    cancelSort();
+    clear();
+    // A fetch that fails is reported by the caller, on the window's thread, once the fill ends.
+    result->onFetchFailure({});
+    Rows first;
+    QElapsedTimer timer;
+    timer.start();
+    while (first.size() < FirstScreenRows && timer.elapsed() < FirstScreenMilliseconds) {
+        if (!result->next()) {
+            appendRows(std::move(first));
+            fillEnded({ false, result->error() });
+            return;
+        }
+        read(first);
+    }
+    appendRows(std::move(first));
+    emit fillProgress(rowCount());
+    m_fill->start(
+        std::move(result), std::move(read),
+        [this](Rows&& rows) {
+            appendRows(std::move(rows));
+            emit fillProgress(rowCount());
+        },
+        [this](const FillOutcome& outcome) { fillEnded(outcome); });
+}
+
+bool CheckableRowModel::isFilling() const
+{
+    return m_fill->isRunning();
+}
+
+void CheckableRowModel::stopFill(bool discard)
+{
+    m_fill->stop(discard);
+}
+
+void CheckableRowModel::fillEnded(const FillOutcome& outcome)
+{
+    // What was read before a failure is not the whole result: no part of it is shown.
+    if (!outcome.stopped && !outcome.error.description.isEmpty())
+        clear();
+    emit fillFinished(outcome);
+    if (m_pendingSort) {
+        const auto [column, order] = *m_pendingSort;
+        m_pendingSort.reset();
+        startSort(column, order);
+    }
+}
+
+void CheckableRowModel::sortByColumn(int column, Qt::SortOrder order)
+{
+    if (column < 0)
+        return;
+    if (isFilling()) {
+        m_pendingSort = { column, order }; // sorted once the list is complete
+        return;
+    }
+    startSort(column, order);
+}
+
+void CheckableRowModel::cancelSort()
+{
+    ++m_sortGeneration;
+    m_pendingSort.reset();
+    for (const Background::Job& sort : m_sorts)
+        sort.requestStop();
+    m_sorts.erase(std::remove_if(m_sorts.begin(), m_sorts.end(), [](const Background::Job& sort) { return sort.isFinished(); }),
+        m_sorts.end());
+}
+
+// The order is worked out from a snapshot of the rows' texts, so that the window keeps painting.
+void CheckableRowModel::startSort(int column, Qt::SortOrder order)
+{
+    cancelSort();
+    if (rowCount() < 2)
+        return;
+    auto texts = std::make_shared<TextSnapshot>(textSnapshot());
+    auto result = std::make_shared<std::vector<int>>();
+    const quint64 generation = m_sortGeneration;
+    const QLocale locale;
+    m_sorts.push_back(Background::run(
+        this,
+        [texts, result, column, order, locale](const Background::Job& job) {
+            *result = ListSort::order(texts->rows, column, order, locale, job.stopFlag());
+        },
+        [this, result, generation] {
+            if (generation != m_sortGeneration || result->size() != size_t(rowCount()))
+                return;
+            reorder(*result);
+        }));
 }
 
 void CheckableRowModel::setHeader(int column, const QString& text)
@@ -79,6 +198,8 @@ void CheckableRowModel::reorder(const std::vector<int>& order)
 
 void CheckableRowModel::clear()
 {
+    // The rows a running sort read are no longer the ones listed.
+    ++m_sortGeneration;
     setRows({});
 }
 
@@ -132,12 +253,11 @@ CheckableRowModel::TextSnapshot CheckableRowModel::textSnapshot() const
     TextSnapshot snapshot;
     snapshot.keepAlive = m_texts.blocks();
     snapshot.rows.reserve(m_entries.size());
-    if (m_order.empty()) {
-        for (const Entry& stored : m_entries)
-            snapshot.rows.push_back(stored.text);
-    } else {
-        for (int stored : m_order)
-            snapshot.rows.push_back(m_entries[size_t(stored)].text);
+    snapshot.checked.reserve(m_entries.size());
+    for (int row = 0; row < rowCount(); ++row) {
+        const Entry& stored = entry(row);
+        snapshot.rows.push_back(stored.text);
+        snapshot.checked.push_back(stored.checked ? 1 : 0);
     }
     return snapshot;
 }

@@ -1,7 +1,7 @@
 #include "ListSort.h"
 
 #include "CollationOrder.h"
-#include "data/PackedRow.h"
+#include "lists/PackedRow.h"
 
 #include <QDate>
 #include <QTime>
@@ -18,21 +18,6 @@ namespace ListSort {
 namespace {
 
     constexpr double Empty = -std::numeric_limits<double>::infinity();
-
-    QByteArrayView cell(QByteArrayView packed, int column)
-    {
-        qsizetype start = 0;
-        for (int i = 0; i < column; ++i) {
-            start = packed.indexOf(PackedRow::Separator, start);
-            if (start < 0)
-                return {};
-            ++start;
-        }
-        qsizetype end = packed.indexOf(PackedRow::Separator, start);
-        if (end < 0)
-            end = packed.size();
-        return QByteArrayView(packed.constData() + start, end - start);
-    }
 
     // Numbers as the lists write them ("-12", "49.76"), or in the locale's own form.
     class NumberReader {
@@ -198,7 +183,7 @@ std::vector<int> order(const std::vector<QByteArrayView>& packedRows, int column
         for (size_t row = 0; row < packedRows.size(); ++row) {
             if (row % 65536 == 0 && cancelled(cancel))
                 return false;
-            const QByteArrayView text = cell(packedRows[row], column);
+            const QByteArrayView text = PackedRow::cell(packedRows[row], column);
             double value = Empty;
             if (!text.isEmpty() && !reader.read(text, &value))
                 return false;
@@ -214,7 +199,7 @@ std::vector<int> order(const std::vector<QByteArrayView>& packedRows, int column
     if (!read) {
         std::vector<QByteArrayView> cells(packedRows.size());
         for (size_t row = 0; row < packedRows.size(); ++row)
-            cells[row] = cell(packedRows[row], column);
+            cells[row] = PackedRow::cell(packedRows[row], column);
         return CollationOrder::sorted(cells, direction == Qt::DescendingOrder, locale, cancel);
     }
     if (direction == Qt::AscendingOrder)

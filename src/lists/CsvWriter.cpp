@@ -1,0 +1,141 @@
+#include "CsvWriter.h"
+
+#include "PackedRow.h"
+#include "core/SafeFileWriter.h"
+
+namespace CsvWriter {
+
+namespace {
+
+    // Output is handed to the file in pieces of about this size.
+    constexpr qsizetype FlushBytes = 1 << 20;
+
+    // A plain number ("-12", "-0.5") is read as a number, not run as a formula; it stays as it is.
+    bool isPlainNumber(QByteArrayView text)
+    {
+        qsizetype i = (text.startsWith('-') || text.startsWith('+')) ? 1 : 0;
+        bool digits = false, point = false;
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c >= '0' && c <= '9')
+                digits = true;
+            else if (c == '.' && !point)
+                point = true;
+            else
+                return false;
+        }
+        return digits;
+    }
+
+    void appendField(QByteArray& out, QByteArrayView utf8, qint64& guardedCount)
+    {
+        bool guard = false;
+        if (!utf8.isEmpty()) {
+            const char first = utf8.front();
+            guard = (first == '=' || first == '+' || first == '-' || first == '@') && !isPlainNumber(utf8);
+        }
+        bool quote = false;
+        for (char c : utf8) {
+            if (c == ',' || c == '"' || c == '\n' || c == '\r') {
+                quote = true;
+                break;
+            }
+        }
+        if (guard)
+            ++guardedCount;
+        if (!quote && !guard) {
+            out.append(utf8);
+            return;
+        }
+        if (quote)
+            out.append('"');
+        if (guard)
+            out.append('\'');
+        for (char c : utf8) {
+            if (c == '"')
+                out.append('"');
+            out.append(c);
+        }
+        if (quote)
+            out.append('"');
+    }
+
+} // namespace
+
+QByteArray field(QByteArrayView utf8, bool* guarded)
+{
+    QByteArray out;
+    qint64 count = 0;
+    appendField(out, utf8, count);
+    if (guarded)
+        *guarded = count > 0;
+    return out;
+}
+
+Result write(const CheckableRowModel::TextSnapshot& rows, const std::vector<Column>& columns, const QString& path,
+    bool checkedOnly, const Progress& progress)
+{
+    Result result;
+    const auto total = qint64(rows.rows.size());
+    // Every write checked, the file synced, and only then renamed over an earlier export: a full
+    // disk leaves the earlier file as it was and is reported, never told as a success.
+    SafeFileWriter file(path);
+    if (!file.open()) {
+        result.error = file.result().reason;
+        return result;
+    }
+    QByteArray out;
+    out.reserve(FlushBytes + 64 * 1024);
+    const auto flush = [&] {
+        if (!file.append(out))
+            return false;
+        out.clear();
+        return true;
+    };
+
+    qint64 ignored = 0;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0)
+            out.append(',');
+        appendField(out, columns[i].header.toUtf8(), ignored);
+    }
+    out.append("\r\n");
+
+    std::vector<QByteArrayView> fields;
+    bool failed = false;
+    for (qint64 row = 0; row < total; ++row) {
+        if (progress && row % 4096 == 0 && !progress(row, total)) {
+            result.outcome = Outcome::Cancelled; // the temporary goes with the writer
+            return result;
+        }
+        if (checkedOnly && !rows.checked[size_t(row)])
+            continue;
+        // The row's texts as shown, taken apart without decoding them.
+        PackedRow::cells(rows.rows[size_t(row)], fields);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (i > 0)
+                out.append(',');
+            const auto column = size_t(columns[i].index);
+            if (column < fields.size())
+                appendField(out, fields[column], result.guarded);
+        }
+        out.append("\r\n");
+        ++result.rows;
+        if (out.size() >= FlushBytes && !flush()) {
+            failed = true;
+            break;
+        }
+    }
+    if (failed || !flush() || !file.finish() || !file.commit()) {
+        result.error = file.result().reason;
+        result.outcome = Outcome::Failed;
+        result.rows = 0;
+        return result;
+    }
+    if (progress)
+        progress(total, total);
+    result.outcome = Outcome::Written;
+    return result;
+}
+
+} // namespace CsvWriter

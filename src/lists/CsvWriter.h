@@ -1,0 +1,43 @@
+#pragma once
+
+#include "CheckableRowModel.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <vector>
+
+// A list's rows as a CSV file: UTF-8, comma-separated, quoted where a value needs it, a header line
+// first, lines ended by CR LF. A value that a spreadsheet would run as a formula gets a leading
+// apostrophe. The file is written whole or not at all (SafeFileWriter). Reads nothing but the
+// snapshot it is given, so it runs on any thread.
+namespace CsvWriter {
+
+enum class Outcome { Written, Cancelled, Failed };
+
+struct Result {
+    Outcome outcome = Outcome::Failed;
+    qint64 rows = 0;
+    qint64 guarded = 0; // values written with the leading apostrophe
+    QString error;
+};
+
+// One column of the file: the row text's column and its header.
+struct Column {
+    int index = 0;
+    QString header;
+};
+
+// Told the rows written so far and the total; returns false to cancel.
+using Progress = std::function<bool(qint64 done, qint64 total)>;
+
+// One CSV field, quoted when it holds a comma, a quote or a line break, and guarded against formulas.
+// guarded (when given) is set when the apostrophe was added.
+QByteArray field(QByteArrayView utf8, bool* guarded = nullptr);
+
+// Writes the rows (only the checked ones when asked) to path. A cancelled or failed write leaves
+// any file at path as it was.
+Result write(const CheckableRowModel::TextSnapshot& rows, const std::vector<Column>& columns, const QString& path,
+    bool checkedOnly, const Progress& progress = {});
+
+} // namespace CsvWriter

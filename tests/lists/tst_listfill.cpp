@@ -1,0 +1,177 @@
+// The fill and the sort of a list model on a real database, without any widget: every row arrives
+// in order, a stop keeps a consistent part, a sort asked for during the fill waits for its end, and
+// a model dropped while its worker still reads goes without a trace.
+#include "ScriptedMessenger.h"
+#include "TestDatabase.h"
+#include "core/Clock.h"
+#include "core/LogFile.h"
+#include "data/DataAccess.h"
+#include "data/DataSource.h"
+#include "data/ReadQueries.h"
+#include "lists/CheckableRowModel.h"
+#include "lists/CsvWriter.h"
+#include "lists/ListRows.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestListFill : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void fillListsEveryRowInOrder();
+    void stopKeepsAConsistentPart();
+    void sortAskedDuringTheFillWaitsForItsEnd();
+    void modelDroppedWhileFillingLeavesNoTrace();
+    void checkedRowsAreWrittenAsShown();
+
+private:
+    // Fills the model with the License Keys list, by key.
+    void fill(CheckableRowModel& model)
+    {
+        auto result = std::make_unique<ResultSet>(ReadQueries(*m_access).GetLicenseKeys(-1, -1, 0, {}, {}, {}));
+        QVERIFY(result->isOpen());
+        auto builder = std::make_shared<ListRows::LicenseKeyRows>(*result);
+        model.fill(std::move(result),
+            [builder](CheckableRowModel::Rows& rows) { rows.add(builder->packed(), builder->key()); });
+    }
+    static QList<qint64> keys(const CheckableRowModel& model)
+    {
+        QList<qint64> result;
+        for (int row = 0; row < model.rowCount(); ++row)
+            result << model.tag(row).toLongLong();
+        return result;
+    }
+
+    TestDatabase m_database;
+    QTemporaryDir m_dir;
+    FixedClock m_clock { QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)) };
+    ScriptedMessenger m_messenger;
+    std::unique_ptr<LogFile> m_log;
+    std::unique_ptr<DataSource> m_source;
+    SchemaMap m_schema;
+    std::unique_ptr<DataAccess> m_access;
+    int m_total = 0;
+};
+
+void TestListFill::initTestCase()
+{
+    m_log = std::make_unique<LogFile>(m_dir.path() + u"/test.log"_s, m_clock);
+    m_schema = TestDatabase::schema();
+}
+
+void TestListFill::init()
+{
+    QString error;
+    QVERIFY2(m_database.reload(&error), qPrintable(error));
+    m_source = std::make_unique<DataSource>(m_messenger, m_dir.path());
+    QVERIFY(m_source->Init(m_database.connectionString()));
+    m_access = std::make_unique<DataAccess>(m_schema, *m_source, m_messenger, *m_log);
+    // Keys 1000 on, far more than the first screenful, all on the sample's first order line.
+    m_database.sql(u"INSERT INTO license_keys (license_key_id, order_id, product_id, disk_serial_number, "
+                   "license_frame_id, license_status_id) WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 "
+                   "FROM n WHERE i < 30999) SELECT i, 1, 1, 'DSN', 1, 1 FROM n"_s);
+    m_total = m_database.sql(u"SELECT count(*) FROM license_keys k, order_line_items d WHERE "
+                             "k.order_id = d.order_id AND k.product_id = d.product_id"_s)
+                  .toInt();
+    QVERIFY(m_total > 30000);
+}
+
+void TestListFill::cleanup()
+{
+    m_access.reset();
+    m_source.reset();
+}
+
+void TestListFill::fillListsEveryRowInOrder()
+{
+    CheckableRowModel model({ u"Id"_s });
+    QSignalSpy progress(&model, &CheckableRowModel::fillProgress);
+    QSignalSpy finished(&model, &CheckableRowModel::fillFinished);
+    fill(model);
+    QVERIFY(model.isFilling());
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.count(), 1);
+    const auto outcome = finished.first().first().value<CheckableRowModel::FillOutcome>();
+    QVERIFY(!outcome.stopped);
+    QVERIFY(outcome.error.description.isEmpty());
+    QCOMPARE(model.rowCount(), m_total);
+    QVERIFY(progress.count() >= 2); // the first screenful, then at least one batch
+    const QList<qint64> listed = keys(model);
+    QVERIFY(std::is_sorted(listed.begin(), listed.end()));
+    QCOMPARE(listed.constLast(), 30999);
+    QVERIFY(m_messenger.shown.isEmpty());
+}
+
+void TestListFill::stopKeepsAConsistentPart()
+{
+    CheckableRowModel model({ u"Id"_s });
+    QSignalSpy finished(&model, &CheckableRowModel::fillFinished);
+    fill(model);
+    model.stopFill();
+    QCOMPARE(finished.count(), 1); // told at once, on this thread
+    QVERIFY(finished.first().first().value<CheckableRowModel::FillOutcome>().stopped);
+    QVERIFY(!model.isFilling());
+    const QList<qint64> listed = keys(model);
+    QVERIFY(listed.size() < m_total);
+    QVERIFY(std::is_sorted(listed.begin(), listed.end()));
+    // Batches posted before the stop arrive no more.
+    QTest::qWait(50);
+    QCOMPARE(model.rowCount(), listed.size());
+}
+
+void TestListFill::sortAskedDuringTheFillWaitsForItsEnd()
+{
+    CheckableRowModel model({ u"Id"_s });
+    QSignalSpy finished(&model, &CheckableRowModel::fillFinished);
+    QSignalSpy moved(&model, &QAbstractItemModel::layoutChanged);
+    fill(model);
+    model.sortByColumn(0, Qt::DescendingOrder);
+    QVERIFY(finished.wait(60000));
+    QVERIFY(moved.wait(60000));
+    QCOMPARE(model.rowCount(), m_total);
+    const QList<qint64> listed = keys(model);
+    QVERIFY(std::is_sorted(listed.rbegin(), listed.rend()));
+    QCOMPARE(listed.constFirst(), 30999);
+}
+
+void TestListFill::modelDroppedWhileFillingLeavesNoTrace()
+{
+    for (int i = 0; i < 3; ++i) {
+        auto model = std::make_unique<CheckableRowModel>(QStringList { u"Id"_s });
+        fill(*model);
+        model->sortByColumn(0, Qt::DescendingOrder);
+        model.reset(); // the worker is stopped and waited for; what it posted is dropped
+        QTest::qWait(20);
+    }
+    // The connection serves the next statement.
+    QVERIFY(ReadQueries(*m_access).GetOrderStatuses().next());
+}
+
+void TestListFill::checkedRowsAreWrittenAsShown()
+{
+    CheckableRowModel model({ u"Id"_s, u"Item"_s });
+    QSignalSpy finished(&model, &CheckableRowModel::fillFinished);
+    fill(model);
+    QVERIFY(finished.wait(60000));
+    model.setChecked(2, true);
+    model.setChecked(model.rowCount() - 1, true);
+    const QString path = m_dir.filePath(u"checked.csv"_s);
+    const CsvWriter::Result result
+        = CsvWriter::write(model.textSnapshot(), { { 0, u"Key"_s }, { 7, u"DSN"_s } }, path, true);
+    QCOMPARE(int(result.outcome), int(CsvWriter::Outcome::Written));
+    QCOMPARE(result.rows, 2);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(),
+        "Key,DSN\r\n" + model.row(2).text(0).toUtf8() + ',' + model.row(2).text(7).toUtf8() + "\r\n30999,DSN\r\n");
+}
+
+QTEST_GUILESS_MAIN(TestListFill)
+#include "tst_listfill.moc"
