@@ -45,15 +45,6 @@ bool SaveConfigDocument(const QDomDocument& document, const QString& path, SafeF
     return saved.ok;
 }
 
-bool WriteDocumentAtomically(const QDomDocument& document, const QString& path, const QString& modeFrom,
-    SafeFileWriter::Result* result)
-{
-    const SafeFileWriter::Result written = SafeFileWriter::write(path, document.toByteArray(4), modeFrom);
-    if (result)
-        *result = written;
-    return written.ok;
-}
-
 QString saveFailureText(const SafeFileWriter::Result& result)
 {
     return u"The file "_s + result.path + u" could not be saved:\n"_s + result.reason

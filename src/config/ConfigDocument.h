@@ -18,11 +18,6 @@ SafeFileWriter::Result SaveConfigBytes(const QByteArray& bytes, const QString& p
 bool SaveConfigDocument(
     const QDomDocument& document, const QString& path, SafeFileWriter::Result* result = nullptr);
 
-// Writes a document to a file atomically, with no backup (the ".org" copy of config.xml), with
-// the permissions of modeFrom when that file exists.
-bool WriteDocumentAtomically(const QDomDocument& document, const QString& path,
-    const QString& modeFrom = QString(), SafeFileWriter::Result* result = nullptr);
-
 // The message shown when a configuration file could not be saved: its path and the system's reason.
 QString saveFailureText(const SafeFileWriter::Result& result);
 

@@ -66,7 +66,7 @@ void DataAccess::appendDayRange(
     command.text += column + u" >= ? AND "_s + column + u" < ?"_s;
     // A text comparison must see bare days: "2026-03-04" sorts before every stored form of that
     // day ("2026-03-04", "2026-03-04 00:00:00", "2026-03-04T09:00") and after the day before.
-    if (m_dataSource.GetConnection().datesAsText())
+    if (m_dataSource.GetConnection().traits().datesCompareAsText)
         command << Param::Text(firstDay.toString(Qt::ISODate)) << Param::Text(end.toString(Qt::ISODate));
     else
         command << Param::DateTime(QDateTime(firstDay, QTime(0, 0)))
@@ -77,7 +77,7 @@ void DataAccess::appendLike(Command& command, const QString& column, const QStri
 {
     // An explicit escape character takes the backslash's special meaning away where the database
     // gives it one; the escape character itself is doubled so that it too stands for itself.
-    const QString collation = m_dataSource.GetConnection().caseCollation();
+    const QString collation = m_dataSource.GetConnection().traits().caseCollation;
     const QString collate = collation.isEmpty() ? QString() : u" COLLATE \""_s + collation + u'"';
     command.text += u"UPPER("_s + column + collate + u") LIKE UPPER(?"_s + collate + u") ESCAPE '!'"_s;
     command << Param::Text(QString(pattern).replace(u'!', u"!!"_s));

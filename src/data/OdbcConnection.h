@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbTypes.h"
+#include "DriverTraits.h"
 #include "ResultSet.h"
 
 #include <memory>
@@ -18,11 +19,8 @@ public:
     // Whether the connection is open and not known to be dead.
     bool isOpen() const;
     void close();
-    // Whether the database compares dates as text, so that day bounds must be bound as
-    // "YYYY-MM-DD" texts to take in every form a day's values are stored in.
-    bool datesAsText() const;
-    // The collation under which UPPER changes every letter, where the database needs one named.
-    QString caseCollation() const;
+    // What the program must know of the database behind the connection (a closed one has none).
+    DriverTraits traits() const;
 
     // Runs a statement that returns no rows. rowsAffected receives the count when given.
     bool execute(const Command& command, DbError* error = nullptr, qint64* rowsAffected = nullptr);

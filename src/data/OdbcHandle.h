@@ -3,6 +3,8 @@
 // Internal to the ODBC layer: handle owners and the helpers shared by OdbcConnection and ResultSet.
 
 #include "DbTypes.h"
+#include "DriverTraits.h"
+#include "OdbcConnection.h"
 #include "ResultSet.h"
 
 #include <QString>
@@ -77,17 +79,7 @@ using StmtHandle = OdbcHandle<SQL_HANDLE_STMT>;
 struct OdbcSession {
     EnvHandle env;
     DbcHandle dbc; // declared last: disconnected and freed before its environment
-    // Whether the database keeps values within their declared column sizes. SQLite does not, so its
-    // results are read through a scrollable cursor, which lets a block be fetched again with larger
-    // buffers.
-    bool enforcesColumnSizes = true;
-    // Whether the database keeps dates as text and compares them as text (SQLite): a date-time
-    // parameter then arrives as "YYYY-MM-DD HH:MM:SS.fff", which sorts after "YYYY-MM-DD" and
-    // "YYYY-MM-DD HH:MM:SS" of the same moment.
-    bool datesAsText = false;
-    // A collation under which UPPER changes every letter, not ASCII alone, where the database's
-    // own may not (PostgreSQL in the C locale); empty when none is needed or none is there.
-    QString caseCollation;
+    DriverTraits traits; // filled once the connection is open
     // Seconds a statement may take before it is given up; 0 leaves the wait to the driver (SQLite,
     // whose busy timeout bounds the wait for a lock).
     int queryTimeout = 0;
@@ -98,6 +90,13 @@ struct OdbcSession {
     // statements; every call on the connection or one of its statements holds this, so that the
     // handles are used by one thread at a time.
     std::recursive_mutex mutex;
+};
+
+// The state behind an OdbcConnection: the session it shares with its open results, and why its
+// last open failed, for the statements that follow it.
+struct OdbcConnection::Handles {
+    std::shared_ptr<OdbcSession> session;
+    DbError openError;
 };
 
 // The first diagnostic record of a handle as a DbError; fallback describes the failure when the

@@ -1,240 +1,12 @@
 #include "ResultSet.h"
 
 #include "OdbcHandle.h"
+#include "ResultColumns.h"
+#include "SqlLiterals.h"
 
 #include <algorithm>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Memory for one block of rows, and the most rows fetched at once.
-constexpr SQLLEN BlockBytes = 1024 * 1024;
-constexpr SQLULEN MaxBlockRows = 512;
-// A text column described longer than this (or without a size) is read cell by cell, because a
-// block of buffers that large would be wasted on the usual short values.
-constexpr SQLULEN LargeColumnSize = 4000;
-
-enum class CellKind { Integer, Double, Timestamp, Date, Time, Text };
-
-struct Column {
-    QString name;
-    CellKind kind = CellKind::Text;
-    SQLSMALLINT cType = SQL_C_WCHAR; // text comes as SQL_C_WCHAR, or as UTF-8 in SQL_C_CHAR
-    SQLLEN elementBytes = 0; // bytes of one row's buffer in block mode
-    std::vector<char> data;
-    std::vector<SQLLEN> indicators;
-
-    // The last date converted and its raw value: a local QDateTime asks the C library for the time
-    // zone every time it is built, and dates often repeat down a column.
-    mutable SQL_TIMESTAMP_STRUCT lastRaw {};
-    mutable QVariant lastDate;
-
-    QVariant dateValue(const char* raw) const;
-    SQLLEN terminatorBytes() const { return cType == SQL_C_CHAR ? 1 : SQLLEN(sizeof(SQLWCHAR)); }
-    QString textValue(const char* cell, SQLLEN indicator) const
-    {
-        if (cType == SQL_C_CHAR)
-            return QString::fromUtf8(cell, indicator);
-        return QString(reinterpret_cast<const QChar*>(cell), indicator / SQLLEN(sizeof(SQLWCHAR)));
-    }
-};
-
-bool isCharacterType(SQLSMALLINT type)
-{
-    switch (type) {
-    case SQL_CHAR:
-    case SQL_VARCHAR:
-    case SQL_LONGVARCHAR:
-    case SQL_WCHAR:
-    case SQL_WVARCHAR:
-    case SQL_WLONGVARCHAR:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isBinaryType(SQLSMALLINT type)
-{
-    return type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
-}
-
-// UTF-16 code units (terminator included) that hold any value of a column read as text; 0 when the
-// column has no usable bound.
-SQLULEN textUnits(SQLSMALLINT type, SQLULEN size)
-{
-    if (size == 0 || size > LargeColumnSize)
-        return 0;
-    // A character outside the BMP takes two units; a byte becomes two hex digits.
-    if (isCharacterType(type) || isBinaryType(type))
-        return 2 * size + 1;
-    // Decimals add sign, point and a leading zero to their digits; room for GUIDs, intervals and the like.
-    return qMax<SQLULEN>(2 * size + 8, 64);
-}
-
-template <typename T> T load(const char* cell)
-{
-    T value;
-    std::memcpy(&value, cell, sizeof(T));
-    return value;
-}
-
-// The day and time of day of a date, time or timestamp cell, as the database holds them. A time
-// of day alone sits on the zero date, as in the Windows date type.
-void dateParts(CellKind kind, const char* raw, QDate* date, QTime* time)
-{
-    if (kind == CellKind::Timestamp) {
-        const auto s = load<SQL_TIMESTAMP_STRUCT>(raw);
-        *date = QDate(s.year, s.month, s.day);
-        *time = QTime(s.hour, s.minute, s.second, int(s.fraction / 1000000u));
-    } else if (kind == CellKind::Date) {
-        const auto s = load<SQL_DATE_STRUCT>(raw);
-        *date = QDate(s.year, s.month, s.day);
-        *time = QTime(0, 0);
-    } else {
-        const auto s = load<SQL_TIME_STRUCT>(raw);
-        *date = QDate(1899, 12, 30);
-        *time = QTime(s.hour, s.minute, s.second);
-    }
-}
-
-QVariant Column::dateValue(const char* raw) const
-{
-    static_assert(sizeof(SQL_DATE_STRUCT) <= sizeof(SQL_TIMESTAMP_STRUCT)
-        && sizeof(SQL_TIME_STRUCT) <= sizeof(SQL_TIMESTAMP_STRUCT));
-    if (lastDate.isValid() && std::memcmp(raw, &lastRaw, size_t(elementBytes)) == 0)
-        return lastDate;
-    std::memcpy(&lastRaw, raw, size_t(elementBytes));
-    QDate date;
-    QTime time;
-    dateParts(kind, raw, &date, &time);
-    lastDate = QDateTime(date, time);
-    return lastDate;
-}
-
-QString columnTypeName(SQLHSTMT statement, SQLUSMALLINT number)
-{
-    SQLWCHAR name[64] = {};
-    SQLSMALLINT bytes = 0;
-    if (!SQL_SUCCEEDED(
-            SQLColAttributeW(statement, number, SQL_DESC_TYPE_NAME, name, sizeof(name), &bytes, nullptr)))
-        return {};
-    const qsizetype units = std::clamp<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 0, 63);
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(name), units);
-}
-
-// The statement with its parameters written in as SQL literals, or false when a value cannot be
-// written so. SQLite's driver steps through a result only for a statement without parameters; with
-// any, it copies the whole result before the first row, which doubles the memory of a long
-// filtered list. The literals compare exactly as the bound values do: integers as integers, text
-// as text, date-times as the text the driver makes of a bound timestamp.
-// A text literal that reaches SQLite whole: the driver takes the statement's own text through a
-// narrow character set, so anything beyond ASCII is written as code points with char().
-QString sqliteText(const QString& value)
-{
-    QString out = u"("_s;
-    bool inText = false, inChar = false;
-    const auto end = [&] {
-        if (inText)
-            out += u'\'';
-        if (inChar)
-            out += u')';
-        if (inText || inChar)
-            out += u" || "_s;
-        inText = inChar = false;
-    };
-    for (const char32_t code : value.toUcs4()) {
-        if (code < 0x80) {
-            if (!inText) {
-                end();
-                out += u'\'';
-                inText = true;
-            }
-            if (code == U'\'')
-                out += u'\'';
-            out += QChar(char16_t(code));
-        } else {
-            if (!inChar) {
-                end();
-                out += u"char("_s;
-                inChar = true;
-            } else {
-                out += u',';
-            }
-            out += QString::number(quint32(code));
-        }
-    }
-    if (inText)
-        out += u'\'';
-    if (inChar)
-        out += u')';
-    if (value.isEmpty())
-        out += u"''"_s;
-    return out + u')';
-}
-
-bool inlineParameters(const Command& command, QString* text)
-{
-    QString out;
-    out.reserve(command.text.size() + 32 * command.params.size());
-    qsizetype next = 0;
-    const QString& sql = command.text;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        // Quoted names and texts, and comments, are copied as they are.
-        QChar close;
-        if (c == u'\'' || c == u'"' || c == u'`')
-            close = c;
-        else if (c == u'[')
-            close = u']';
-        if (!close.isNull()) {
-            const qsizetype end = sql.indexOf(close, i + 1);
-            if (end < 0)
-                return false;
-            out += QStringView(sql).sliced(i, end - i + 1);
-            i = end;
-            continue;
-        }
-        if (c == u'-' && i + 1 < sql.size() && sql.at(i + 1) == u'-')
-            return false;
-        if (c == u'/' && i + 1 < sql.size() && sql.at(i + 1) == u'*')
-            return false;
-        if (c != u'?') {
-            out += c;
-            continue;
-        }
-        if (next >= command.params.size())
-            return false;
-        const Param& param = command.params.at(next++);
-        switch (param.kind) {
-        case Param::Kind::Integer:
-            out += QString::number(param.integer);
-            break;
-        case Param::Kind::Text:
-            if (param.text.contains(QChar(0)))
-                return false;
-            out += sqliteText(param.text);
-            break;
-        case Param::Kind::DateTime: {
-            const QDateTime at
-                = param.dateTime.isValid() ? param.dateTime : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-            out += u'\'' + at.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s) + u'\'';
-            break;
-        }
-        case Param::Kind::Null:
-            out += u"NULL"_s;
-            break;
-        }
-    }
-    if (next != command.params.size())
-        return false;
-    *text = out;
-    return true;
-}
-
-} // namespace
 
 struct ResultSet::Impl {
     std::shared_ptr<OdbcSession> session; // keeps the connection while the statement lives
@@ -293,19 +65,19 @@ void ResultSet::Impl::start(const std::shared_ptr<OdbcSession>& owner, const Com
     const std::lock_guard lock(owner->mutex);
     session = owner;
     Command inlined;
-    if (!owner->enforcesColumnSizes && !statementCommand.params.isEmpty()
-        && inlineParameters(statementCommand, &inlined.text)) {
+    if (owner->traits.inlinesParameters && !statementCommand.params.isEmpty()
+        && SqlLiterals::inlineParameters(statementCommand, &inlined.text)) {
         inlined.textColumns = statementCommand.textColumns;
         return start(owner, inlined);
     }
     textColumns = statementCommand.textColumns;
-    if (!owner->enforcesColumnSizes)
+    if (owner->traits.valuesMayOutgrowColumns)
         command = statementCommand;
     // SQLite keeps no value within its declared size, so a block may have to be read again with larger
     // buffers, which takes a scrollable cursor. Without parameters the driver can step through the
     // rows instead of copying the whole result first, so those statements start forward-only and
     // start again scrollable only when a value does not fit.
-    const bool staticCursor = !owner->enforcesColumnSizes && !statementCommand.params.isEmpty();
+    const bool staticCursor = owner->traits.valuesMayOutgrowColumns && !statementCommand.params.isEmpty();
     if (!execute(statementCommand, staticCursor)) {
         session.reset();
         return;
@@ -363,98 +135,8 @@ bool ResultSet::Impl::restartScrollable()
 
 bool ResultSet::Impl::describe()
 {
-    SQLSMALLINT count = 0;
-    if (!SQL_SUCCEEDED(SQLNumResultCols(statement.get(), &count)))
-        return false;
-    columns.resize(size_t(qMax<SQLSMALLINT>(count, 0)));
-    blockMode = true;
-    const bool utf8Text = session && !session->enforcesColumnSizes;
-
-    std::vector<SQLWCHAR> name(256);
-    for (SQLSMALLINT i = 0; i < count; ++i) {
-        const auto number = SQLUSMALLINT(i + 1);
-        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        SQLRETURN rc = SQLDescribeColW(statement.get(), number, name.data(), SQLSMALLINT(name.size()),
-            &nameLength, &type, &size, &digits, &nullable);
-        if (SQL_SUCCEEDED(rc) && nameLength >= SQLSMALLINT(name.size())) {
-            name.resize(size_t(nameLength) + 1);
-            rc = SQLDescribeColW(statement.get(), number, name.data(), SQLSMALLINT(name.size()), &nameLength,
-                &type, &size, &digits, &nullable);
-        }
-        if (!SQL_SUCCEEDED(rc))
-            return false;
-
-        Column& column = columns[size_t(i)];
-        column.name = QString::fromUtf16(reinterpret_cast<const char16_t*>(name.data()),
-            std::clamp<qsizetype>(nameLength, 0, qsizetype(name.size()) - 1));
-
-        switch (textColumns.contains(int(i)) ? SQL_VARCHAR : type) {
-        case SQL_INTEGER:
-        case SQL_SMALLINT:
-        case SQL_TINYINT:
-        case SQL_BIGINT:
-        case SQL_BIT:
-            column.kind = CellKind::Integer;
-            column.cType = SQL_C_SBIGINT;
-            column.elementBytes = sizeof(qint64);
-            break;
-        case SQL_REAL:
-        case SQL_FLOAT:
-        case SQL_DOUBLE: {
-            // SQLite's driver describes NUMERIC and DECIMAL columns as DOUBLE; they stay exact text, as
-            // they do on every other database.
-            const QString typeName = columnTypeName(statement.get(), number);
-            if (typeName.startsWith(u"NUMERIC"_s, Qt::CaseInsensitive)
-                || typeName.startsWith(u"DECIMAL"_s, Qt::CaseInsensitive)) {
-                column.kind = CellKind::Text;
-                column.cType = SQL_C_WCHAR;
-                column.elementBytes
-                    = SQLLEN(textUnits(SQL_DECIMAL, qMax<SQLULEN>(size, 1)) * sizeof(SQLWCHAR));
-            } else {
-                column.kind = CellKind::Double;
-                column.cType = SQL_C_DOUBLE;
-                column.elementBytes = sizeof(double);
-            }
-            break;
-        }
-        case SQL_TYPE_TIMESTAMP:
-        case SQL_TIMESTAMP:
-            column.kind = CellKind::Timestamp;
-            column.cType = SQL_C_TYPE_TIMESTAMP;
-            column.elementBytes = sizeof(SQL_TIMESTAMP_STRUCT);
-            break;
-        case SQL_TYPE_DATE:
-        case SQL_DATE:
-            column.kind = CellKind::Date;
-            column.cType = SQL_C_TYPE_DATE;
-            column.elementBytes = sizeof(SQL_DATE_STRUCT);
-            break;
-        case SQL_TYPE_TIME:
-        case SQL_TIME:
-            column.kind = CellKind::Time;
-            column.cType = SQL_C_TYPE_TIME;
-            column.elementBytes = sizeof(SQL_TIME_STRUCT);
-            break;
-        default: {
-            column.kind = CellKind::Text;
-            const SQLULEN units = textUnits(type, size);
-            if (units == 0)
-                blockMode = false;
-            if (utf8Text && isCharacterType(type)) {
-                // SQLite keeps text as UTF-8; taking it as it is spares the driver a conversion per
-                // cell. A character takes at most four bytes.
-                column.cType = SQL_C_CHAR;
-                column.elementBytes = SQLLEN(4 * size + 1);
-            } else {
-                column.cType = SQL_C_WCHAR;
-                column.elementBytes = SQLLEN(units * sizeof(SQLWCHAR));
-            }
-            break;
-        }
-        }
-    }
-    return true;
+    const bool utf8Text = session && session->traits.textAsUtf8;
+    return describeColumns(statement.get(), textColumns, utf8Text, columns, blockMode);
 }
 
 bool ResultSet::Impl::layOutBlock()

@@ -1,6 +1,5 @@
 #include "OrderDateListBy.h"
 
-#include "ViewHelpers.h"
 #include "data/DataAccess.h"
 
 #include <QDateEdit>
@@ -93,8 +92,9 @@ OrderDateListBy::Filter OrderDateListBy::filter() const
 {
     Filter filter;
     if (m_byDate->isChecked()) {
-        filter.from = ViewHelpers::rangeStart(m_start->date());
-        filter.to = ViewHelpers::rangeEnd(m_end->date());
+        // The days; the query takes them whole (DataAccess::appendDayRange), one rule for both lists.
+        filter.from = QDateTime(m_start->date(), QTime(0, 0));
+        filter.to = QDateTime(m_end->date(), QTime(0, 0));
     } else if (m_byName->isChecked()) {
         filter.lastNamePattern = likePattern(m_lastName->text());
     }

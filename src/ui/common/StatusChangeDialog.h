@@ -46,7 +46,6 @@ public:
 
     // Whether the updates ran (the caller refreshes its list then, in both outcomes).
     bool changesApplied() const { return m_applied; }
-    QComboBox* statusList() const { return m_statuses; }
 
 protected:
     // A row whose update succeeded, with the new status's name.

@@ -21,9 +21,4 @@ inline qint32 idFilter(QComboBox* combo)
     return -1;
 }
 
-// A date range of whole days: from the first moment of the first day to the last of the last, so
-// that orders placed on the last day, at any time, are in it.
-inline QDateTime rangeStart(const QDate& day) { return QDateTime(day, QTime(0, 0)); }
-inline QDateTime rangeEnd(const QDate& day) { return QDateTime(day, QTime(23, 59, 59, 999)); }
-
 } // namespace ViewHelpers

@@ -30,7 +30,6 @@ public:
     bool load();
     void ShowOrderAt(int index);
 
-    int shownIndex() const { return m_index; }
     CheckableRowModel* lineItems() const { return m_model; }
 
 private:

@@ -5,7 +5,7 @@
 #include "core/LogFile.h"
 #include "core/Messenger.h"
 #include "data/AppContext.h"
-#include "data/DataConfigTest.h"
+#include "data/DataConfigTrial.h"
 #include "ui/common/NamedButton.h"
 
 #include <QApplication>
@@ -339,7 +339,7 @@ QList<DataConfigNode> DataConfigView::nodesFromTree() const
 int DataConfigView::TestDataConfig()
 {
     // Elements in tree order with their attributes, as the statements are built from them.
-    QList<DataConfigTest::Element> elements;
+    QList<DataConfigTrial::Element> elements;
     QString connectionString;
     for (const DataConfigNode& node : m_nodes) {
         if (node.depth == 0)
@@ -354,7 +354,7 @@ int DataConfigView::TestDataConfig()
         if (node.name == u"connection-string" && connectionString.isEmpty())
             connectionString = node.value;
     }
-    const QStringList unsafe = DataConfigTest::unsafeNames(elements);
+    const QStringList unsafe = DataConfigTrial::unsafeNames(elements);
     if (!unsafe.isEmpty()) {
         m_context.messenger.critical(AppInfo::AppTitle,
             u"These values can not be used as table or column names, because they could end or extend a statement:\n"_s
@@ -364,7 +364,7 @@ int DataConfigView::TestDataConfig()
     DbError error;
     QString missing;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = DataConfigTest::run(connectionString, elements, &error, &missing);
+    const bool ok = DataConfigTrial::run(connectionString, elements, &error, &missing);
     QApplication::restoreOverrideCursor();
     if (ok)
         return 1;

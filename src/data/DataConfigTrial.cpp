@@ -1,4 +1,4 @@
-#include "DataConfigTest.h"
+#include "DataConfigTrial.h"
 
 #include "OdbcConnection.h"
 #include "SchemaCheck.h"
@@ -12,7 +12,7 @@ const QString ConnectionAttribute = u"connection-string"_s;
 const QString TableAttribute = u"table-name"_s;
 
 // The attribute that names the element's table: table-name wherever it stands, else the first.
-qsizetype tableIndex(const DataConfigTest::Element& element)
+qsizetype tableIndex(const DataConfigTrial::Element& element)
 {
     for (qsizetype i = 0; i < element.attributes.size(); ++i) {
         if (element.attributes.at(i).first == TableAttribute)
@@ -23,7 +23,7 @@ qsizetype tableIndex(const DataConfigTest::Element& element)
 
 } // namespace
 
-QStringList DataConfigTest::unsafeNames(const QList<Element>& elements)
+QStringList DataConfigTrial::unsafeNames(const QList<Element>& elements)
 {
     QStringList lines;
     for (const Element& element : elements) {
@@ -38,7 +38,7 @@ QStringList DataConfigTest::unsafeNames(const QList<Element>& elements)
     return lines;
 }
 
-QString DataConfigTest::statementFor(const Element& element)
+QString DataConfigTrial::statementFor(const Element& element)
 {
     const qsizetype table = tableIndex(element);
     QStringList columns;
@@ -51,7 +51,7 @@ QString DataConfigTest::statementFor(const Element& element)
     return u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + element.attributes.at(table).second;
 }
 
-bool DataConfigTest::run(
+bool DataConfigTrial::run(
     const QString& connectionString, const QList<Element>& elements, DbError* error, QString* missingReport)
 {
     missingReport->clear();

@@ -6,9 +6,10 @@
 #include <QString>
 #include <QStringList>
 
-// The test of edited data configuration values against the database, on a connection of its own:
-// one SELECT of the configured columns from the configured table per element.
-class DataConfigTest {
+// The trial run of edited data configuration values against the database ("Test Configuration
+// Changes"), on a connection of its own: one SELECT of the configured columns from the configured
+// table per element.
+class DataConfigTrial {
 public:
     struct Element {
         QString name;

@@ -1,0 +1,16 @@
+#include "DriverTraits.h"
+
+using namespace Qt::StringLiterals;
+
+DriverTraits DriverTraits::forDbms(const QString& dbmsName)
+{
+    DriverTraits traits;
+    if (dbmsName.startsWith(u"SQLite"_s, Qt::CaseInsensitive)) {
+        traits.valuesMayOutgrowColumns = true;
+        traits.datesCompareAsText = true;
+        traits.textAsUtf8 = true;
+        traits.inlinesParameters = true;
+        traits.waitsThroughBusyTimeout = true;
+    }
+    return traits;
+}

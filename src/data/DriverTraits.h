@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// What the program must know of the database behind a connection, one named trait per behaviour,
+// filled once when the connection opens. Each place that behaves differently for a database reads
+// the trait it means, never the database's name.
+struct DriverTraits {
+    // Values can be longer than their column's declared size (SQLite): a block whose text outgrew
+    // its buffers is read again with larger ones, which takes a scrollable cursor.
+    bool valuesMayOutgrowColumns = false;
+    // Dates are kept as text and compared as text (SQLite): a day range is bound as bare days, so
+    // that every stored form of a day ("YYYY-MM-DD", "... HH:MM:SS", "...THH:MM") falls in it.
+    bool datesCompareAsText = false;
+    // Text is read as the UTF-8 the database keeps (SQLite), sparing a conversion per cell.
+    bool textAsUtf8 = false;
+    // The driver copies a whole parameterised result before its first row but steps through one
+    // without parameters (SQLite with StepAPI): parameters are written in as literals (SqlLiterals).
+    bool inlinesParameters = false;
+    // A lock held by another program is waited for through the driver's busy timeout and reported
+    // as "database is busy" (SQLite); elsewhere the query timeout bounds every statement.
+    bool waitsThroughBusyTimeout = false;
+    // The collation under which UPPER changes every letter, not ASCII alone, where the database's
+    // own may not (PostgreSQL in the C locale); empty when none is needed or none is there.
+    QString caseCollation;
+
+    // The traits of a database management system by the name the driver gives it (SQL_DBMS_NAME).
+    static DriverTraits forDbms(const QString& dbmsName);
+};
