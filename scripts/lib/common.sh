@@ -4,7 +4,7 @@ TESSALY_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 TESSALY_BUILD=${TESSALY_BUILD:-$TESSALY_ROOT/build}
 
 TESSALY_PACKAGES=(g++ cmake make qt6-base-dev libicu-dev unixodbc unixodbc-dev libsqliteodbc libsqlite3-dev odbc-postgresql
-    postgresql sqlite3 xvfb xauth)
+    postgresql sqlite3 xvfb xauth clang-format)
 
 install_packages() {
     local missing=() package
@@ -19,7 +19,16 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
 }
 
+# Builds everything; extra arguments go to the configuration (for example -DTESSALY_WARNINGS_AS_ERRORS=ON).
 build_all() {
-    cmake -S "$TESSALY_ROOT" -B "$TESSALY_BUILD" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$TESSALY_ROOT" -B "$TESSALY_BUILD" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     cmake --build "$TESSALY_BUILD" -j "$(nproc)"
+}
+
+# Builds tests under sanitizers into a folder of their own: build_sanitized DIR CHECKS TARGET, where
+# TARGET is core-tests (the data and list tests) or list-tests.
+build_sanitized() {
+    cmake -S "$TESSALY_ROOT" -B "$1" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Debug -DTESSALY_SANITIZE="$2" \
+        -DTESSALY_WARNINGS_AS_ERRORS=ON >/dev/null
+    cmake --build "$1" -j "$(nproc)" --target "$3"
 }

@@ -86,12 +86,12 @@ bool readDataConfig(const QString& configPath, QList<DataConfigNode>* nodes, QSt
     }
     QList<int> depths(text.elements().size(), -1);
     depths[top] = 0;
-    nodes->append({ top, u"database-configuration"_s, false, {}, 0 });
+    nodes->append({ top, u"database-configuration"_s, false, {}, 0, {} });
     for (int e = top + 1; e < text.elements().size() && text.isBelow(e, top); ++e) {
         const XmlText::Element& element = text.elements().at(e);
         const int depth = depths.at(element.parent) + 1;
         depths[e] = depth;
-        nodes->append({ e, element.name, false, {}, depth });
+        nodes->append({ e, element.name, false, {}, depth, {} });
         // An element's attributes come before its child elements, as the file writes them.
         for (const XmlText::Attribute& attribute : element.attributes) {
             if (attribute.name == TreeKeyAttribute)
