@@ -90,7 +90,8 @@ QDomDocument toDocument(const QList<ConfigEntry>& entries, QString* error)
     };
 
     QDomDocument document;
-    document.appendChild(document.createProcessingInstruction(u"xml"_s, u"version=\"1.0\" encoding=\"UTF-8\""_s));
+    document.appendChild(
+        document.createProcessingInstruction(u"xml"_s, u"version=\"1.0\" encoding=\"UTF-8\""_s));
     QDomElement root = document.createElement(u"configuration"_s);
     document.appendChild(root);
 
@@ -107,7 +108,8 @@ QDomDocument toDocument(const QList<ConfigEntry>& entries, QString* error)
             // An empty value stays empty, as the program itself writes it; the empty connection
             // string means the embedded default database.
             const QString plain = take(spec.element, attribute, spec.element != u"database-connection");
-            element.setAttribute(attribute, plain.isEmpty() ? QString() : Cool::Encipher(plain, Cool::ConfigPassPhrase));
+            element.setAttribute(
+                attribute, plain.isEmpty() ? QString() : Cool::Encipher(plain, Cool::ConfigPassPhrase));
         }
         database.appendChild(element);
     }

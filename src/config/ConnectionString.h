@@ -12,7 +12,7 @@ namespace ConnectionString {
 struct Pair {
     QString key; // trimmed
     QString value; // unquoted
-    qsizetype start = 0;      // where the pair's text begins in the string
+    qsizetype start = 0; // where the pair's text begins in the string
     qsizetype valueStart = 0; // where the value's text (braces included) lies in the string
     qsizetype valueLength = 0;
 };

@@ -8,7 +8,10 @@ using namespace Qt::StringLiterals;
 // holds a value and an empty key must exist all the same.
 static const QString KeysEntry = u"Keys/created"_s;
 
-Preferences::Preferences(QString iniPath) : m_path(std::move(iniPath)) { }
+Preferences::Preferences(QString iniPath)
+    : m_path(std::move(iniPath))
+{
+}
 
 QString Preferences::defaultPath(const QString& appRoot)
 {

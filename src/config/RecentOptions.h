@@ -26,7 +26,8 @@ struct RecentOptions {
     qint16 softwareOrdersOnly = 1;
 
     // Creates the key, then reads every value; a missing, empty or unreadable value takes its default.
-    static RecentOptions read(const Preferences& preferences, const QDate& defaultStart, const QDate& defaultEnd);
+    static RecentOptions read(
+        const Preferences& preferences, const QDate& defaultStart, const QDate& defaultEnd);
     // Writes every value, in the order the store has always listed them.
     void write(const Preferences& preferences) const;
 

@@ -35,7 +35,10 @@ public:
     void post(std::function<void()> call) const;
 
     struct State;
-    explicit Job(std::shared_ptr<State> state) : m_state(std::move(state)) { }
+    explicit Job(std::shared_ptr<State> state)
+        : m_state(std::move(state))
+    {
+    }
 
 private:
     std::shared_ptr<State> m_state;

@@ -43,7 +43,10 @@ struct Command {
     QList<int> textColumns;
 
     Command() = default;
-    explicit Command(QString statement) : text(std::move(statement)) { }
+    explicit Command(QString statement)
+        : text(std::move(statement))
+    {
+    }
     Command& operator<<(const Param& param)
     {
         params.append(param);

@@ -41,7 +41,8 @@ static bool startCatalogCall(const std::shared_ptr<OdbcSession>& session, const 
     lock = std::unique_lock(session->mutex);
     if (SQL_SUCCEEDED(statement.allocate(session->dbc.get())))
         return true;
-    report(error, odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(), u"Cannot allocate a statement handle"_s));
+    report(
+        error, odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(), u"Cannot allocate a statement handle"_s));
     return false;
 }
 
@@ -99,4 +100,3 @@ bool OdbcConnection::columns(const CatalogTable& table, QStringList* result, DbE
     }
     return true;
 }
-

@@ -32,7 +32,6 @@ static QString dbmsName(SQLHDBC connection)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(name), units);
 }
 
-
 namespace {
 
 // Bounds of the waits on the database, in seconds unless said otherwise; a connection string
@@ -143,8 +142,8 @@ bool OdbcConnection::open(const QString& givenConnectionString, DbError* error)
     if (postgres) {
         // A server in the C locale upper-cases ASCII letters only; its ICU collation, where it has
         // one, upper-cases them all.
-        ResultSet icu = openResultSet(m_handles->session,
-            Command(u"SELECT collname FROM pg_collation WHERE collname = 'und-x-icu'"_s));
+        ResultSet icu = openResultSet(
+            m_handles->session, Command(u"SELECT collname FROM pg_collation WHERE collname = 'und-x-icu'"_s));
         if (icu.next())
             m_handles->session->traits.caseCollation = u"und-x-icu"_s;
     }

@@ -52,4 +52,3 @@ DbError describeLockWait(const OdbcSession& session, const DbError& error)
             + error.description + u')',
         true };
 }
-

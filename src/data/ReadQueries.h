@@ -14,21 +14,68 @@ struct Command;
 // alike ("ID", "Name"), and a lookup by name would find the first of them.
 namespace LicenseKeyColumn {
 enum : int {
-    Id, DiskSerialNumber, LicenseKey, DateDsnObtained, DateKeyGenerated, DateKeyUpdated, StartDate, EndDate,
-    FrameId, StatusId, OrderDate, OrderId, ProductId, KeysPurchased, KeysGenerated, CustomerId, Email, FirstName,
-    LastName, OrderStatus, PaymentStatus, LicenseStatus, FrameName
+    Id,
+    DiskSerialNumber,
+    LicenseKey,
+    DateDsnObtained,
+    DateKeyGenerated,
+    DateKeyUpdated,
+    StartDate,
+    EndDate,
+    FrameId,
+    StatusId,
+    OrderDate,
+    OrderId,
+    ProductId,
+    KeysPurchased,
+    KeysGenerated,
+    CustomerId,
+    Email,
+    FirstName,
+    LastName,
+    OrderStatus,
+    PaymentStatus,
+    LicenseStatus,
+    FrameName
 };
 }
 namespace OrderColumn {
 enum : int {
-    Id, CustomerId, OrderDate, OrderStatus, PaymentStatus, PaymentComments, FirstName, LastName, Email, SubTotal,
-    Tax, Shipping, Handling, GrandTotal, SoftwareFlag
+    Id,
+    CustomerId,
+    OrderDate,
+    OrderStatus,
+    PaymentStatus,
+    PaymentComments,
+    FirstName,
+    LastName,
+    Email,
+    SubTotal,
+    Tax,
+    Shipping,
+    Handling,
+    GrandTotal,
+    SoftwareFlag
 };
 }
 namespace FrameDetailColumn {
 enum : int {
-    Id, Name, ApplicationName, ApplicationShortName, ComponentName, ComponentShortName, Version, Description,
-    PasswordId, Password, PasswordHint, ParameterSetId, ParameterSetName, UseStartDate, UseEndDate, Param1,
+    Id,
+    Name,
+    ApplicationName,
+    ApplicationShortName,
+    ComponentName,
+    ComponentShortName,
+    Version,
+    Description,
+    PasswordId,
+    Password,
+    PasswordHint,
+    ParameterSetId,
+    ParameterSetName,
+    UseStartDate,
+    UseEndDate,
+    Param1,
     ParameterDescription = Param1 + 10
 };
 }
@@ -70,9 +117,9 @@ public:
     // Search choices of the products dialog.
     enum ProductSearch : qint16 { ByProductId = 1, ByProductName = 2, ByDescription = 3 };
     // Listing mode 0: products of other frames, with their frame name; 1: products of no frame.
-    ResultSet GetProductsForAssociation(qint32 frameId, qint16 listingMode, qint16 softwareOnly, qint16 searchBy,
-        const QString& productId, qint16 nameMatch, const QString& productName, qint16 descriptionMatch,
-        const QString& description);
+    ResultSet GetProductsForAssociation(qint32 frameId, qint16 listingMode, qint16 softwareOnly,
+        qint16 searchBy, const QString& productId, qint16 nameMatch, const QString& productName,
+        qint16 descriptionMatch, const QString& description);
     ResultSet GetFrameProducts(qint32 frameId);
     ResultSet GetUsers();
     ResultSet GetUserByName(const QString& userName);
@@ -81,8 +128,8 @@ private:
     ResultSet run(const Command& command);
     Command licenseKeysStatement() const;
     QString list(QChar alias, const QStringList& keys) const;
-    void appendOrderDateAndName(Command& command, const QDateTime& from, const QDateTime& to,
-        const QString& lastNamePattern) const;
+    void appendOrderDateAndName(
+        Command& command, const QDateTime& from, const QDateTime& to, const QString& lastNamePattern) const;
     QString orderBy(std::initializer_list<std::pair<QChar, QString>> columns) const;
 
     DataAccess& m_access;

@@ -28,7 +28,6 @@ bool isCharacterType(SQLSMALLINT type)
     }
 }
 
-
 SQLULEN textUnits(SQLSMALLINT type, SQLULEN size)
 {
     if (size == 0 || size > LargeColumnSize)
@@ -39,8 +38,6 @@ SQLULEN textUnits(SQLSMALLINT type, SQLULEN size)
     // Decimals add sign, point and a leading zero to their digits; room for GUIDs, intervals and the like.
     return qMax<SQLULEN>(2 * size + 8, 64);
 }
-
-
 
 void dateParts(CellKind kind, const char* raw, QDate* date, QTime* time)
 {
@@ -180,4 +177,3 @@ bool describeColumns(SQLHSTMT statementHandle, const QList<int>& textColumns, bo
     }
     return true;
 }
-

@@ -4,8 +4,8 @@
 
 #include <QByteArrayView>
 #include <QDate>
-#include <QTime>
 #include <QStringList>
+#include <QTime>
 #include <QVariant>
 #include <functional>
 #include <memory>

@@ -49,9 +49,7 @@ namespace {
 void install()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&registerFunctions));
-    });
+    std::call_once(once, [] { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&registerFunctions)); });
 }
 
 } // namespace SqliteFunctions

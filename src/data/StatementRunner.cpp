@@ -157,4 +157,3 @@ bool runStatement(const std::shared_ptr<OdbcSession>& session, StmtHandle& state
         report(error, describeLockWait(*session, run->error));
     return run->ok;
 }
-

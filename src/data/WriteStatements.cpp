@@ -335,10 +335,11 @@ int WriteStatements::SaveLicenseKey(const LicenseKeyUpdate& key)
         set(u"product-foreign-key"_s, Param::Text(key.productId));
     if (!key.diskSerialNumber.isEmpty())
         set(u"disk-serial-number"_s, Param::Text(key.diskSerialNumber));
-    const auto setDate = [&](const QString& columnKey, LicenseKeyUpdate::DateField field, const QDateTime& value) {
-        if (!(key.leaveDates & field))
-            set(columnKey, dateOrNull(value));
-    };
+    const auto setDate
+        = [&](const QString& columnKey, LicenseKeyUpdate::DateField field, const QDateTime& value) {
+              if (!(key.leaveDates & field))
+                  set(columnKey, dateOrNull(value));
+          };
     setDate(u"date-dsn-obtained"_s, LicenseKeyUpdate::DsnObtained, key.dsnObtained);
     setDate(u"start-date"_s, LicenseKeyUpdate::StartDate, key.startDate);
     setDate(u"end-date"_s, LicenseKeyUpdate::EndDate, key.endDate);

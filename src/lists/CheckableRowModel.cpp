@@ -101,7 +101,8 @@ void CheckableRowModel::cancelSort()
     m_pendingSort.reset();
     for (const Background::Job& sort : m_sorts)
         sort.requestStop();
-    m_sorts.erase(std::remove_if(m_sorts.begin(), m_sorts.end(), [](const Background::Job& sort) { return sort.isFinished(); }),
+    m_sorts.erase(std::remove_if(m_sorts.begin(), m_sorts.end(),
+                      [](const Background::Job& sort) { return sort.isFinished(); }),
         m_sorts.end());
 }
 

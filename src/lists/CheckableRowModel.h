@@ -11,8 +11,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <deque>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 

@@ -28,7 +28,8 @@ namespace {
             if (locale.language() == QLocale::C)
                 return; // texts compare as they are, as QCollator does for the C locale
             UErrorCode status = U_ZERO_ERROR;
-            m_collator.reset(ucol_open(locale.bcp47Name().replace(u'-', u'_').toLatin1().constData(), &status));
+            m_collator.reset(
+                ucol_open(locale.bcp47Name().replace(u'-', u'_').toLatin1().constData(), &status));
             if (U_FAILURE(status)) {
                 m_collator.reset();
                 return;
@@ -51,8 +52,8 @@ namespace {
             int32_t room = int32_t(4 * m_utf16.size() + 16);
             for (;;) {
                 keys.resize(start + size_t(room));
-                const int32_t needed = ucol_getSortKey(m_collator.get(), m_utf16.data(), int32_t(m_utf16.size()),
-                    reinterpret_cast<uint8_t*>(keys.data() + start), room);
+                const int32_t needed = ucol_getSortKey(m_collator.get(), m_utf16.data(),
+                    int32_t(m_utf16.size()), reinterpret_cast<uint8_t*>(keys.data() + start), room);
                 if (needed <= room) {
                     keys.resize(start + size_t(std::max(needed - 1, 0)));
                     return;
@@ -99,8 +100,8 @@ namespace {
 
 } // namespace
 
-std::vector<int> sorted(
-    const std::vector<QByteArrayView>& texts, bool descending, const QLocale& locale, const std::atomic<bool>* cancel)
+std::vector<int> sorted(const std::vector<QByteArrayView>& texts, bool descending, const QLocale& locale,
+    const std::atomic<bool>* cancel)
 {
     const size_t count = texts.size();
     const size_t workers = count < 20000 ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);

@@ -72,8 +72,8 @@ QByteArray field(QByteArrayView utf8, bool* guarded)
     return out;
 }
 
-Result write(const CheckableRowModel::TextSnapshot& rows, const std::vector<Column>& columns, const QString& path,
-    bool checkedOnly, const Progress& progress)
+Result write(const CheckableRowModel::TextSnapshot& rows, const std::vector<Column>& columns,
+    const QString& path, bool checkedOnly, const Progress& progress)
 {
     Result result;
     const auto total = qint64(rows.rows.size());

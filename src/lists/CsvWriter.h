@@ -37,7 +37,7 @@ QByteArray field(QByteArrayView utf8, bool* guarded = nullptr);
 
 // Writes the rows (only the checked ones when asked) to path. A cancelled or failed write leaves
 // any file at path as it was.
-Result write(const CheckableRowModel::TextSnapshot& rows, const std::vector<Column>& columns, const QString& path,
-    bool checkedOnly, const Progress& progress = {});
+Result write(const CheckableRowModel::TextSnapshot& rows, const std::vector<Column>& columns,
+    const QString& path, bool checkedOnly, const Progress& progress = {});
 
 } // namespace CsvWriter

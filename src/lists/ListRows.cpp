@@ -129,23 +129,44 @@ private:
             };
             for (const Field& field : m_fields) {
                 switch (field.kind) {
-                case Literal: out += field.text; break;
+                case Literal:
+                    out += field.text;
+                    break;
                 case Hour12: {
-                    const int hour = twelveHours ? (time.hour() % 12 == 0 ? 12 : time.hour() % 12) : time.hour();
+                    const int hour
+                        = twelveHours ? (time.hour() % 12 == 0 ? 12 : time.hour() % 12) : time.hour();
                     number(hour, field.twoDigits);
                     break;
                 }
-                case Hour24: number(time.hour(), field.twoDigits); break;
-                case Minute: number(time.minute(), field.twoDigits); break;
-                case Second: number(time.second(), field.twoDigits); break;
-                case AmPmUpper: out += time.hour() < 12 ? m_amUpper : m_pmUpper; break;
-                case AmPmLower: out += time.hour() < 12 ? m_amLower : m_pmLower; break;
+                case Hour24:
+                    number(time.hour(), field.twoDigits);
+                    break;
+                case Minute:
+                    number(time.minute(), field.twoDigits);
+                    break;
+                case Second:
+                    number(time.second(), field.twoDigits);
+                    break;
+                case AmPmUpper:
+                    out += time.hour() < 12 ? m_amUpper : m_pmUpper;
+                    break;
+                case AmPmLower:
+                    out += time.hour() < 12 ? m_amLower : m_pmLower;
+                    break;
                 }
             }
         }
 
     private:
-        enum Kind { Literal = 0, Hour12 = 'h', Hour24 = 'H', Minute = 'm', Second = 's', AmPmUpper = 1, AmPmLower = 2 };
+        enum Kind {
+            Literal = 0,
+            Hour12 = 'h',
+            Hour24 = 'H',
+            Minute = 'm',
+            Second = 's',
+            AmPmUpper = 1,
+            AmPmLower = 2
+        };
         struct Field {
             Kind kind;
             QByteArray text;
@@ -168,33 +189,44 @@ private:
     QByteArray m_time; // the time being written
 };
 
-DateTexts::DateTexts(const QLocale& locale) : m_impl(std::make_unique<Impl>(locale)) { }
-const QLocale& DateTexts::locale() const { return m_impl->locale(); }
+DateTexts::DateTexts(const QLocale& locale)
+    : m_impl(std::make_unique<Impl>(locale))
+{
+}
+const QLocale& DateTexts::locale() const
+{
+    return m_impl->locale();
+}
 DateTexts::~DateTexts() = default;
-QString DateTexts::text(const QDateTime& at) { return m_impl->text(at); }
-void DateTexts::write(PackedRow::Writer& writer, const QDateTime& at) { m_impl->write(writer, at.date(), at.time()); }
+QString DateTexts::text(const QDateTime& at)
+{
+    return m_impl->text(at);
+}
+void DateTexts::write(PackedRow::Writer& writer, const QDateTime& at)
+{
+    m_impl->write(writer, at.date(), at.time());
+}
 void DateTexts::write(PackedRow::Writer& writer, const QDate& date, const QTime& time)
 {
     m_impl->write(writer, date, time);
 }
 
-
 namespace {
 
-// The texts of single values, in the current default locale (lists fill on worker threads too).
-DateTexts& dateTexts()
-{
-    thread_local std::unique_ptr<DateTexts> texts;
-    if (!texts || texts->locale() != QLocale())
-        texts = std::make_unique<DateTexts>(QLocale());
-    return *texts;
-}
+    // The texts of single values, in the current default locale (lists fill on worker threads too).
+    DateTexts& dateTexts()
+    {
+        thread_local std::unique_ptr<DateTexts> texts;
+        if (!texts || texts->locale() != QLocale())
+            texts = std::make_unique<DateTexts>(QLocale());
+        return *texts;
+    }
 
-QString flagText(const QVariant& value, const QString& yes, const QString& no)
-{
-    const QString text = displayText(value);
-    return text == u"1" || text == u"True" ? yes : no;
-}
+    QString flagText(const QVariant& value, const QString& yes, const QString& no)
+    {
+        const QString text = displayText(value);
+        return text == u"1" || text == u"True" ? yes : no;
+    }
 
 } // namespace
 
@@ -248,48 +280,52 @@ QString money(const QVariant& value)
 
 namespace {
 
-// Writes one cell by the list's value rules: text as the driver delivered it when it can.
-void appendCell(PackedRow::Writer& writer, DateTexts& dates, const ResultSet& result, int column)
-{
-    QByteArrayView bytes;
-    if (result.utf8(column, &bytes)) {
-        writer.appendUtf8(bytes);
-        return;
+    // Writes one cell by the list's value rules: text as the driver delivered it when it can.
+    void appendCell(PackedRow::Writer& writer, DateTexts& dates, const ResultSet& result, int column)
+    {
+        QByteArrayView bytes;
+        if (result.utf8(column, &bytes)) {
+            writer.appendUtf8(bytes);
+            return;
+        }
+        QDate date;
+        QTime time;
+        if (result.dateTime(column, &date, &time)) {
+            writer.startColumn();
+            dates.write(writer, date, time);
+            return;
+        }
+        const QVariant value = result.value(column);
+        switch (value.typeId()) {
+        case QMetaType::LongLong:
+            writer.appendNumber(value.toLongLong());
+            break;
+        case QMetaType::QDateTime:
+            writer.startColumn();
+            dates.write(writer, value.toDateTime());
+            break;
+        default:
+            writer.append(displayText(value));
+            break;
+        }
     }
-    QDate date;
-    QTime time;
-    if (result.dateTime(column, &date, &time)) {
-        writer.startColumn();
-        dates.write(writer, date, time);
-        return;
-    }
-    const QVariant value = result.value(column);
-    switch (value.typeId()) {
-    case QMetaType::LongLong: writer.appendNumber(value.toLongLong()); break;
-    case QMetaType::QDateTime:
-        writer.startColumn();
-        dates.write(writer, value.toDateTime());
-        break;
-    default: writer.append(displayText(value)); break;
-    }
-}
 
-// UTF-16 length of a cell's text, as a QString of it would have.
-qsizetype textLength(const ResultSet& result, int column)
-{
-    QByteArrayView bytes;
-    if (!result.utf8(column, &bytes))
-        return displayText(result.value(column)).size();
-    qsizetype units = 0;
-    for (char byte : bytes) {
-        const auto b = uchar(byte);
-        if (b < 0x80 || (b >= 0xC0 && b < 0xF0))
-            units += 1;
-        else if (b >= 0xF0)
-            units += 2;
+    // UTF-16 length of a cell's text, as a QString of it would have.
+    qsizetype textLength(const ResultSet& result, int column)
+    {
+        QByteArrayView bytes;
+        if (!result.utf8(column, &bytes))
+            return displayText(result.value(column)).size();
+        qsizetype units = 0;
+        for (char byte : bytes) {
+            const auto b = uchar(byte);
+            if (b < 0x80 || (b >= 0xC0 && b < 0xF0))
+                units += 1;
+            else if (b >= 0xF0)
+                units += 2;
+        }
+        return units;
     }
-    return units;
-}
 
 } // namespace
 
@@ -350,8 +386,9 @@ QVariant LicenseFrameRows::key() const
 QByteArrayView LicenseFrameRows::packed() const
 {
     using namespace FrameDetailColumn;
-    for (int column : { Id, Name, ApplicationName, ApplicationShortName, ComponentName, ComponentShortName, Version,
-             PasswordId, m_showPassword ? Password : PasswordHint, Description, ParameterSetId, ParameterSetName })
+    for (int column : { Id, Name, ApplicationName, ApplicationShortName, ComponentName, ComponentShortName,
+             Version, PasswordId, m_showPassword ? Password : PasswordHint, Description, ParameterSetId,
+             ParameterSetName })
         appendCell(m_writer, m_dates, m_result, column);
     m_writer.append(flagText(m_result.value(UseStartDate), u"True"_s, u"False"_s));
     m_writer.append(flagText(m_result.value(UseEndDate), u"True"_s, u"False"_s));

@@ -5,10 +5,10 @@
 #include <QDateTime>
 #include <QList>
 #include <QLocale>
-#include <memory>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 class ResultSet;
 
@@ -44,7 +44,10 @@ QString money(const QVariant& value);
 // stays valid until it builds the next one.
 class OrderRows {
 public:
-    explicit OrderRows(const ResultSet& result) : m_result(result) { }
+    explicit OrderRows(const ResultSet& result)
+        : m_result(result)
+    {
+    }
     // lvOrder's 14 columns, packed (PackedRow).
     QByteArrayView packed() const;
     QVariant key() const;
@@ -57,7 +60,10 @@ private:
 
 class LicenseKeyRows {
 public:
-    explicit LicenseKeyRows(const ResultSet& result) : m_result(result) { }
+    explicit LicenseKeyRows(const ResultSet& result)
+        : m_result(result)
+    {
+    }
     // lvLicense's 23 columns, packed.
     QByteArrayView packed() const;
     QVariant key() const;
@@ -71,7 +77,11 @@ private:
 class LicenseFrameRows {
 public:
     // Column 8 shows the password itself when showPassword, else its hint.
-    LicenseFrameRows(const ResultSet& result, bool showPassword) : m_result(result), m_showPassword(showPassword) { }
+    LicenseFrameRows(const ResultSet& result, bool showPassword)
+        : m_result(result)
+        , m_showPassword(showPassword)
+    {
+    }
     // lvLicFrame's 25 columns, packed.
     QByteArrayView packed() const;
     QVariant key() const;

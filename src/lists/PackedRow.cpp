@@ -30,7 +30,8 @@ void Writer::write(QStringView text)
                 *out++ = char(code);
             continue;
         }
-        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+        if (QChar::isHighSurrogate(code) && i + 1 < text.size()
+            && QChar::isLowSurrogate(text[i + 1].unicode()))
             code = QChar::surrogateToUcs4(char16_t(code), text[++i].unicode());
         else if (QChar::isSurrogate(code))
             code = QChar::ReplacementCharacter;

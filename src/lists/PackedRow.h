@@ -20,9 +20,21 @@ inline constexpr char Separator = '\x1f';
 class Writer {
 public:
     // A column of one text.
-    void append(QStringView text) { startColumn(); write(text); }
-    void appendUtf8(QByteArrayView text) { startColumn(); write(text); }
-    void appendNumber(qint64 value) { startColumn(); write(value); }
+    void append(QStringView text)
+    {
+        startColumn();
+        write(text);
+    }
+    void appendUtf8(QByteArrayView text)
+    {
+        startColumn();
+        write(text);
+    }
+    void appendNumber(qint64 value)
+    {
+        startColumn();
+        write(value);
+    }
 
     // A column written in parts.
     void startColumn();

@@ -39,7 +39,8 @@ void RowBatch::add(QByteArrayView packed, const QVariant& tag, bool checked)
     const auto size = quint32(std::min<qsizetype>(packed.size(), std::numeric_limits<quint32>::max()));
     if (m_buffers.empty() || m_buffers.back().size() + size > m_buffers.back().capacity()) {
         m_buffers.emplace_back();
-        m_buffers.back().reserve(std::max<qsizetype>(m_buffers.size() == 1 ? FirstBufferBytes : BufferBytes, size));
+        m_buffers.back().reserve(
+            std::max<qsizetype>(m_buffers.size() == 1 ? FirstBufferBytes : BufferBytes, size));
     }
     QByteArray& buffer = m_buffers.back();
     Item item { quint32(m_buffers.size() - 1), quint32(buffer.size()), size, TagKind::None, checked, 0 };

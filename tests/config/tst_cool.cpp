@@ -37,7 +37,8 @@ void TestCool::vectorsOfAnotherImplementation_data()
             continue;
         const QStringList fields = QString::fromUtf8(line).split(u'\t');
         QCOMPARE(fields.size(), 4);
-        QTest::addRow("%s %d", qPrintable(fields[0]), ++rows) << fields[0] << fields[1] << fields[2] << fields[3];
+        QTest::addRow("%s %d", qPrintable(fields[0]), ++rows)
+            << fields[0] << fields[1] << fields[2] << fields[3];
     }
     QVERIFY(rows >= 7);
 }

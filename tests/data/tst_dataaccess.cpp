@@ -340,8 +340,8 @@ void TestDataAccess::frameDetailsKeepFramesWithMissingRecords()
     QCOMPARE(orphan.text(FrameDetailColumn::PasswordHint), u"semicolon and quote"_s);
     QVERIFY(!orphan.next());
     // A frame whose password record is gone as well.
-    m_database.sql(u"DELETE FROM "_s + m_schema.table(u'h') + u" WHERE "_s + m_schema.column(u'h', u"primary-key"_s)
-        + u" = 3"_s);
+    m_database.sql(u"DELETE FROM "_s + m_schema.table(u'h') + u" WHERE "_s
+        + m_schema.column(u'h', u"primary-key"_s) + u" = 3"_s);
     QCOMPARE(sortedIds(queries.GetLicenseFrameDetails(-1, 6, {}, {}, {})), (QList<qint64> { 1, 2, 3, 4 }));
     ResultSet bare = queries.GetLicenseFrameDetails(3, 0, u"Borealis*"_s.replace(u'*', u'%'), {}, {});
     QVERIFY(bare.next());

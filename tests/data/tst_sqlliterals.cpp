@@ -35,8 +35,10 @@ void TestSqlLiterals::rewrites_data()
         << u"\"a?\" = ? AND [b?] = ?"_s << QVariantList { 1, 2 } << u"\"a?\" = 1 AND [b?] = 2"_s;
     QTest::newRow("non-ASCII") << u"x = ?"_s << QVariantList { u"Dvořák"_s }
                                << u"x = ('Dvo' || char(345,225) || 'k')"_s;
-    QTest::newRow("outside the BMP") << u"x = ?"_s << QVariantList { u"a😀"_s } << u"x = ('a' || char(128512))"_s;
-    QTest::newRow("date-time") << u"d >= ?"_s << QVariantList { QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6)) }
+    QTest::newRow("outside the BMP") << u"x = ?"_s << QVariantList { u"a😀"_s }
+                                     << u"x = ('a' || char(128512))"_s;
+    QTest::newRow("date-time") << u"d >= ?"_s
+                               << QVariantList { QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6)) }
                                << u"d >= '2026-01-02 03:04:05.006'"_s;
     QTest::newRow("null") << u"x = ?"_s << QVariantList { QVariant() } << u"x = NULL"_s;
     QTest::newRow("line comment") << u"x = ? -- note"_s << QVariantList { 1 } << QString();

@@ -198,7 +198,8 @@ void TestStatements::readFilters_data()
            "b.b_param4, b.b_param5, b.b_param6, b.b_param7, b.b_param8, b.b_param9, b.b_param10, "
            "b.b_description AS b_Description FROM t_c c LEFT JOIN t_h h ON c.c_password_foreign_key = "
            "h.h_primary_key LEFT JOIN t_b b ON c.c_license_parameters_foreign_key = b.b_primary_key "
-           "WHERE UPPER(c.c_license_frame_name) LIKE UPPER(?) ESCAPE '!' AND UPPER(c.c_application_name) LIKE "
+           "WHERE UPPER(c.c_license_frame_name) LIKE UPPER(?) ESCAPE '!' AND UPPER(c.c_application_name) "
+           "LIKE "
            "UPPER(?) ESCAPE '!' AND UPPER(c.c_component_name) LIKE UPPER(?) ESCAPE '!' "
            "AND c.c_primary_key = ? ORDER BY b.b_parameter_set_name"_s
         << u"T2:F% T2:A% T3:C!! I:7"_s;
@@ -296,7 +297,8 @@ void TestStatements::writes_data()
                key.id = 7;
                WriteStatements(a).SaveLicenseKey(key);
            })
-        << QStringList { u"UPDATE t_a SET a_primary_key =?, a_license_key=? , a_date_dsn_obtained =?, a_start_date =?, "
+        << QStringList { u"UPDATE t_a SET a_primary_key =?, a_license_key=? , a_date_dsn_obtained =?, "
+                         u"a_start_date =?, "
                          "a_end_date =?, a_date_key_generated =?, a_date_key_update =? WHERE a_primary_key =?"_s }
         << QStringList { u"I:7 N N N N N N I:7"_s };
     QTest::newRow("line item delete") << std::function<void(DataAccess&)>([](DataAccess& a) {

@@ -1,5 +1,5 @@
-#include "lists/PackedRow.h"
 #include "lists/CheckableRowModel.h"
+#include "lists/PackedRow.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -73,7 +73,9 @@ void TestCheckableRowModel::checkStatesAndTags()
 void TestCheckableRowModel::batchesKeepEveryRow()
 {
     const auto text = [](int i) { return u"row %1 "_s.arg(i) + QString(i % 97, u'x'); };
-    const auto tag = [](int i) { return i % 3 == 0 ? QVariant(u"t%1"_s.arg(i)) : i % 3 == 1 ? QVariant(i) : QVariant(); };
+    const auto tag = [](int i) {
+        return i % 3 == 0 ? QVariant(u"t%1"_s.arg(i)) : i % 3 == 1 ? QVariant(i) : QVariant();
+    };
     CheckableRowModel model({ u"Text"_s, u"Number"_s });
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     constexpr int Count = 6000; // about 400 KiB of texts

@@ -23,8 +23,8 @@ namespace {
 
 const QStringList Texts { u"Zeta"_s, u"alpha"_s, u"Alpha"_s, QString(), u"\u00e4rger"_s, u"Arger"_s,
     u"zebra"_s, u"\u00c5ngstr\u00f6m"_s, u"co-op"_s, u"coop"_s, u"Coop"_s, u"10"_s, u"9"_s, u" lead"_s,
-    u"\u6771\u4eac"_s, u"\u00e9t\u00e9"_s, u"ete"_s, u"Ete"_s, u"e\u0301te"_s, u"Stra\u00dfe"_s,
-    u"Strasse"_s, u"\u0141\u00f3d\u017a"_s, u"Lodz"_s, u"\U0001F600"_s, u"alpha"_s, u"!bang"_s, u"_under"_s };
+    u"\u6771\u4eac"_s, u"\u00e9t\u00e9"_s, u"ete"_s, u"Ete"_s, u"e\u0301te"_s, u"Stra\u00dfe"_s, u"Strasse"_s,
+    u"\u0141\u00f3d\u017a"_s, u"Lodz"_s, u"\U0001F600"_s, u"alpha"_s, u"!bang"_s, u"_under"_s };
 
 // What a stable sort with the collator's own comparison gives, empty texts first.
 std::vector<int> byCollator(const QStringList& texts, const QLocale& locale, bool descending)
@@ -73,7 +73,8 @@ void TestCollationOrder::sameOrderAsTheCollator()
 {
     QFETCH(QLocale, locale);
     QFETCH(bool, descending);
-    QCOMPARE(inOrder(Texts, byKeys(Texts, locale, descending)), inOrder(Texts, byCollator(Texts, locale, descending)));
+    QCOMPARE(inOrder(Texts, byKeys(Texts, locale, descending)),
+        inOrder(Texts, byCollator(Texts, locale, descending)));
 }
 
 // Enough texts to share the work between threads; equal texts keep their order across the shares.

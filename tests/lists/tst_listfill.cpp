@@ -35,7 +35,8 @@ private:
     // Fills the model with the License Keys list, by key.
     void fill(CheckableRowModel& model)
     {
-        auto result = std::make_unique<ResultSet>(ReadQueries(*m_access).GetLicenseKeys(-1, -1, 0, {}, {}, {}));
+        auto result
+            = std::make_unique<ResultSet>(ReadQueries(*m_access).GetLicenseKeys(-1, -1, 0, {}, {}, {}));
         QVERIFY(result->isOpen());
         auto builder = std::make_shared<ListRows::LicenseKeyRows>(*result);
         model.fill(std::move(result),
@@ -74,11 +75,13 @@ void TestListFill::init()
     QVERIFY(m_source->Init(m_database.connectionString()));
     m_access = std::make_unique<DataAccess>(m_schema, *m_source, m_messenger, *m_log);
     // Keys 1000 on, far more than the first screenful, all on the sample's first order line.
-    m_database.sql(u"INSERT INTO license_keys (license_key_id, order_id, product_id, disk_serial_number, "
-                   "license_frame_id, license_status_id) WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 "
-                   "FROM n WHERE i < 30999) SELECT i, 1, 1, 'DSN', 1, 1 FROM n"_s);
-    m_total = m_database.sql(u"SELECT count(*) FROM license_keys k, order_line_items d WHERE "
-                             "k.order_id = d.order_id AND k.product_id = d.product_id"_s)
+    m_database.sql(
+        u"INSERT INTO license_keys (license_key_id, order_id, product_id, disk_serial_number, "
+        "license_frame_id, license_status_id) WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 "
+        "FROM n WHERE i < 30999) SELECT i, 1, 1, 'DSN', 1, 1 FROM n"_s);
+    m_total = m_database
+                  .sql(u"SELECT count(*) FROM license_keys k, order_line_items d WHERE "
+                       "k.order_id = d.order_id AND k.product_id = d.product_id"_s)
                   .toInt();
     QVERIFY(m_total > 30000);
 }
@@ -170,7 +173,8 @@ void TestListFill::checkedRowsAreWrittenAsShown()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(),
-        "Key,DSN\r\n" + model.row(2).text(0).toUtf8() + ',' + model.row(2).text(7).toUtf8() + "\r\n30999,DSN\r\n");
+        "Key,DSN\r\n" + model.row(2).text(0).toUtf8() + ',' + model.row(2).text(7).toUtf8()
+            + "\r\n30999,DSN\r\n");
 }
 
 QTEST_GUILESS_MAIN(TestListFill)

@@ -28,11 +28,13 @@ void TestListRows::datesReadAsTheLocaleWritesThem()
     const QLocale l(locale);
     ListRows::DateTexts texts(l);
     const QString time = QString(l.timeFormat(QLocale::LongFormat)).remove(u't').trimmed();
-    for (const QTime& t : { QTime(0, 0, 1), QTime(9, 5, 7), QTime(12, 0), QTime(12, 30, 59), QTime(23, 59, 59) }) {
+    for (const QTime& t :
+        { QTime(0, 0, 1), QTime(9, 5, 7), QTime(12, 0), QTime(12, 30, 59), QTime(23, 59, 59) }) {
         const QDateTime at(QDate(2026, 3, 4), t);
         QCOMPARE(texts.text(at), l.toString(at.date(), QLocale::ShortFormat) + u' ' + l.toString(t, time));
     }
-    QCOMPARE(texts.text(QDateTime(QDate(2026, 3, 4), QTime(0, 0))), l.toString(QDate(2026, 3, 4), QLocale::ShortFormat));
+    QCOMPARE(texts.text(QDateTime(QDate(2026, 3, 4), QTime(0, 0))),
+        l.toString(QDate(2026, 3, 4), QLocale::ShortFormat));
 }
 
 void TestListRows::valueRules()

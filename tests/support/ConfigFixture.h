@@ -51,19 +51,21 @@ inline QString plainName(const SchemaMap::TableElement& table, const QString& at
 
 // config.xml with the given connection string and names (plainName() for names not in overrides,
 // keyed "element/attribute"); every database value is enciphered.
-inline QString configXml(const QString& connectionString, const QHash<QString, QString>& overrides = {},
-    int passwordDisplay = 0)
+inline QString configXml(
+    const QString& connectionString, const QHash<QString, QString>& overrides = {}, int passwordDisplay = 0)
 {
     const auto enc = [](const QString& plain) { return Cool::Encipher(plain, Cool::ConfigPassPhrase); };
-    QString xml = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n"_s
-        u"    <company home-url=\"http://127.0.0.1/home\" app-url=\"http://127.0.0.1/app\" app-support-url=\"http://127.0.0.1/support\"/>\n"_s
-        u"    <database-configuration>\n"_s;
+    QString xml
+        = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n"_s
+          u"    <company home-url=\"http://127.0.0.1/home\" app-url=\"http://127.0.0.1/app\" app-support-url=\"http://127.0.0.1/support\"/>\n"_s
+          u"    <database-configuration>\n"_s;
     xml += u"        <database-connection connection-string=\"%1\"/>\n"_s.arg(enc(connectionString));
     for (const SchemaMap::TableElement& table : SchemaMap::tableElements()) {
         xml += u"        <"_s + table.element;
         for (const QString& attribute : table.attributes) {
             const QString key = table.element + u'/' + attribute;
-            const QString plain = overrides.contains(key) ? overrides.value(key) : plainName(table, attribute);
+            const QString plain
+                = overrides.contains(key) ? overrides.value(key) : plainName(table, attribute);
             xml += u"\n            "_s + attribute + u"=\""_s + enc(plain) + u'"';
         }
         xml += u"/>\n"_s;

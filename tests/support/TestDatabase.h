@@ -22,7 +22,8 @@ public:
         if (isPostgres()) {
             m_connectionString = qEnvironmentVariable("TESSALY_TEST_PG_CONNECTION");
             if (m_connectionString.isEmpty()) {
-                *error = QStringLiteral("TESSALY_TEST_PG_CONNECTION is not set: the PostgreSQL server is missing");
+                *error = QStringLiteral(
+                    "TESSALY_TEST_PG_CONNECTION is not set: the PostgreSQL server is missing");
                 return false;
             }
             return load(QStringLiteral("postgres"), m_connectionString, error);
@@ -63,10 +64,12 @@ public:
         QProcess process;
         if (isPostgres()) {
             process.start(QStringLiteral("bash"),
-                { QStringLiteral("-c"), QStringLiteral(TESSALY_SOURCE_DIR "/tests/support/psql-query \"$0\" \"$1\""),
+                { QStringLiteral("-c"),
+                    QStringLiteral(TESSALY_SOURCE_DIR "/tests/support/psql-query \"$0\" \"$1\""),
                     m_connectionString, statement });
         } else {
-            process.start(QStringLiteral("sqlite3"), { m_dir.path() + QStringLiteral("/Tessaly.db"), statement });
+            process.start(
+                QStringLiteral("sqlite3"), { m_dir.path() + QStringLiteral("/Tessaly.db"), statement });
         }
         process.waitForFinished(30000);
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed();

@@ -3,8 +3,8 @@
 #include "TestApp.h"
 #include "WindowTest.h"
 #include "core/BusyIndicator.h"
-#include "ui/common/BusyCursor.h"
 #include "lists/CheckableRowModel.h"
+#include "ui/common/BusyCursor.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAbstractButton>

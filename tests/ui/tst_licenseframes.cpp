@@ -13,15 +13,15 @@
 #include "ui/main/MainWindow.h"
 
 #include <QCheckBox>
-#include <QScreen>
-#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSet>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -141,10 +141,7 @@ private:
         }
         return -1;
     }
-    static CheckableRowModel* products(ProductsDialog& dialog)
-    {
-        return listRows(&dialog, u"lvProducts"_s);
-    }
+    static CheckableRowModel* products(ProductsDialog& dialog) { return listRows(&dialog, u"lvProducts"_s); }
     // Checks or unchecks a row as a click on its box does.
     static void setProductChecked(ProductsDialog& dialog, const QString& id, bool checked)
     {
@@ -269,8 +266,10 @@ void TestLicenseFrames::duplicateFrameNameIsRefused()
     // The frame's own unchanged name is no duplicate.
     auto editor = editEditor(1);
     QCOMPARE(findControl<QLineEdit>(editor.get(), u"txtLicFrameEditName"_s)->text(), u"Atlas Pro 5"_s);
-    QCOMPARE(findControl<QComboBox>(editor.get(), u"cmbLicFrameEditPassword"_s)->currentData().toLongLong(), 1);
-    QCOMPARE(findControl<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s)->currentData().toLongLong(), 1);
+    QCOMPARE(
+        findControl<QComboBox>(editor.get(), u"cmbLicFrameEditPassword"_s)->currentData().toLongLong(), 1);
+    QCOMPARE(
+        findControl<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s)->currentData().toLongLong(), 1);
     findControl<QLineEdit>(editor.get(), u"txtLicFrameEditVersion"_s)->setText(u"5.1"_s);
     m_app.messenger.answers.enqueue(Messenger::Answer::No);
     clickControl(editor.get(), u"cmdLicFrameEditLicSave"_s);
@@ -543,7 +542,8 @@ void TestLicenseFrames::newParameterSetNeedsAName()
     dialog.setUse(LicenseFrameViewDialog::ParameterSet, LicenseFrameViewDialog::Add, 0,
         u" License Parameter Set"_s, u"Add License Parameter Set:"_s);
     QCOMPARE(dialog.fillEmpty(), 1);
-    QCOMPARE(findControl<QPushButton>(&dialog, u"cmdLicenseFrameViewOK"_s)->text(), u"Save License Parameter Set"_s);
+    QCOMPARE(findControl<QPushButton>(&dialog, u"cmdLicenseFrameViewOK"_s)->text(),
+        u"Save License Parameter Set"_s);
     QCOMPARE(findControl<QPushButton>(&dialog, u"cmdLicenseFrameViewCancel"_s)->text(), u"Cancel"_s);
     QCOMPARE(cell(dialog, 2), u"False"_s);
     dialog.show();
@@ -831,7 +831,8 @@ void TestLicenseFrames::blanksAreTrimmedBeforeTheRules_data()
     QTest::addColumn<QString>("subject"); // frame, set or password
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("problem"); // empty: saved as typed without its blanks
-    QTest::newRow("frame name of blanks") << u"frame"_s << u"   "_s << u"Enter a name for this License Frame."_s;
+    QTest::newRow("frame name of blanks")
+        << u"frame"_s << u"   "_s << u"Enter a name for this License Frame."_s;
     QTest::newRow("frame name with blanks") << u"frame"_s << u"  Cirrus 1  "_s << QString();
     QTest::newRow("new password short inside blanks")
         << u"new password"_s << u" short7 "_s << u"License Password must be between 8 to 16 characters."_s;
@@ -857,14 +858,15 @@ void TestLicenseFrames::blanksAreTrimmedBeforeTheRules()
                                                : u"password"_s;
     // How many records bear the value as it should be stored.
     const auto bearing = [&] {
-        return sql(u"SELECT count(*) FROM "_s + schema.table(alias) + u" WHERE "_s + schema.column(alias, column)
-            + u" = '"_s + stored + u"'"_s);
+        return sql(u"SELECT count(*) FROM "_s + schema.table(alias) + u" WHERE "_s
+            + schema.column(alias, column) + u" = '"_s + stored + u"'"_s);
     };
     const QString before = count(alias);
     if (subject == u"frame" || subject == u"new password") {
         auto editor = addEditor();
         const bool frame = subject == u"frame";
-        findControl<QLineEdit>(editor.get(), u"txtLicFrameEditName"_s)->setText(frame ? typed : u"Cirrus 2"_s);
+        findControl<QLineEdit>(editor.get(), u"txtLicFrameEditName"_s)
+            ->setText(frame ? typed : u"Cirrus 2"_s);
         if (frame) {
             choose(findControl<QComboBox>(editor.get(), u"cmbLicFrameEditPassword"_s), 0);
         } else {
@@ -892,7 +894,8 @@ void TestLicenseFrames::blanksAreTrimmedBeforeTheRules()
     if (problem.isEmpty()) {
         QCOMPARE(bearing(), u"1"_s);
     } else {
-        QVERIFY2(m_app.messenger.last().text.endsWith(u'\n' + problem), qPrintable(m_app.messenger.last().text));
+        QVERIFY2(
+            m_app.messenger.last().text.endsWith(u'\n' + problem), qPrintable(m_app.messenger.last().text));
         QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
         QCOMPARE(count(alias), before);
         QCOMPARE(bearing(), u"0"_s);
@@ -999,7 +1002,8 @@ void TestLicenseFrames::typedChangesAreNotDroppedSilently()
     m_app.messenger.clear();
     m_app.messenger.answers.enqueue(Messenger::Answer::No);
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
-    QCOMPARE(m_app.messenger.texts(), QStringList { u"Are you sure you want to close this form without saving changes?"_s });
+    QCOMPARE(m_app.messenger.texts(),
+        QStringList { u"Are you sure you want to close this form without saving changes?"_s });
     QVERIFY(m_app.messenger.last().defaultNo);
     QVERIFY(dialog->isVisible());
     // Yes closes it.
@@ -1019,8 +1023,8 @@ void TestLicenseFrames::restrictedSessionSeesNoPassword()
     CheckableRowModel* frames = listRows(window.get(), u"lvLicFrame"_s);
     QTRY_VERIFY(frames->rowCount() > 0);
     QCOMPARE(frames->headerData(8, Qt::Horizontal).toString(), u"Password Hint"_s);
-    const QStringList secrets = sql(u"SELECT "_s + m_app.context->schema.column(u'h', u"password"_s) + u" FROM "_s
-        + m_app.context->schema.table(u'h'))
+    const QStringList secrets = sql(u"SELECT "_s + m_app.context->schema.column(u'h', u"password"_s)
+        + u" FROM "_s + m_app.context->schema.table(u'h'))
                                     .split(u'\n');
     QVERIFY(secrets.size() >= 3);
     for (int row = 0; row < frames->rowCount(); ++row) {
@@ -1030,7 +1034,8 @@ void TestLicenseFrames::restrictedSessionSeesNoPassword()
     // The export holds what the list shows.
     QTemporaryDir folder;
     const QString path = folder.filePath(u"frames.csv"_s);
-    QCOMPARE(int(ListExport::write(findControl<QTreeView>(window.get(), u"lvLicFrame"_s), path, false).outcome),
+    QCOMPARE(
+        int(ListExport::write(findControl<QTreeView>(window.get(), u"lvLicFrame"_s), path, false).outcome),
         int(ListExport::Outcome::Written));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -2,19 +2,19 @@
 // view of the real main window on the sample data, and the undo of a License Status change.
 #include "TestApp.h"
 #include "WindowTest.h"
+#include "data/LicenseKeyRecord.h"
+#include "data/ReadQueries.h"
 #include "lists/CheckableRowModel.h"
 #include "ui/licensekeys/LicenseKeyEditor.h"
 #include "ui/licensekeys/LicenseKeyRow.h"
 #include "ui/licensekeys/OptionalDateTimeEdit.h"
-#include "data/LicenseKeyRecord.h"
-#include "data/ReadQueries.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,10 +57,7 @@ private:
     {
         QTest::mouseClick(child<QAbstractButton>(name, parent), Qt::LeftButton);
     }
-    CheckableRowModel* keys()
-    {
-        return listRows(m_window.get(), u"lvLicense"_s);
-    }
+    CheckableRowModel* keys() { return listRows(m_window.get(), u"lvLicense"_s); }
     void search()
     {
         click(u"cmdLicenseReload"_s);
@@ -159,8 +156,11 @@ void TestLicenseKeyDialogs::storedDatesSurviveASave()
     search(); // the list's texts in that locale
 
     auto editor = editorFor(u"1"_s);
-    const QDateTime expected = QDateTime::fromString(date, date.contains(u' ') ? u"yyyy-MM-dd HH:mm:ss"_s : u"yyyy-MM-dd"_s);
-    QCOMPARE(child<OptionalDateTimeEdit>(u"dtpLicKeyAddLicStartDate"_s, editor.get())->dateTime().toString(Qt::ISODate),
+    const QDateTime expected
+        = QDateTime::fromString(date, date.contains(u' ') ? u"yyyy-MM-dd HH:mm:ss"_s : u"yyyy-MM-dd"_s);
+    QCOMPARE(child<OptionalDateTimeEdit>(u"dtpLicKeyAddLicStartDate"_s, editor.get())
+                 ->dateTime()
+                 .toString(Qt::ISODate),
         QDateTime(expected.date(), expected.time(), Qt::UTC).toString(Qt::ISODate));
     child<QLineEdit>(u"txtLicKeyAddDsn"_s, editor.get())->setText(u"B2C3-D4E5"_s);
     click(u"cmdLicKeyAddSave"_s, editor.get());
@@ -174,7 +174,8 @@ void TestLicenseKeyDialogs::storedDatesSurviveASave()
     const LicenseKeyRecord record = LicenseKeyRecord::fromRow(row);
     QCOMPARE(record.startDate.date(), expected.date());
     if (date != u"1900-01-02")
-        QVERIFY(LicenseKeyRow::fullDateText(record.startDate).contains(QString::number(expected.date().year())));
+        QVERIFY(
+            LicenseKeyRow::fullDateText(record.startDate).contains(QString::number(expected.date().year())));
 }
 
 void TestLicenseKeyDialogs::editorIsFilledFromTheRow()
@@ -321,7 +322,8 @@ void TestLicenseKeyDialogs::unknownStatusIsNotSelected()
     LicenseKeyEditor gone(*m_app.context, keys(), m_window.get());
     QVERIFY(!gone.fillFrom(rowOf(u"5"_s)));
     QCOMPARE(m_app.messenger.texts(),
-        QStringList { u"The License Key with License Key Id 5 could not be found: another user may have deleted it. Please search again."_s });
+        QStringList {
+            u"The License Key with License Key Id 5 could not be found: another user may have deleted it. Please search again."_s });
 }
 
 void TestLicenseKeyDialogs::savedRowStaysInPlace()
@@ -362,8 +364,9 @@ void TestLicenseKeyDialogs::saveAfterASortWritesItsOwnRow()
             rows.insert(keys()->row(row).text(0), keys()->row(row).texts());
         return rows;
     };
-    const QString stored = u"SELECT license_key_id || '|' || coalesce(disk_serial_number, '') FROM license_keys "
-                           "ORDER BY license_key_id"_s;
+    const QString stored
+        = u"SELECT license_key_id || '|' || coalesce(disk_serial_number, '') FROM license_keys "
+          "ORDER BY license_key_id"_s;
     const QString before = sql(stored);
     QMap<QString, QStringList> rows = snapshot();
     const int shownAt = rowOf(u"4"_s);
@@ -431,9 +434,8 @@ void TestLicenseKeyDialogs::viewerShowsTheRow()
     QCOMPARE(seen,
         (QStringList { u"frmLicenseKeyView"_s, u" View License Key"_s, u"License Key:"_s, u"3"_s,
             u"Atlas Pro 5"_s, u"Requested"_s, u"9A0B-1C2D"_s, QString(),
-            QLocale().toString(QDate::currentDate().addDays(-70), u"M/d/yyyy"_s) + u" 8:30:00 AM"_s, QString(),
-            QString(), QString(), QString(), u"3"_s,
-            u"1"_s }));
+            QLocale().toString(QDate::currentDate().addDays(-70), u"M/d/yyyy"_s) + u" 8:30:00 AM"_s,
+            QString(), QString(), QString(), QString(), u"3"_s, u"1"_s }));
     QVERIFY(!cell(u"3"_s, LicenseKeyRow::DsnObtained).isEmpty());
     QVERIFY(keys()->checkedRows().isEmpty()); // check boxes play no part
 

@@ -4,10 +4,10 @@
 #include "TestApp.h"
 #include "WindowTest.h"
 #include "core/SafeFileWriter.h"
-#include "lists/PackedRow.h"
 #include "lists/CheckableRowModel.h"
-#include "ui/common/ListExport.h"
 #include "lists/ListSort.h"
+#include "lists/PackedRow.h"
+#include "ui/common/ListExport.h"
 #include "ui/common/RecordListPanel.h"
 #include "ui/licenseframes/LicenseFramesView.h"
 #include "ui/licensekeys/LicenseKeysView.h"
@@ -28,8 +28,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
 #include <QTreeView>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -54,10 +54,7 @@ private slots:
 
 private:
     template <typename T> T* child(const QString& name) { return findControl<T>(m_window.get(), name); }
-    CheckableRowModel* model(const QString& listName)
-    {
-        return listRows(m_window.get(), listName);
-    }
+    CheckableRowModel* model(const QString& listName) { return listRows(m_window.get(), listName); }
     QStringList column(const QString& listName, int column)
     {
         QStringList values;

@@ -21,9 +21,9 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include <unistd.h>
 #include <QTreeView>
 #include <QUrl>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -54,16 +54,10 @@ private slots:
     void messageBoxesShowTheirWholeTitle();
 
 private:
-    void openWindow()
-    {
-        m_window = showMainWindow(*m_app.context);
-    }
+    void openWindow() { m_window = showMainWindow(*m_app.context); }
     template <typename T> T* child(const QString& name) { return findControl<T>(m_window.get(), name); }
     void click(const QString& name) { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
-    CheckableRowModel* model(const QString& listName)
-    {
-        return listRows(m_window.get(), listName);
-    }
+    CheckableRowModel* model(const QString& listName) { return listRows(m_window.get(), listName); }
     QString logText() const
     {
         QFile log(m_app.context->log.path());
@@ -414,7 +408,8 @@ void TestListViews::helpWithoutItsFilesSaysSo()
 
     // A file that is there but cannot be read, or that no program opens, is not called missing.
     QVERIFY(QDir(m_app.context->appRoot).mkpath(u"Documentation"_s));
-    QVERIFY(ConfigFixture::writeFile(m_app.context->appRoot + u"/Documentation/Tessaly Guide.html"_s, u"<p>"_s));
+    QVERIFY(
+        ConfigFixture::writeFile(m_app.context->appRoot + u"/Documentation/Tessaly Guide.html"_s, u"<p>"_s));
     QVERIFY(ConfigFixture::writeFile(m_app.context->appRoot + u"/License.txt"_s, u"terms"_s));
     m_window->setUrlOpener([](const QUrl&) { return false; });
     m_app.messenger.clear();

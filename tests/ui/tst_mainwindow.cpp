@@ -10,10 +10,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QMenu>
 #include <QTest>
 #include <QTreeView>
 
@@ -55,10 +55,7 @@ private:
         combo->setCurrentIndex(position);
         emit combo->activated(position); // as a pick with the mouse
     }
-    CheckableRowModel* model(const QString& listName)
-    {
-        return listRows(m_window.get(), listName);
-    }
+    CheckableRowModel* model(const QString& listName) { return listRows(m_window.get(), listName); }
     QStringList column(const QString& listName, int column)
     {
         QStringList values;

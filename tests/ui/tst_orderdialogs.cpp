@@ -47,10 +47,7 @@ private:
     {
         QTest::mouseClick(child<QAbstractButton>(name, parent), Qt::LeftButton);
     }
-    CheckableRowModel* orders()
-    {
-        return listRows(m_window.get(), u"lvOrder"_s);
-    }
+    CheckableRowModel* orders() { return listRows(m_window.get(), u"lvOrder"_s); }
     // Shows every order and checks the rows of the given order numbers.
     void listAndCheck(const QStringList& numbers)
     {

@@ -713,15 +713,17 @@ void TestSettings::relocatedFileIsTheOneSaved()
     QHash<QString, QString> names;
     for (const SchemaMap::TableElement& table : SchemaMap::tableElements()) {
         for (const QString& attribute : table.attributes)
-            names.insert(table.element + u'/' + attribute, m_app.context->schema.value(table.element, attribute));
+            names.insert(
+                table.element + u'/' + attribute, m_app.context->schema.value(table.element, attribute));
     }
-    QVERIFY(ConfigFixture::writeFile(shared,
-        ConfigFixture::configXml(m_app.database.connectionString() + u";Timeout=4000"_s, names)));
+    QVERIFY(ConfigFixture::writeFile(
+        shared, ConfigFixture::configXml(m_app.database.connectionString() + u";Timeout=4000"_s, names)));
     const QByteArray sharedBefore = read(shared);
     DataConfigView* view = openDataConfiguration();
     QVERIFY(view);
     // An edit made to the first file is not saved into the second.
-    editValue(u"customer-table"_s, u"email-column-name"_s, m_app.context->schema.value(u"customer-table"_s, u"email-column-name"_s) + u" "_s);
+    editValue(u"customer-table"_s, u"email-column-name"_s,
+        m_app.context->schema.value(u"customer-table"_s, u"email-column-name"_s) + u" "_s);
     whenModal([this, &shared](QWidget* dialog) {
         auto* box = child<QLineEdit>(dialog, u"txtConfigFileLocation"_s);
         box->clear();
@@ -734,7 +736,8 @@ void TestSettings::relocatedFileIsTheOneSaved()
     m_app.messenger.clear();
     m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
     click(view, u"cmdDataConfigSave"_s);
-    QVERIFY2(m_app.messenger.last().text.contains(u"were not saved"_s), qPrintable(m_app.messenger.last().text));
+    QVERIFY2(
+        m_app.messenger.last().text.contains(u"were not saved"_s), qPrintable(m_app.messenger.last().text));
     QCOMPARE(read(shared), sharedBefore);
     QCOMPARE(read(configPath()), m_original);
 
@@ -748,7 +751,8 @@ void TestSettings::relocatedFileIsTheOneSaved()
     m_app.messenger.clear();
     m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
     click(view, u"cmdDataConfigSave"_s);
-    QVERIFY2(m_app.messenger.last().text.startsWith(u"Changes to database configuration were tested and saved"_s),
+    QVERIFY2(
+        m_app.messenger.last().text.startsWith(u"Changes to database configuration were tested and saved"_s),
         qPrintable(m_app.messenger.last().text));
     QByteArray expected = sharedBefore;
     expected.replace(enc(m_app.context->schema.value(u"customer-table"_s, u"email-column-name"_s)).toUtf8(),

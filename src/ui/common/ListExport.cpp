@@ -1,9 +1,9 @@
 #include "ListExport.h"
 
-#include "lists/CheckableRowModel.h"
 #include "core/AppInfo.h"
-#include "core/Messenger.h"
 #include "core/Background.h"
+#include "core/Messenger.h"
+#include "lists/CheckableRowModel.h"
 
 #include <QAction>
 #include <QDialog>
@@ -138,7 +138,8 @@ void run(QTreeView* list, Messenger& messenger)
     } else {
         // Long lists are written from a snapshot on a worker thread, so that the window keeps
         // painting; the dialog's Cancel stops the writer, which then leaves no file behind.
-        QProgressDialog dialog(u"Exporting %1 rows..."_s.arg(QLocale().toString(listed)), u"Cancel"_s, 0, 1000, parent);
+        QProgressDialog dialog(
+            u"Exporting %1 rows..."_s.arg(QLocale().toString(listed)), u"Cancel"_s, 0, 1000, parent);
         dialog.setObjectName(u"dlgExportProgress"_s);
         dialog.setWindowTitle(u"Export List"_s);
         dialog.setWindowModality(Qt::WindowModal);
@@ -149,12 +150,14 @@ void run(QTreeView* list, Messenger& messenger)
         const std::vector<CsvWriter::Column> columns = shownColumns(list);
         const Background::Job job = Background::run(
             &dialog,
-            [snapshot, written, columns, path, checkedOnly, dialogPointer = &dialog](const Background::Job& self) {
-                *written = CsvWriter::write(*snapshot, columns, path, checkedOnly, [&self, dialogPointer](qint64 done, qint64 total) {
-                    const int permille = int(total > 0 ? done * 1000 / total : 0);
-                    self.post([dialogPointer, permille] { dialogPointer->setValue(permille); });
-                    return !self.stopRequested();
-                });
+            [snapshot, written, columns, path, checkedOnly, dialogPointer = &dialog](
+                const Background::Job& self) {
+                *written = CsvWriter::write(
+                    *snapshot, columns, path, checkedOnly, [&self, dialogPointer](qint64 done, qint64 total) {
+                        const int permille = int(total > 0 ? done * 1000 / total : 0);
+                        self.post([dialogPointer, permille] { dialogPointer->setValue(permille); });
+                        return !self.stopRequested();
+                    });
             },
             [&dialog] { dialog.done(QDialog::Accepted); });
         QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [job] { job.requestStop(); });

@@ -10,7 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-OrderDateListBy::OrderDateListBy(const Names& names, QWidget* parent) : QGroupBox(u"List"_s, parent)
+OrderDateListBy::OrderDateListBy(const Names& names, QWidget* parent)
+    : QGroupBox(u"List"_s, parent)
 {
     setObjectName(names.group);
     const auto option = [this](const QString& name, const QString& caption) {

@@ -201,7 +201,8 @@ void RecordListPanel::keyPressEvent(QKeyEvent* event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QWidget* focus = focusWidget();
     // Enter on a focused command button presses it, as it does in every dialog.
-    if (auto* button = qobject_cast<QPushButton*>(focus); enter && button && button != m_search && button->isEnabled()) {
+    if (auto* button = qobject_cast<QPushButton*>(focus);
+        enter && button && button != m_search && button->isEnabled()) {
         button->click();
         event->accept();
         return;
@@ -315,7 +316,8 @@ void RecordListPanel::waitForFill()
     dialog.setAutoReset(false);
     dialog.setAutoClose(false);
     connect(&dialog, &QProgressDialog::canceled, this, &RecordListPanel::stopFill);
-    connect(m_model, &CheckableRowModel::fillFinished, &dialog, [&dialog] { dialog.done(QDialog::Accepted); });
+    connect(
+        m_model, &CheckableRowModel::fillFinished, &dialog, [&dialog] { dialog.done(QDialog::Accepted); });
     // The fill may have ended between the test above and this point.
     if (isFilling())
         dialog.exec();

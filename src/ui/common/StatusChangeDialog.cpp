@@ -1,12 +1,12 @@
 #include "StatusChangeDialog.h"
 
-#include "lists/CheckableRowModel.h"
 #include "StatusUndo.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
 #include "data/AppContext.h"
 #include "data/Records.h"
 #include "data/ResultSet.h"
+#include "lists/CheckableRowModel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -343,7 +343,8 @@ void LicenseFrameEditor::save()
 void LicenseFrameEditor::reject()
 {
     if (m_edited
-        && !m_context.messenger.askYesNoDefaultNo(AppInfo::AppTitle, u"Are you sure you want to close this form without saving changes?"_s, Messenger::Icon::Warning))
+        && !m_context.messenger.askYesNoDefaultNo(AppInfo::AppTitle,
+            u"Are you sure you want to close this form without saving changes?"_s, Messenger::Icon::Warning))
         return;
     QDialog::reject();
 }

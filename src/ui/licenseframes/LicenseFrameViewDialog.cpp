@@ -8,12 +8,12 @@
 #include "data/WriteStatements.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyledItemDelegate>
@@ -440,7 +440,8 @@ void LicenseFrameViewDialog::cancel()
 {
     // Typed values are not dropped without a question.
     if ((m_changed || editorChanged())
-        && !m_context.messenger.askYesNoDefaultNo(AppInfo::AppTitle, u"Are you sure you want to close this form without saving changes?"_s, Messenger::Icon::Warning))
+        && !m_context.messenger.askYesNoDefaultNo(AppInfo::AppTitle,
+            u"Are you sure you want to close this form without saving changes?"_s, Messenger::Icon::Warning))
         return;
     m_changed = false;
     QDialog::reject();

@@ -36,7 +36,6 @@ public slots:
     void reject() override;
 
 public:
-
     // Appends one entry per Parameter Set (" " + name, the id as item data) and selects the one with
     // the given id (-1 selects none). Does not empty the combo box.
     static void fillParameterSetCombo(AppContext& context, QComboBox* combo, qint32 selectId);

@@ -9,8 +9,8 @@
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/DeleteStatements.h"
-#include "lists/ListRows.h"
 #include "data/ReadQueries.h"
+#include "lists/ListRows.h"
 #include "ui/common/ViewHelpers.h"
 
 #include <QCheckBox>

@@ -40,9 +40,8 @@ PasswordEditor::PasswordEditor(AppContext& context, QWidget* parent)
     m_password->setEchoMode(QLineEdit::Password);
     auto* show = new QCheckBox(u"S&how password"_s, this);
     show->setObjectName(u"chkLicPwdEditShowPwd"_s);
-    connect(show, &QCheckBox::toggled, this, [this](bool on) {
-        m_password->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
-    });
+    connect(show, &QCheckBox::toggled, this,
+        [this](bool on) { m_password->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
     m_hint = new QLineEdit(this);
     m_hint->setObjectName(u"txtLicPwdEditPwdHint"_s);
     auto* passwordLabel = new QLabel(u"Password:"_s, this);
@@ -160,7 +159,8 @@ void PasswordEditor::reject()
 {
     // Cancel, Escape and the close box ask before typed changes are dropped.
     if (m_changed
-        && !m_context.messenger.askYesNoDefaultNo(AppInfo::AppTitle, u"Are you sure you want to close this form without saving changes?"_s, Messenger::Icon::Warning))
+        && !m_context.messenger.askYesNoDefaultNo(AppInfo::AppTitle,
+            u"Are you sure you want to close this form without saving changes?"_s, Messenger::Icon::Warning))
         return;
     m_changed = false;
     QDialog::reject();

@@ -321,7 +321,8 @@ void ProductsDialog::reject()
 {
     // Ticks not yet saved are not dropped without a question.
     if (hasChanges()
-        && !m_context.messenger.askYesNoDefaultNo(AppInfo::AppTitle, u"Are you sure you want to close this form without saving changes?"_s, Messenger::Icon::Warning))
+        && !m_context.messenger.askYesNoDefaultNo(AppInfo::AppTitle,
+            u"Are you sure you want to close this form without saving changes?"_s, Messenger::Icon::Warning))
         return;
     m_softwareOnlyPreference = m_softwareOnly->isChecked() ? 1 : 0;
     QDialog::reject();

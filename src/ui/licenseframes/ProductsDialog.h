@@ -45,7 +45,6 @@ public slots:
     void reject() override;
 
 private:
-
     AppContext& m_context;
     qint16& m_softwareOnlyPreference;
     qint16 m_mode = 0;

@@ -7,11 +7,11 @@
 #include "core/Messenger.h"
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
-#include "lists/ListRows.h"
 #include "data/ReadQueries.h"
 #include "data/Records.h"
 #include "data/WriteStatements.h"
 #include "lists/CheckableRowModel.h"
+#include "lists/ListRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -281,8 +281,9 @@ void LicenseKeyEditor::save()
     update.startDate = m_startDate->dateTime();
     update.endDate = m_endDate->dateTime();
     // A date the user did not touch keeps the value the database holds, to the millisecond.
-    const LicenseKeyUpdate::DateField fields[] = { LicenseKeyUpdate::DsnObtained, LicenseKeyUpdate::KeyGenerated,
-        LicenseKeyUpdate::KeyUpdated, LicenseKeyUpdate::StartDate, LicenseKeyUpdate::EndDate };
+    const LicenseKeyUpdate::DateField fields[]
+        = { LicenseKeyUpdate::DsnObtained, LicenseKeyUpdate::KeyGenerated, LicenseKeyUpdate::KeyUpdated,
+              LicenseKeyUpdate::StartDate, LicenseKeyUpdate::EndDate };
     const QList<OptionalDateTimeEdit*> pickers = dates();
     for (int i = 0; i < pickers.size(); ++i) {
         if (pickers.at(i)->dateTime() == m_shownDates[size_t(i)])
@@ -324,7 +325,8 @@ void LicenseKeyEditor::refreshListRow(const LicenseKeyUpdate& update)
     texts[LicenseKeyRow::Status] = m_status->currentText().trimmed();
     texts[LicenseKeyRow::DiskSerialNumber] = update.diskSerialNumber;
     texts[LicenseKeyRow::Key] = update.licenseKey;
-    texts[LicenseKeyRow::KeyLength] = update.licenseKey.isEmpty() ? QString() : QString::number(update.licenseKey.size());
+    texts[LicenseKeyRow::KeyLength]
+        = update.licenseKey.isEmpty() ? QString() : QString::number(update.licenseKey.size());
     texts[LicenseKeyRow::DsnObtained] = date(0, update.dsnObtained);
     texts[LicenseKeyRow::KeyGenerated] = date(1, update.keyGenerated);
     texts[LicenseKeyRow::KeyUpdated] = date(2, update.keyUpdated);

@@ -30,7 +30,7 @@ namespace {
 QString dateText(const QDateTime& value)
 {
     return IsEmptyDate(QDateTime(value.date(), value.time())) ? QString()
-                                                               : ListRows::displayText(QVariant(value));
+                                                              : ListRows::displayText(QVariant(value));
 }
 
 QString fullDateText(const QDateTime& value)

@@ -54,26 +54,28 @@ LicenseKeyViewer::LicenseKeyViewer(const LicenseKeyRecord& record, QWidget* pare
         grid->addWidget(field, line, 1);
         ++line;
     };
-    row(u"lblLicKeyAddLicKeyId"_s, u"License Key &Id:"_s, u"txtLicKeyAddLicKeyId"_s, QString::number(record.id),
-        false);
+    row(u"lblLicKeyAddLicKeyId"_s, u"License Key &Id:"_s, u"txtLicKeyAddLicKeyId"_s,
+        QString::number(record.id), false);
     row(u"lblLicKeyAddOrdNum"_s, u"Order Number:"_s, u"txtLicKeyAddOrdNum"_s, record.orderId, true);
     row(u"lblLicKeyAddProdId"_s, u"Product Id:"_s, u"txtLicKeyAddProdId"_s, record.productId, true);
-    row(u"lblLicKeyAddLicFrame"_s, u"License &Frame:"_s, u"txtLicKeyAddLicFrame"_s, record.frameName.trimmed(),
-        false);
+    row(u"lblLicKeyAddLicFrame"_s, u"License &Frame:"_s, u"txtLicKeyAddLicFrame"_s,
+        record.frameName.trimmed(), false);
     row(u"lblLicKeyAddLicStatus"_s, u"License S&tatus:"_s, u"txtLicKeyAddLicStatus"_s,
         record.statusName.trimmed(), false);
-    row(u"lblLicKeyAddDsn"_s, u"&Disk Serial Number:"_s, u"txtLicKeyAddDsn"_s, record.diskSerialNumber, false);
-    row(u"lblLicKeyAddLicenseKey"_s, u"License &Key:"_s, u"txtLicKeyAddLicenseKey"_s, record.licenseKey, false);
-    row(u"lblLicKeyAddDSNDate"_s, u"Date DSN &Obtained:"_s, u"txtLicKeyAddDSNDate"_s, date(record.dsnObtained),
+    row(u"lblLicKeyAddDsn"_s, u"&Disk Serial Number:"_s, u"txtLicKeyAddDsn"_s, record.diskSerialNumber,
         false);
+    row(u"lblLicKeyAddLicenseKey"_s, u"License &Key:"_s, u"txtLicKeyAddLicenseKey"_s, record.licenseKey,
+        false);
+    row(u"lblLicKeyAddDSNDate"_s, u"Date DSN &Obtained:"_s, u"txtLicKeyAddDSNDate"_s,
+        date(record.dsnObtained), false);
     row(u"lblLicKeyAddKeyGenDate"_s, u"Date Key &Generated:"_s, u"txtLicKeyAddKeyGenDate"_s,
         date(record.keyGenerated), false);
     row(u"lblLicKeyAddKeyUpdDate"_s, u"Date Key &Updated:"_s, u"txtLicKeyAddKeyUpdDate"_s,
         date(record.keyUpdated), false);
     row(u"lblLicKeyAddLicStartDate"_s, u"License Start D&ate:"_s, u"txtLicKeyAddLicStartDate"_s,
         date(record.startDate), false);
-    row(u"lblLicKeyAddLicEndDate"_s, u"License &End Date:"_s, u"txtLicKeyAddLicEndDate"_s, date(record.endDate),
-        false);
+    row(u"lblLicKeyAddLicEndDate"_s, u"License &End Date:"_s, u"txtLicKeyAddLicEndDate"_s,
+        date(record.endDate), false);
     grid->setColumnStretch(1, 1);
 
     auto* close = new QPushButton(u"Close"_s, this);

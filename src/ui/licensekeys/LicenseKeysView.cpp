@@ -11,8 +11,8 @@
 #include "data/DataAccess.h"
 #include "data/DeleteStatements.h"
 #include "data/LicenseKeyRecord.h"
-#include "lists/ListRows.h"
 #include "data/ReadQueries.h"
+#include "lists/ListRows.h"
 #include "ui/common/OrderDateListBy.h"
 #include "ui/common/ViewHelpers.h"
 

@@ -197,7 +197,8 @@ void MainWindow::createMenus()
     const QString htmlGuide = m_context.appRoot + u"/Documentation/Tessaly Guide.html"_s;
     connect(entry(help, u"mnuHelpContents"_s, u"&Contents and Index"_s), &QAction::triggered, this,
         [this, htmlGuide] {
-            openDocument(htmlGuide, u"The help file "_s + htmlGuide + u" could not be found."_s, u"The help file"_s);
+            openDocument(
+                htmlGuide, u"The help file "_s + htmlGuide + u" could not be found."_s, u"The help file"_s);
         });
     connect(entry(help, u"mnuHTsyTessalyGuide"_s, u"Tessaly Guide"_s), &QAction::triggered, this,
         [this, htmlGuide] {

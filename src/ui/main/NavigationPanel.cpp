@@ -7,12 +7,14 @@
 
 using namespace Qt::StringLiterals;
 
-NavigationPanel::NavigationPanel(QWidget* parent) : QFrame(parent)
+NavigationPanel::NavigationPanel(QWidget* parent)
+    : QFrame(parent)
 {
     setObjectName(u"PicLhp"_s);
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
-    m_items << addItem(u"cmdMLicense"_s, u"License Keys"_s, u"cmdMLicenseW"_s, u"lblLicenseW"_s, u"License Keys"_s)
+    m_items << addItem(
+        u"cmdMLicense"_s, u"License Keys"_s, u"cmdMLicenseW"_s, u"lblLicenseW"_s, u"License Keys"_s)
             << addItem(u"cmdMOrder"_s, u"Orders"_s, u"cmdMOrderW"_s, u"lblMOrderW"_s, u"Orders"_s)
             << addItem(u"cmdMLicFrame"_s, u"License  Frames"_s, u"cmdMLicFrameW"_s, u"lblMLicFrameW"_s,
                    u"License Frames"_s)

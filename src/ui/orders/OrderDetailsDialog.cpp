@@ -5,9 +5,9 @@
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/DeleteStatements.h"
-#include "lists/ListRows.h"
 #include "data/ReadQueries.h"
 #include "lists/CheckableRowModel.h"
+#include "lists/ListRows.h"
 #include "ui/common/ListExport.h"
 
 #include <QCheckBox>
@@ -47,9 +47,9 @@ QStringList lineItemTexts(const ResultSet& item)
         = ListRows::money(item.value(Shipping)).toDouble() + ListRows::money(item.value(Handling)).toDouble();
     // Amounts in the one money form every list uses.
     const auto money = [&item](int column) { return ListRows::money(item.value(column)); };
-    return { text(ProductId), text(ProductName), money(UnitPrice), text(Quantity), money(SubTotal), money(Tax),
-        ListRows::money(QVariant(shippingAndHandling)), money(GrandTotal), text(SoftwareFlag), text(KeyQuantity),
-        text(KeysGenerated) };
+    return { text(ProductId), text(ProductName), money(UnitPrice), text(Quantity), money(SubTotal),
+        money(Tax), ListRows::money(QVariant(shippingAndHandling)), money(GrandTotal), text(SoftwareFlag),
+        text(KeyQuantity), text(KeysGenerated) };
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include "core/Messenger.h"
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
-#include "lists/ListRows.h"
 #include "data/ReadQueries.h"
+#include "lists/ListRows.h"
 #include "ui/common/OrderDateListBy.h"
 #include "ui/common/ViewHelpers.h"
 

@@ -150,8 +150,8 @@ DataConfigView::DataConfigView(AppContext& context, QWidget* parent)
     m_tree->setUniformRowHeights(true);
     m_tree->setAlternatingRowColors(true);
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tree->setEditTriggers(
-        QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    m_tree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+        | QAbstractItemView::EditKeyPressed);
     m_tree->header()->setStretchLastSection(true);
     m_delegate = new ValueDelegate(
         m_tree, [this](QTreeWidgetItem* item, const QString& before) { valueEdited(item, before); });
@@ -183,9 +183,8 @@ DataConfigView::DataConfigView(AppContext& context, QWidget* parent)
     connect(m_treeTitle, &QPushButton::clicked, this, &DataConfigView::focusTree);
     connect(m_valuesTitle, &QPushButton::clicked, this, &DataConfigView::focusValues);
 
-    const auto button = [this](const QString& name, const QString& caption) {
-        return namedButton(name, caption, this);
-    };
+    const auto button
+        = [this](const QString& name, const QString& caption) { return namedButton(name, caption, this); };
     QPushButton* save = button(u"cmdDataConfigSave"_s, u"Save All Changes"_s);
     QPushButton* discard = button(u"cmdDataConfigDiscard"_s, u"Discard All Changes"_s);
     QPushButton* reload = button(u"cmdDataConfigLoadConfig"_s, u"Reload Configuration"_s);

@@ -191,7 +191,8 @@ void OptionsDialog::closeAsking()
 {
     // A save that failed keeps the dialog, and what was chosen in it, open.
     if (m_changed
-        && m_context.messenger.askYesNo(AppInfo::AppTitle, u"Would you like to save changes before closing?"_s)
+        && m_context.messenger.askYesNo(
+            AppInfo::AppTitle, u"Would you like to save changes before closing?"_s)
         && !SaveOptions())
         return;
     QDialog::reject();

@@ -152,7 +152,8 @@ void UserEditor::reject()
 {
     // Close, "Skip >>", Escape and the close box ask before typed entries are dropped.
     if (m_edited
-        && !m_context.messenger.askYesNoDefaultNo(AppInfo::AppTitle, u"Are you sure you want to close this form without saving changes?"_s, Messenger::Icon::Warning))
+        && !m_context.messenger.askYesNoDefaultNo(AppInfo::AppTitle,
+            u"Are you sure you want to close this form without saving changes?"_s, Messenger::Icon::Warning))
         return;
     QDialog::reject();
 }

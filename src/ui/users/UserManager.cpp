@@ -42,9 +42,8 @@ UserManager::UserManager(AppContext& context, QWidget* parent)
     ListExport::addToContextMenu(m_list, m_context.messenger);
     title->setBuddy(m_list);
 
-    const auto button = [this](const QString& name, const QString& caption) {
-        return namedButton(name, caption, this);
-    };
+    const auto button
+        = [this](const QString& name, const QString& caption) { return namedButton(name, caption, this); };
     QPushButton* add = button(u"cmdAddUser"_s, u"Add a User"_s);
     QPushButton* edit = button(u"cmdEditUser"_s, u"Edit Selected User"_s);
     QPushButton* remove = button(u"cmdDeleteUser"_s, u"Delete Selected User(s)"_s);
