@@ -47,7 +47,17 @@ ResultSet DataAccess::query(const Command& command, DbError* error)
     if (onStatement)
         onStatement(command);
     const BusyIndicator::Scope waiting;
-    return m_dataSource.GetConnection().query(command, error);
+    // Inside a transaction every statement goes to its connection, alive or not.
+    if (m_transaction)
+        return m_transaction->query(command, error);
+    DbError failure;
+    ResultSet result = m_dataSource.GetConnection().query(command, &failure);
+    // A read that found the connection gone (a server restart) is read once more on a new one.
+    if (!result.isOpen() && failure.connectionLost)
+        result = m_dataSource.GetConnection().query(command, &failure);
+    if (!result.isOpen() && error)
+        *error = failure;
+    return result;
 }
 
 bool DataAccess::execute(const Command& command, DbError* error, qint64* rowsAffected)
@@ -56,7 +66,52 @@ bool DataAccess::execute(const Command& command, DbError* error, qint64* rowsAff
     if (onStatement)
         onStatement(command);
     const BusyIndicator::Scope waiting;
-    return m_dataSource.GetConnection().execute(command, error, rowsAffected);
+    DbError failure;
+    const bool ok = (m_transaction ? *m_transaction : m_dataSource.GetConnection())
+                        .execute(command, &failure, rowsAffected);
+    // A connection given up on goes at once, so that the server ends its session (and rolls back
+    // what it still held) as soon as the driver lets go of it.
+    if (!ok && failure.gaveUpWaiting && !m_transaction && !m_dataSource.isConnectionOpen())
+        m_dataSource.CloseConnection();
+    // A change is never sent twice: the user is told that it did not happen.
+    if (!ok && failure.connectionLost)
+        failure.description += u" The connection to the database was lost, and the change was not saved."_s;
+    if (!ok && error)
+        *error = failure;
+    return ok;
+}
+
+DataAccess::Transaction::Transaction(DataAccess& access)
+    : m_access(access)
+{
+    if (m_access.m_transaction)
+        return; // nested: part of the one already open
+    m_connection = m_access.m_dataSource.sharedConnection();
+    m_open = m_connection->beginTransaction(&m_error);
+    if (m_open)
+        m_access.m_transaction = m_connection;
+}
+
+DataAccess::Transaction::~Transaction()
+{
+    if (!m_open)
+        return;
+    m_connection->endTransaction(false);
+    m_access.m_transaction.reset();
+}
+
+bool DataAccess::Transaction::commit(DbError* error)
+{
+    if (!m_connection)
+        return true; // nested: the outer one commits
+    if (!m_open) {
+        if (error)
+            *error = m_error;
+        return false;
+    }
+    m_open = false;
+    m_access.m_transaction.reset();
+    return m_connection->endTransaction(true, error);
 }
 
 void DataAccess::appendDayRange(

@@ -5,9 +5,11 @@
 
 #include <QDateTime>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DataSource;
+class OdbcConnection;
 class LogFile;
 class Messenger;
 class SchemaMap;
@@ -25,8 +27,29 @@ public:
     // Tests watch every statement sent, with its parameters.
     std::function<void(const Command&)> onStatement;
 
+    // A read; one that finds the connection gone is read once more on a new connection.
     ResultSet query(const Command& command, DbError* error = nullptr);
+    // A change; outside a Transaction it is committed on its own. Never sent twice.
     bool execute(const Command& command, DbError* error = nullptr, qint64* rowsAffected = nullptr);
+
+    // Statements that stand or fall together: every execute() until commit() is part of one
+    // transaction, rolled back when the Transaction goes without a commit.
+    class Transaction {
+    public:
+        explicit Transaction(DataAccess& access);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        bool isOpen() const { return m_open; }
+        const DbError& error() const { return m_error; }
+        bool commit(DbError* error = nullptr);
+
+    private:
+        DataAccess& m_access;
+        std::shared_ptr<OdbcConnection> m_connection; // null when nested in another
+        DbError m_error;
+        bool m_open = false;
+    };
 
     // A range of whole days on a date column: every value from the first moment of the first day
     // to the last moment of the last, whatever time of day it carries and however the database
@@ -63,6 +86,7 @@ private:
     void sending();
 
     DataSource& m_dataSource;
+    std::shared_ptr<OdbcConnection> m_transaction; // the connection of the open transaction
     bool m_firstPending = true;
     bool m_lastWasFirst = false;
 };

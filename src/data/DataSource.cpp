@@ -14,7 +14,7 @@ DataSource::DataSource(Messenger& messenger, QString appRoot)
 bool DataSource::Init(const QString& connectionString)
 {
     m_connectionString = connectionString;
-    m_connection = std::make_unique<OdbcConnection>();
+    m_connection = std::make_shared<OdbcConnection>();
     DbError error;
     if (m_connection->open(m_connectionString, &error))
         return true;
@@ -24,15 +24,22 @@ bool DataSource::Init(const QString& connectionString)
 
 OdbcConnection& DataSource::GetConnection()
 {
+    return *sharedConnection();
+}
+
+std::shared_ptr<OdbcConnection> DataSource::sharedConnection()
+{
     if (m_connection && m_connection->isOpen())
-        return *m_connection;
-    m_connection = std::make_unique<OdbcConnection>();
-    if (m_connection->open(m_connectionString))
-        return *m_connection;
-    // One more attempt on a fresh object; a failure is left for the statement to report.
-    m_connection = std::make_unique<OdbcConnection>();
+        return m_connection;
+    // One attempt, bounded by the login timeout; a failure is left for the statement to report.
+    m_connection = std::make_shared<OdbcConnection>();
     m_connection->open(m_connectionString);
-    return *m_connection;
+    return m_connection;
+}
+
+bool DataSource::isConnectionOpen() const
+{
+    return m_connection && m_connection->isOpen();
 }
 
 void DataSource::CloseConnection()

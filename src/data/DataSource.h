@@ -18,11 +18,17 @@ public:
     // reported with the fatal message; the result is then false and the caller ends the process.
     bool Init(const QString& connectionString);
 
-    // The open connection, reopened (with one retry) when there is none or it is not open. When
-    // both attempts fail it is the unopened connection, and the next statement reports the failure.
+    // The open connection, reopened when there is none or it is not open (closed, gone with a server
+    // restart, or given up on). When the attempt fails it is the unopened connection, and the next
+    // statement reports the failure.
     OdbcConnection& GetConnection();
+    // The same, shared: a transaction keeps the connection it began on, even when another
+    // statement replaces it meanwhile.
+    std::shared_ptr<OdbcConnection> sharedConnection();
 
     void CloseConnection();
+    // Whether the connection is open now, without opening one.
+    bool isConnectionOpen() const;
 
     QString ConnectionString() const { return m_connectionString; }
     void setConnectionString(const QString& text) { m_connectionString = text; }
@@ -34,5 +40,5 @@ private:
     Messenger& m_messenger;
     QString m_appRoot;
     QString m_connectionString;
-    std::unique_ptr<OdbcConnection> m_connection;
+    std::shared_ptr<OdbcConnection> m_connection;
 };

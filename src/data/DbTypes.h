@@ -6,11 +6,23 @@
 
 // A failure reported by the database client: the native error number and its description.
 struct DbError {
+    DbError() = default;
+    DbError(int number_, QString description_, bool gaveUpWaiting_ = false, bool connectionLost_ = false)
+        : number(number_)
+        , description(std::move(description_))
+        , gaveUpWaiting(gaveUpWaiting_)
+        , connectionLost(connectionLost_)
+    {
+    }
+
     int number = 0;
     QString description;
     // The statement gave up waiting (a lock held elsewhere, a server that does not answer), which
     // says nothing about the statement itself.
     bool gaveUpWaiting = false;
+    // The connection was gone (the server restarted or went away): the next statement opens a new one.
+    bool connectionLost = false;
+    QString sqlState; // the five-character SQLSTATE, where the driver gave one
 };
 
 // One positional input parameter of a statement. Binding is by position only; the name is kept

@@ -54,6 +54,8 @@ int DeleteStatements::DeleteLicenseKey(qint32 licenseKeyId)
         + x.col(u'a', u"order-foreign-key"_s) + u" = "_s + x.col(u'd', u"order-foreign-key"_s) + u" AND "_s
         + x.col(u'a', u"product-foreign-key"_s) + u" = "_s + x.col(u'd', u"product-foreign-key"_s));
     lookup << Param::Int(licenseKeyId);
+    // The issued-key count and the record go together or not at all.
+    DataAccess::Transaction transaction(m_access);
     ResultSet item = m_access.query(lookup);
     if (!item.isOpen())
         return Result::Failed;
@@ -75,7 +77,8 @@ int DeleteStatements::DeleteLicenseKey(qint32 licenseKeyId)
         return Result::Failed;
     }
     item = ResultSet();
-    return deleteById(u'a', licenseKeyId);
+    return deleteById(u'a', licenseKeyId) == Result::Succeeded && transaction.commit() ? Result::Succeeded
+                                                                                       : Result::Failed;
 }
 
 int DeleteStatements::DeleteLicenseFrame(qint32 frameId)

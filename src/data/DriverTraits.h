@@ -20,6 +20,9 @@ struct DriverTraits {
     // A lock held by another program is waited for through the driver's busy timeout and reported
     // as "database is busy" (SQLite); elsewhere the query timeout bounds every statement.
     bool waitsThroughBusyTimeout = false;
+    // The time bound of a statement is set once for the session (PostgreSQL's statement_timeout),
+    // so that the driver does not send it before and after every statement.
+    bool statementTimeoutPerSession = false;
     // The collation under which UPPER changes every letter, not ASCII alone, where the database's
     // own may not (PostgreSQL in the C locale); empty when none is needed or none is there.
     QString caseCollation;

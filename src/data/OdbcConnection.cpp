@@ -4,6 +4,10 @@
 #include "SqliteFunctions.h"
 #include "SqliteThreading.h"
 #include "config/ConnectionString.h"
+#include "core/BusyIndicator.h"
+
+#include <future>
+#include <thread>
 
 #include <algorithm>
 
@@ -76,14 +80,15 @@ SQLRETURN driverConnect(SQLHDBC dbc, const QString& connectionString, bool utf8)
 
 } // namespace
 
-bool OdbcConnection::open(const QString& givenConnectionString, DbError* error)
+namespace {
+
+// Connects as the connection string says, with the program's own options added; fills error and
+// gives no session on failure. Runs on whichever thread calls it.
+std::shared_ptr<OdbcSession> connectSession(const QString& givenConnectionString, DbError* error)
 {
-    close();
-    m_handles->openError = DbError {};
     const auto failed = [&](const DbError& value) {
-        m_handles->openError = value;
         report(error, value);
-        return false;
+        return std::shared_ptr<OdbcSession>();
     };
     auto session = std::make_shared<OdbcSession>();
 
@@ -124,7 +129,8 @@ bool OdbcConnection::open(const QString& givenConnectionString, DbError* error)
     if (!SQL_SUCCEEDED(rc))
         return failed(odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(),
             u"Cannot connect to the database (return code %1)"_s.arg(rc)));
-    session->traits = DriverTraits::forDbms(dbmsName(session->dbc.get()));
+    const QString dbms = dbmsName(session->dbc.get());
+    session->traits = DriverTraits::forDbms(dbms);
     if (session->traits.inlinesParameters && !ConnectionString::has(connectionString, u"StepAPI"_s)) {
         // Unless told otherwise the SQLite driver copies every result whole before the first row;
         // stepping through the rows keeps long lists from taking their size twice in memory.
@@ -137,23 +143,73 @@ bool OdbcConnection::open(const QString& givenConnectionString, DbError* error)
     }
     // SQLite waits for a lock through its busy timeout; elsewhere a statement is bounded here.
     session->queryTimeout = session->traits.waitsThroughBusyTimeout ? 0 : queryTimeout;
-    const bool postgres = dbmsName(session->dbc.get()).startsWith(u"PostgreSQL"_s, Qt::CaseInsensitive);
-    m_handles->session = std::move(session);
-    if (postgres) {
+    StmtHandle statement;
+    if (session->traits.statementTimeoutPerSession) {
+        // Once for the session, instead of the driver's SET before and after every statement.
+        if (!runStatement(session, statement,
+                Command(u"SET statement_timeout = "_s + QString::number(session->queryTimeout * 1000)), {},
+                error))
+            return {};
+    }
+    if (dbms.startsWith(u"PostgreSQL"_s, Qt::CaseInsensitive)) {
         // A server in the C locale upper-cases ASCII letters only; its ICU collation, where it has
         // one, upper-cases them all.
         ResultSet icu = openResultSet(
-            m_handles->session, Command(u"SELECT collname FROM pg_collation WHERE collname = 'und-x-icu'"_s));
+            session, Command(u"SELECT collname FROM pg_collation WHERE collname = 'und-x-icu'"_s));
         if (icu.next())
-            m_handles->session->traits.caseCollation = u"und-x-icu"_s;
+            session->traits.caseCollation = u"und-x-icu"_s;
     }
+    return session;
+}
+
+} // namespace
+
+bool OdbcConnection::open(const QString& givenConnectionString, DbError* error)
+{
+    close();
+    m_handles->openError = DbError {};
+    DbError failure;
+    std::shared_ptr<OdbcSession> session;
+    if (!BusyIndicator::onWindowThread()) {
+        session = connectSession(givenConnectionString, &failure);
+    } else {
+        // The window keeps answering while the connection is made, and the user may stop waiting;
+        // one attempt, bounded by the login timeout.
+        auto outcome = std::make_shared<std::pair<std::shared_ptr<OdbcSession>, DbError>>();
+        std::packaged_task<void()> task([outcome, givenConnectionString] {
+            outcome->first = connectSession(givenConnectionString, &outcome->second);
+        });
+        std::shared_future<void> done = task.get_future().share();
+        std::thread(std::move(task)).detach();
+        const int seconds = secondsOption(givenConnectionString, LoginTimeoutKey, DefaultLoginTimeout) + 5;
+        switch (BusyIndicator::wait(done, std::chrono::seconds(seconds))) {
+        case BusyIndicator::WaitEnd::Ready:
+            session = outcome->first;
+            failure = outcome->second;
+            break;
+        case BusyIndicator::WaitEnd::Cancelled:
+            failure = DbError { 0, u"The wait for a connection to the database was cancelled."_s, true };
+            break;
+        case BusyIndicator::WaitEnd::TimedOut:
+            failure = DbError { 0,
+                u"The database does not answer: no connection could be made in %1 seconds."_s.arg(seconds),
+                true };
+            break;
+        }
+    }
+    if (!session) {
+        m_handles->openError = failure;
+        report(error, failure);
+        return false;
+    }
+    m_handles->session = std::move(session);
     return true;
 }
 
 bool OdbcConnection::isOpen() const
 {
     const auto& session = m_handles->session;
-    if (!session || session->abandoned)
+    if (!session || session->abandoned || session->dead)
         return false;
     SQLUINTEGER dead = SQL_CD_FALSE;
     const std::lock_guard lock(session->mutex);
@@ -183,21 +239,60 @@ bool OdbcConnection::execute(const Command& command, DbError* error, qint64* row
         report(error, notOpenError());
         return false;
     }
-    const std::lock_guard lock(session->mutex);
+    // A change outside an explicit transaction is one of its own, so that it is either done and
+    // committed or not done at all, even when the wait for it was given up.
+    StatementOptions options;
+    options.ownTransaction = !session->inTransaction;
     StmtHandle statement;
-    if (!SQL_SUCCEEDED(statement.allocate(session->dbc.get()))) {
-        report(error,
-            odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(), u"Cannot allocate a statement handle"_s));
+    return runStatement(session, statement, command, options, error, rowsAffected);
+}
+
+bool OdbcConnection::beginTransaction(DbError* error)
+{
+    const auto session = m_handles->session;
+    if (!session) {
+        report(error, notOpenError());
         return false;
     }
-    if (!runStatement(session, statement, command, error))
+    const std::lock_guard lock(session->mutex);
+    if (session->inTransaction)
+        return true;
+    if (!SQL_SUCCEEDED(SQLSetConnectAttr(session->dbc.get(), SQL_ATTR_AUTOCOMMIT,
+            reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_OFF)), 0))) {
+        report(error, odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(), u"Cannot start a transaction"_s));
         return false;
-    if (rowsAffected) {
-        SQLLEN count = 0;
-        if (SQL_SUCCEEDED(SQLRowCount(statement.get(), &count)) && count > 0)
-            *rowsAffected = count;
     }
+    session->inTransaction = true;
     return true;
+}
+
+bool OdbcConnection::endTransaction(bool commit, DbError* error)
+{
+    const auto session = m_handles->session;
+    if (!session || !session->inTransaction) {
+        if (commit)
+            report(error, notOpenError());
+        return !commit;
+    }
+    DbError failure;
+    bool ok = !session->abandoned && !session->dead && ::endTransaction(session, commit, &failure);
+    if (!ok && commit && failure.description.isEmpty())
+        failure = DbError { 0, u"The connection to the database was lost: the change was not saved."_s, false,
+            true };
+    if (!session->abandoned) {
+        const std::lock_guard lock(session->mutex);
+        SQLSetConnectAttr(session->dbc.get(), SQL_ATTR_AUTOCOMMIT,
+            reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_ON)), 0);
+    }
+    session->inTransaction = false;
+    if (!ok)
+        report(error, failure);
+    return ok;
+}
+
+bool OdbcConnection::inTransaction() const
+{
+    return m_handles->session && m_handles->session->inTransaction;
 }
 
 ResultSet OdbcConnection::query(const Command& command, DbError* error)

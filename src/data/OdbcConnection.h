@@ -22,8 +22,15 @@ public:
     // What the program must know of the database behind the connection (a closed one has none).
     DriverTraits traits() const;
 
-    // Runs a statement that returns no rows. rowsAffected receives the count when given.
+    // Runs a statement that returns no rows. rowsAffected receives the count when given. Outside an
+    // explicit transaction the statement is a transaction of its own.
     bool execute(const Command& command, DbError* error = nullptr, qint64* rowsAffected = nullptr);
+
+    // An explicit transaction: every statement until endTransaction() is part of it. A statement
+    // given up on rolls it back; a commit that cannot be done leaves nothing of it.
+    bool beginTransaction(DbError* error = nullptr);
+    bool endTransaction(bool commit, DbError* error = nullptr);
+    bool inTransaction() const;
 
     // Runs a statement that returns rows. The result is forward-only and read-only; on failure it
     // is not open and error is filled.

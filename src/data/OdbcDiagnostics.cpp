@@ -2,6 +2,20 @@
 
 using namespace Qt::StringLiterals;
 
+bool isConnectionLost(const QString& sqlState, const QString& text)
+{
+    // Class 08 is the standard's; 57P01 to 57P03 are PostgreSQL's for a server shutting down or
+    // restarting. psqlODBC does not always give those states, so its words count too.
+    if (sqlState.startsWith(u"08"_s) || sqlState == u"57P01" || sqlState == u"57P02" || sqlState == u"57P03")
+        return true;
+    for (const QString& words : { u"connection is down"_s, u"connection lost"_s,
+             u"server closed the connection"_s, u"no connection to the server"_s,
+             u"could not send data to server"_s, u"terminating connection"_s, u"connection has been lost"_s })
+        if (text.contains(words, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 DbError odbcDiagnostic(SQLSMALLINT handleType, SQLHANDLE handle, const QString& fallback)
 {
     DbError error;
@@ -29,6 +43,8 @@ DbError odbcDiagnostic(SQLSMALLINT handleType, SQLHANDLE handle, const QString& 
         = QString::fromUtf16(reinterpret_cast<const char16_t*>(message.data()), qMax<qsizetype>(length, 0))
               .trimmed();
     error.number = int(native);
+    error.sqlState = sqlState;
+    error.connectionLost = isConnectionLost(sqlState, text);
     if (text.isEmpty())
         error.description = u'[' + sqlState + u"] "_s + fallback;
     else if (text.contains(sqlState))

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sql.h>
@@ -86,6 +87,11 @@ struct OdbcSession {
     // Set when a statement did not come back in time: the connection is then left to the thread
     // still waiting on it, and the next statement opens a new one.
     std::atomic<bool> abandoned { false };
+    // Set when a statement found the connection gone (a server restarted, a network cut): the next
+    // statement opens a new one.
+    std::atomic<bool> dead { false };
+    // Whether an explicit transaction is open (autocommit off), and on which thread it is used.
+    bool inTransaction = false;
     // A list may go on reading its result on a worker thread while the window runs other
     // statements; every call on the connection or one of its statements holds this, so that the
     // handles are used by one thread at a time.
@@ -98,6 +104,9 @@ struct OdbcConnection::Handles {
     std::shared_ptr<OdbcSession> session;
     DbError openError;
 };
+
+// Whether a driver's failure says that the connection is gone.
+bool isConnectionLost(const QString& sqlState, const QString& text);
 
 // The first diagnostic record of a handle as a DbError; fallback describes the failure when the
 // driver left no record.
@@ -120,12 +129,28 @@ bool executeStatement(SQLHSTMT statement, const Command& command, DbError* error
 // A SQLite lock held past the busy timeout, told as "The database is busy"; any other error as it is.
 DbError describeLockWait(const OdbcSession& session, const DbError& error);
 
-// Binds and executes a statement within the session's time bound, and resets its parameters. A
-// statement that does not come back in time is left running on a thread of its own (which owns
-// the handle and the session from then on), the session is marked abandoned and statement is
-// left empty. A SQLite lock that outlasts the busy timeout is reported as "The database is busy".
+// How runStatement runs a statement.
+struct StatementOptions {
+    // A transaction of its own: committed when the statement succeeds, rolled back otherwise, and
+    // rolled back too when it was given up, so that a change reported as failed never happens later.
+    bool ownTransaction = false;
+    // Statement attributes set before execution (the cursor type).
+    std::function<void(SQLHSTMT)> prepare;
+};
+
+// Allocates a statement on the session, binds and executes it within the session's time bound, and
+// resets its parameters; on success statement holds it, for its result or row count. Each run holds
+// the session's lock on the thread that runs it. On the window thread the run waits on a thread of
+// its own while the window keeps answering (BusyIndicator::wait); a statement that does not come
+// back in time, or whose wait the user cancels, is cancelled and left to that thread (which rolls it
+// back when the driver returns), the session is marked abandoned and statement is left empty. A
+// statement that finds the connection gone marks the session dead. A SQLite lock that outlasts the
+// busy timeout is reported as "The database is busy".
 bool runStatement(const std::shared_ptr<OdbcSession>& session, StmtHandle& statement, const Command& command,
-    DbError* error);
+    const StatementOptions& options, DbError* error, qint64* rowsAffected = nullptr);
+
+// Commits or rolls back the session's open transaction within its time bound.
+bool endTransaction(const std::shared_ptr<OdbcSession>& session, bool commit, DbError* error);
 
 // Runs a query on the session and opens its result.
 ResultSet openResultSet(const std::shared_ptr<OdbcSession>& session, const Command& command);

@@ -62,7 +62,6 @@ void ResultSet::Impl::start(const std::shared_ptr<OdbcSession>& owner, const Com
         error = DbError { 0, u"The database connection is not open"_s };
         return;
     }
-    const std::lock_guard lock(owner->mutex);
     session = owner;
     Command inlined;
     if (owner->traits.inlinesParameters && !statementCommand.params.isEmpty()
@@ -82,6 +81,8 @@ void ResultSet::Impl::start(const std::shared_ptr<OdbcSession>& owner, const Com
         session.reset();
         return;
     }
+    // The statement ran on the runner's thread under the lock; describing it takes it here.
+    const std::lock_guard lock(owner->mutex);
     if (!describe()) {
         error = odbcDiagnostic(SQL_HANDLE_STMT, statement.get(), u"Cannot describe the result columns"_s);
         statement.reset();
@@ -106,17 +107,17 @@ void ResultSet::Impl::start(const std::shared_ptr<OdbcSession>& owner, const Com
 
 bool ResultSet::Impl::execute(const Command& statementCommand, bool staticCursor)
 {
-    if (!SQL_SUCCEEDED(statement.allocate(session->dbc.get()))) {
-        error = odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(), u"Cannot allocate a statement handle"_s);
-        return false;
-    }
+    StatementOptions options;
     if (staticCursor)
-        SQLSetStmtAttr(statement.get(), SQL_ATTR_CURSOR_TYPE,
-            reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_CURSOR_STATIC)), 0);
-    if (!runStatement(session, statement, statementCommand, &error)) {
+        options.prepare = [](SQLHSTMT handle) {
+            SQLSetStmtAttr(
+                handle, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_CURSOR_STATIC)), 0);
+        };
+    if (!runStatement(session, statement, statementCommand, options, &error)) {
         statement.reset();
         return false;
     }
+    const std::lock_guard lock(session->mutex);
     SQLULEN cursorType = SQL_CURSOR_FORWARD_ONLY;
     SQLGetStmtAttr(statement.get(), SQL_ATTR_CURSOR_TYPE, &cursorType, 0, nullptr);
     scrollable = cursorType != SQL_CURSOR_FORWARD_ONLY;
@@ -205,7 +206,7 @@ int ResultSet::Impl::growTruncatedColumns()
 bool ResultSet::Impl::fetchBlock()
 {
     const std::shared_ptr<OdbcSession> keep = session; // outlives the lock, which finish() may leave
-    const std::lock_guard lock(keep->mutex);
+    std::unique_lock lock(keep->mutex);
     blockStart += SQLLEN(rowsFetched);
     rowsFetched = 0;
     SQLRETURN rc = SQLFetchScroll(statement.get(), SQL_FETCH_NEXT, 0);
@@ -228,7 +229,11 @@ bool ResultSet::Impl::fetchBlock()
         // again scrollable; elsewhere the block cannot be read again, and a cut value must never
         // pass for the whole one.
         if (!scrollable && !command.text.isEmpty() && attempt < 16) {
-            if (!restartScrollable()) {
+            // The statement runs again on the runner, which takes the lock itself.
+            lock.unlock();
+            const bool restarted = restartScrollable();
+            lock.lock();
+            if (!restarted) {
                 fail(u"Cannot read the rows again with larger buffers"_s);
                 return false;
             }
@@ -387,8 +392,12 @@ void ResultSet::Impl::finish()
 void ResultSet::Impl::fail(const QString& fallback)
 {
     error = odbcDiagnostic(SQL_HANDLE_STMT, statement.get(), fallback);
-    if (session)
+    if (session) {
         error = describeLockWait(*session, error);
+        // The next statement opens a new connection instead of failing on this one.
+        if (error.connectionLost)
+            session->dead = true;
+    }
     finish();
 }
 

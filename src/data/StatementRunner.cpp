@@ -1,5 +1,7 @@
 #include "OdbcHandle.h"
 
+#include "core/BusyIndicator.h"
+
 #include <chrono>
 #include <future>
 #include <thread>
@@ -101,59 +103,164 @@ namespace {
 // Seconds a statement is waited for beyond the driver's own query timeout, which the server
 // enforces and reports in its own words; this margin only catches a server that does not answer.
 constexpr int UnansweredMargin = 5;
+// A wait with no bound of its own (SQLite's busy timeout bounds its waits) still ends some day.
+constexpr int UnboundedWaitSeconds = 24 * 3600;
 
-// What a statement needs while it runs; shared with the thread that runs it, so that a
-// statement given up on keeps all of it until the driver returns.
+enum RunState : int { Running, Done, Abandoned };
+
+// What one run needs; shared with the thread that runs it, so that a run given up on keeps all of
+// it until the driver returns.
 struct StatementRun {
     std::shared_ptr<OdbcSession> session; // declared first: released after the statement
+    enum class Task { Execute, Commit, Rollback } task = Task::Execute;
     StmtHandle statement;
     Command command;
+    StatementOptions options;
     ParamBuffers buffers;
     DbError error;
     bool ok = false;
+    qint64 rows = 0;
+    std::atomic<int> state { Running };
 
     void run()
     {
-        ok = bindParameters(statement.get(), command.params, buffers, &error)
-            && executeStatement(statement.get(), command, &error);
-        // The buffers end with this run; no pointer into them may stay with the statement.
-        SQLFreeStmt(statement.get(), SQL_RESET_PARAMS);
+        const std::lock_guard lock(session->mutex);
+        SQLHDBC dbc = session->dbc.get();
+        if (task != Task::Execute) {
+            ok = endTransaction(task == Task::Commit);
+            state = Done;
+            return;
+        }
+        if (!SQL_SUCCEEDED(statement.allocate(dbc))) {
+            error = odbcDiagnostic(SQL_HANDLE_DBC, dbc, u"Cannot allocate a statement handle"_s);
+        } else {
+            if (session->queryTimeout > 0 && !session->traits.statementTimeoutPerSession)
+                SQLSetStmtAttr(statement.get(), SQL_ATTR_QUERY_TIMEOUT,
+                    reinterpret_cast<SQLPOINTER>(SQLULEN(session->queryTimeout)), 0);
+            if (options.prepare)
+                options.prepare(statement.get());
+            if (options.ownTransaction)
+                setAutocommit(false);
+            ok = bindParameters(statement.get(), command.params, buffers, &error)
+                && executeStatement(statement.get(), command, &error);
+            SQLLEN count = 0;
+            if (ok && SQL_SUCCEEDED(SQLRowCount(statement.get(), &count)) && count > 0)
+                rows = count;
+            // The buffers end with this run; no pointer into them may stay with the statement.
+            SQLFreeStmt(statement.get(), SQL_RESET_PARAMS);
+        }
+        int expected = Running;
+        const bool kept = state.compare_exchange_strong(expected, Done);
+        if (options.ownTransaction) {
+            // A run given up on is rolled back, whatever it did: the user was told it did not happen.
+            if (ok && kept)
+                ok = endTransaction(true);
+            else
+                endTransaction(false);
+            setAutocommit(true);
+        } else if (!kept && session->inTransaction) {
+            endTransaction(false);
+        }
+        if (!ok && error.connectionLost)
+            session->dead = true;
+    }
+
+private:
+    void setAutocommit(bool on)
+    {
+        SQLSetConnectAttr(session->dbc.get(), SQL_ATTR_AUTOCOMMIT,
+            reinterpret_cast<SQLPOINTER>(SQLULEN(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0);
+    }
+    bool endTransaction(bool commit)
+    {
+        const SQLRETURN rc
+            = SQLEndTran(SQL_HANDLE_DBC, session->dbc.get(), SQLSMALLINT(commit ? SQL_COMMIT : SQL_ROLLBACK));
+        if (SQL_SUCCEEDED(rc))
+            return true;
+        error = odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(),
+            commit ? u"The transaction could not be committed"_s
+                   : u"The transaction could not be rolled back"_s);
+        if (error.connectionLost)
+            session->dead = true;
+        return false;
     }
 };
 
-} // namespace
-
-bool runStatement(const std::shared_ptr<OdbcSession>& session, StmtHandle& statement, const Command& command,
-    DbError* error)
+// Runs the task within the session's time bound: on the window thread on a thread of its own while
+// the window keeps answering, elsewhere right here. A run that does not come back in time, or that
+// the user cancels, is given up: its statement is cancelled, its transaction rolled back when the
+// driver returns, and the session is not used again.
+bool runBounded(const std::shared_ptr<StatementRun>& run, DbError* error)
 {
-    auto run = std::make_shared<StatementRun>();
-    run->session = session;
-    run->statement = std::move(statement);
-    run->command = command;
-
-    if (session->queryTimeout <= 0) {
+    const std::shared_ptr<OdbcSession>& session = run->session;
+    if (!BusyIndicator::onWindowThread()) {
         run->run();
-    } else {
-        SQLSetStmtAttr(run->statement.get(), SQL_ATTR_QUERY_TIMEOUT,
-            reinterpret_cast<SQLPOINTER>(SQLULEN(session->queryTimeout)), 0);
-        std::packaged_task<void()> task([run] { run->run(); });
-        std::future<void> done = task.get_future();
-        std::thread(std::move(task)).detach();
-        if (done.wait_for(std::chrono::seconds(session->queryTimeout + UnansweredMargin))
-            != std::future_status::ready) {
-            // The server does not answer (stopped, or the network is gone): the thread keeps the
-            // statement and the connection until the driver returns; this one is not used again.
+        if (!run->ok)
+            report(error, describeLockWait(*session, run->error));
+        return run->ok;
+    }
+    std::packaged_task<void()> task([run] { run->run(); });
+    std::shared_future<void> done = task.get_future().share();
+    std::thread(std::move(task)).detach();
+    const int seconds
+        = session->queryTimeout > 0 ? session->queryTimeout + UnansweredMargin : UnboundedWaitSeconds;
+    BusyIndicator::WaitEnd end = BusyIndicator::wait(done, std::chrono::seconds(seconds));
+    if (end != BusyIndicator::WaitEnd::Ready) {
+        int expected = Running;
+        if (run->state.compare_exchange_strong(expected, Abandoned)) {
+            // The server does not answer (stopped, or the network is gone), or the user stopped
+            // waiting: the thread keeps the statement and the connection until the driver returns,
+            // rolls back there, and this connection is not used again.
+            session->abandoned = true;
+            if (run->statement)
+                std::thread([run] { SQLCancel(run->statement.get()); }).detach();
+            const QString what = end == BusyIndicator::WaitEnd::Cancelled
+                ? u"The wait for the database was cancelled"_s
+                : u"The database is busy or does not answer: the statement was given up after %1 seconds"_s
+                      .arg(seconds);
+            report(error,
+                DbError { 0,
+                    what
+                        + u". Nothing of it was saved. The connection will be opened again for the next statement."_s,
+                    true });
+            return false;
+        }
+        // The statement came back just then and its transaction is being ended: that is waited for.
+        if (done.wait_for(std::chrono::seconds(UnansweredMargin)) != std::future_status::ready) {
             session->abandoned = true;
             report(error,
                 DbError { 0,
-                    u"The database is busy or does not answer: the statement was given up after %1 seconds. The connection will be opened again for the next statement."_s
-                        .arg(session->queryTimeout + UnansweredMargin),
+                    u"The database did not confirm the change in time: it may or may not have been saved. Please check it."_s,
                     true });
             return false;
         }
     }
-    statement = std::move(run->statement);
     if (!run->ok)
         report(error, describeLockWait(*session, run->error));
     return run->ok;
+}
+
+} // namespace
+
+bool runStatement(const std::shared_ptr<OdbcSession>& session, StmtHandle& statement, const Command& command,
+    const StatementOptions& options, DbError* error, qint64* rowsAffected)
+{
+    auto run = std::make_shared<StatementRun>();
+    run->session = session;
+    run->command = command;
+    run->options = options;
+    const bool ok = runBounded(run, error);
+    if (rowsAffected)
+        *rowsAffected = run->rows;
+    if (ok || run->state == Done)
+        statement = std::move(run->statement);
+    return ok;
+}
+
+bool endTransaction(const std::shared_ptr<OdbcSession>& session, bool commit, DbError* error)
+{
+    auto run = std::make_shared<StatementRun>();
+    run->session = session;
+    run->task = commit ? StatementRun::Task::Commit : StatementRun::Task::Rollback;
+    return runBounded(run, error);
 }

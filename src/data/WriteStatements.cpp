@@ -109,6 +109,8 @@ int WriteStatements::UpdateOrderStatus(qint16 statusId, const QString& orderId)
     Command order(u"UPDATE "_s + x.table(u'e') + u" SET "_s + x.bare(u'e', u"order-status-foreign-key"_s)
         + u" = "_s + status + u" WHERE "_s + x.bare(u'e', u"primary-key"_s) + u" = ?"_s);
     order << Param::Text(orderId);
+    // The order and its line items change together or not at all.
+    DataAccess::Transaction transaction(m_access);
     // An order deleted meanwhile changes nothing, which is no success.
     qint64 changed = 0;
     if (!m_access.execute(order, nullptr, &changed) || changed == 0)
@@ -117,7 +119,7 @@ int WriteStatements::UpdateOrderStatus(qint16 statusId, const QString& orderId)
     Command items(u"UPDATE "_s + x.table(u'd') + u" SET "_s + x.bare(u'd', u"order-status-foreign-key"_s)
         + u" = "_s + status + u" WHERE "_s + x.bare(u'd', u"order-foreign-key"_s) + u" = ?"_s);
     items << Param::Text(orderId);
-    return m_access.execute(items) ? Result::Succeeded : Result::Failed;
+    return m_access.execute(items) && transaction.commit() ? Result::Succeeded : Result::Failed;
 }
 
 int WriteStatements::UpdatePaymentStatus(qint16 statusId, const QString& orderId)

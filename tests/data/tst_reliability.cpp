@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +32,8 @@ private slots:
     void lockedSqliteFailsWithinBound();
     void stoppedServerFailsWithinBound();
     void stoppedServerRefusesReconnectWithReason();
+    void serverRestartIsSurvived();
+    void givenUpSaveNeverHappensLater();
     void textWithNulIsRefused();
     void busyIndicationAroundEveryStatement();
     void embeddedDefaultInAnyFolder_data();
@@ -217,6 +220,82 @@ void TestReliability::stoppedServerRefusesReconnectWithReason()
 
     ::kill(pid_t(postmaster), SIGCONT);
     m_messenger.clear();
+    QVERIFY(ReadQueries(*m_access).GetOrderStatuses().next());
+}
+
+// Runs pg-test-server with a command on the test server's folder.
+static bool testServer(const QString& command)
+{
+    const QString folder = qEnvironmentVariable("TESSALY_TEST_PG_DIR");
+    if (folder.isEmpty())
+        return false;
+    QProcess process;
+    process.start(QStringLiteral(TESSALY_SOURCE_DIR "/scripts/pg-test-server"), { command, folder });
+    return process.waitForFinished(60000) && process.exitCode() == 0;
+}
+
+void TestReliability::serverRestartIsSurvived()
+{
+    if (!TestDatabase::isPostgres())
+        QSKIP("a database server restarted");
+    QVERIFY2(!qEnvironmentVariable("TESSALY_TEST_PG_DIR").isEmpty(), "TESSALY_TEST_PG_DIR is not set");
+    QVERIFY(ReadQueries(*m_access).GetOrders(-1, 0, {}, {}, {}, 0).next());
+    QVERIFY(testServer(u"restart"_s));
+    // The next reads list their rows, without a reload or a new sign-in.
+    ResultSet orders = ReadQueries(*m_access).GetOrders(-1, 0, {}, {}, {}, 0);
+    QVERIFY(orders.next());
+    QVERIFY(ReadQueries(*m_access).GetLicenseKeys(-1, -1, 0, {}, {}, {}).next());
+    QVERIFY2(m_messenger.shown.isEmpty(), qPrintable(m_messenger.texts().join(u'\n')));
+
+    // A change that finds the connection gone is not sent again: the user is told, and the next works.
+    QVERIFY(testServer(u"restart"_s));
+    const auto rename = [this](const QString& name) {
+        Command save(u"UPDATE "_s + m_schema.table(u'f') + u" SET "_s + m_schema.column(u'f', u"last-name"_s)
+            + u" = ? WHERE "_s + m_schema.column(u'f', u"primary-key"_s) + u" = 1"_s);
+        save << Param::Text(name);
+        DbError error;
+        const bool ok = m_access->execute(save, &error);
+        return std::make_pair(ok, error);
+    };
+    const auto [firstOk, firstError] = rename(u"Restarted"_s);
+    if (!firstOk) {
+        QVERIFY2(firstError.connectionLost, qPrintable(firstError.description));
+        QVERIFY2(firstError.description.contains(u"not saved"_s), qPrintable(firstError.description));
+        QCOMPARE(m_database.sql(u"SELECT last_name FROM customers WHERE customer_id = 1"_s), u"Schmidt"_s);
+    }
+    QVERIFY(rename(u"Restarted"_s).first);
+    QCOMPARE(m_database.sql(u"SELECT last_name FROM customers WHERE customer_id = 1"_s), u"Restarted"_s);
+}
+
+void TestReliability::givenUpSaveNeverHappensLater()
+{
+    if (!TestDatabase::isPostgres())
+        QSKIP("a stopped database server");
+    QVERIFY(start(m_database.connectionString() + u";QueryTimeout=2"_s));
+    ResultSet backend = m_access->query(Command(u"SELECT pg_backend_pid()"_s));
+    QVERIFY(backend.next());
+    const qint64 pid = backend.value(0).toLongLong();
+    backend = ResultSet();
+    if (::kill(pid_t(pid), SIGSTOP) != 0)
+        QSKIP("the server process cannot be stopped by this user");
+    auto resume = qScopeGuard([&] { ::kill(pid_t(pid), SIGCONT); });
+
+    Command save(u"UPDATE "_s + m_schema.table(u'f') + u" SET "_s + m_schema.column(u'f', u"last-name"_s)
+        + u" = 'Given Up' WHERE "_s + m_schema.column(u'f', u"primary-key"_s) + u" = 1"_s);
+    DbError error;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!m_access->execute(save, &error));
+    QVERIFY2(timer.elapsed() < 9000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(error.description.contains(u"Nothing of it was saved"_s), qPrintable(error.description));
+
+    // The server goes on; the statement it still held must not change anything.
+    ::kill(pid_t(pid), SIGCONT);
+    resume.dismiss();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_database.sql(u"SELECT count(*) FROM pg_stat_activity WHERE pid = %1"_s.arg(pid)), u"0"_s, 20000);
+    QCOMPARE(m_database.sql(u"SELECT last_name FROM customers WHERE customer_id = 1"_s), u"Schmidt"_s);
+    // And the program goes on on a new connection.
     QVERIFY(ReadQueries(*m_access).GetOrderStatuses().next());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// Shows the wait cursor over the application while the program waits on the database (the
-// busy indication of the layers below the windows). Only the window thread changes the cursor.
+// Shows that the program waits on the database: the wait cursor over the application, and for a
+// wait longer than a moment on the window thread a dialog with Cancel, while the window keeps
+// painting. Only the window thread changes the cursor or shows the dialog.
 namespace BusyCursor {
 void install();
 }
