@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-SafeFileWriter::Result SaveConfigBytes(const QByteArray& bytes, const QString& path)
+SafeFileWriter::Result SaveConfigBytes(const QByteArray& bytes, const QString& path, bool privateFile)
 {
     QFile current(path);
     QByteArray previous;
@@ -29,6 +29,7 @@ SafeFileWriter::Result SaveConfigBytes(const QByteArray& bytes, const QString& p
     if (withBackup && !backup.prepare(previous))
         return backup.result();
     SafeFileWriter file(path);
+    file.setPrivate(privateFile);
     if (!file.prepare(bytes))
         return file.result();
     if (withBackup && !backup.commit())

@@ -14,7 +14,9 @@ class Messenger;
 // "<path>.bak" first, then the new bytes replace the file. Both are written whole or not at all
 // (SafeFileWriter); a failure at either step leaves the file and its old backup as they were.
 // An empty previous file is not worth a backup and does not replace a good one.
-SafeFileWriter::Result SaveConfigBytes(const QByteArray& bytes, const QString& path);
+// privateFile makes a file that did not exist its owner's alone (it may hold the database password).
+SafeFileWriter::Result SaveConfigBytes(
+    const QByteArray& bytes, const QString& path, bool privateFile = false);
 bool SaveConfigDocument(
     const QDomDocument& document, const QString& path, SafeFileWriter::Result* result = nullptr);
 

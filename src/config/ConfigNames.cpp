@@ -4,6 +4,7 @@
 #include "SchemaMap.h"
 
 #include <QHash>
+#include <QXmlStreamWriter>
 
 using namespace Qt::StringLiterals;
 
@@ -75,58 +76,83 @@ QList<ConfigEntry> parse(const QString& text, QString* error)
     return entries;
 }
 
-QDomDocument toDocument(const QList<ConfigEntry>& entries, QString* error)
+QByteArray toXml(const QList<ConfigEntry>& entries, QString* error)
 {
+    // The attributes of each element in the order the names file gives them, so that the same
+    // names make the same file on every run.
+    QHash<QString, QStringList> order;
     QHash<QString, QString> values;
-    for (const ConfigEntry& entry : entries)
-        values.insert(entry.element + u'/' + entry.attribute, entry.value);
+    for (const ConfigEntry& entry : entries) {
+        const QString key = entry.element + u'/' + entry.attribute;
+        if (!values.contains(key))
+            order[entry.element] << entry.attribute;
+        values.insert(key, entry.value);
+    }
 
     QStringList missing;
-    const auto take = [&](const QString& element, const QString& attribute, bool required) {
-        const QString key = element + u'/' + attribute;
-        if (!values.contains(key) && required)
-            missing << key;
-        return values.value(key);
-    };
-
-    QDomDocument document;
-    document.appendChild(
-        document.createProcessingInstruction(u"xml"_s, u"version=\"1.0\" encoding=\"UTF-8\""_s));
-    QDomElement root = document.createElement(u"configuration"_s);
-    document.appendChild(root);
-
-    QDomElement company = document.createElement(u"company"_s);
-    for (const QString& attribute : CompanyAttributes)
-        company.setAttribute(attribute, take(u"company"_s, attribute, false));
-    root.appendChild(company);
-
-    QDomElement database = document.createElement(u"database-configuration"_s);
-    root.appendChild(database);
+    QStringList unstorableValues;
     for (const ElementSpec& spec : databaseElements()) {
-        QDomElement element = document.createElement(spec.element);
         for (const QString& attribute : spec.attributes) {
-            // An empty value stays empty, as the program itself writes it; the empty connection
-            // string means the embedded default database.
-            const QString plain = take(spec.element, attribute, spec.element != u"database-connection");
-            element.setAttribute(
-                attribute, plain.isEmpty() ? QString() : Cool::Encipher(plain, Cool::ConfigPassPhrase));
+            const QString key = spec.element + u'/' + attribute;
+            if (!values.contains(key) && spec.element != u"database-connection")
+                missing << key;
+            const QStringList characters = Cool::unstorable(values.value(key));
+            if (!characters.isEmpty())
+                unstorableValues << key + u" ("_s + characters.join(u", "_s) + u')';
         }
-        database.appendChild(element);
     }
-
-    QDomElement options = document.createElement(u"options"_s);
-    QDomElement password = document.createElement(u"license-password"_s);
-    const QString display = take(u"license-password"_s, u"display"_s, false);
-    password.setAttribute(u"display"_s, display.isEmpty() ? u"0"_s : display);
-    options.appendChild(password);
-    root.appendChild(options);
-
-    if (!missing.isEmpty()) {
+    if (!missing.isEmpty() || !unstorableValues.isEmpty()) {
         if (error)
-            *error = u"missing names: "_s + missing.join(u", "_s);
+            *error = !missing.isEmpty() ? u"missing names: "_s + missing.join(u", "_s)
+                                        : u"values the configuration cipher cannot keep (Latin-1 only): "_s
+                    + unstorableValues.join(u"; "_s);
         return {};
     }
-    return document;
+
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(4);
+    xml.writeStartDocument();
+    xml.writeStartElement(u"configuration"_s);
+    // The known attributes in the names file's order, then those it lacks in the program's order.
+    const auto attributesOf = [&](const QString& element, const QStringList& known) {
+        QStringList result = order.value(element);
+        for (const QString& attribute : known) {
+            if (!result.contains(attribute))
+                result << attribute;
+        }
+        return result;
+    };
+
+    xml.writeStartElement(u"company"_s);
+    for (const QString& attribute : attributesOf(u"company"_s, CompanyAttributes))
+        xml.writeAttribute(attribute, values.value(u"company/"_s + attribute));
+    xml.writeEndElement();
+
+    xml.writeStartElement(u"database-configuration"_s);
+    for (const ElementSpec& spec : databaseElements()) {
+        xml.writeStartElement(spec.element);
+        for (const QString& attribute : attributesOf(spec.element, spec.attributes)) {
+            // An empty value stays empty, as the program itself writes it; the empty connection
+            // string means the embedded default database.
+            const QString plain = values.value(spec.element + u'/' + attribute);
+            xml.writeAttribute(
+                attribute, plain.isEmpty() ? QString() : Cool::Encipher(plain, Cool::ConfigPassPhrase));
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+
+    xml.writeStartElement(u"options"_s);
+    xml.writeStartElement(u"license-password"_s);
+    const QString display = values.value(u"license-password/display"_s);
+    xml.writeAttribute(u"display"_s, display.isEmpty() ? u"0"_s : display);
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return bytes;
 }
 
 QList<ConfigEntry> fromDocument(const QDomDocument& document)

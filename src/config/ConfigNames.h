@@ -19,9 +19,10 @@ namespace ConfigNames {
 QList<ConfigEntry> parse(const QString& text, QString* error);
 
 // A complete config.xml from the entries: every value below database-configuration enciphered,
-// company and options values plain. Every attribute the program reads must be given; the names
-// of those missing are listed in error and the document is then empty.
-QDomDocument toDocument(const QList<ConfigEntry>& entries, QString* error);
+// company and options values plain, each element's attributes in the order the entries give them,
+// the same bytes on every run. Every attribute the program reads must be given, and every value to
+// be enciphered must be Latin-1; otherwise error says which, and the result is empty.
+QByteArray toXml(const QList<ConfigEntry>& entries, QString* error);
 
 // Every attribute of company, database-configuration (deciphered) and options, in file order.
 QList<ConfigEntry> fromDocument(const QDomDocument& document);

@@ -1,5 +1,7 @@
 #include "ConnectionString.h"
 
+#include <algorithm>
+
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -116,7 +118,9 @@ QString maskPasswords(const QString& connectionString)
 
 QString sqliteDatabaseValue(const QString& path)
 {
-    if (!path.contains(u';') && !path.contains(u'{') && !path.contains(u'}'))
+    // Beyond Latin-1 too: the configuration cipher keeps Latin-1 only, and the URI is plain ASCII.
+    const bool latin1 = std::all_of(path.cbegin(), path.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+    if (latin1 && !path.contains(u';') && !path.contains(u'{') && !path.contains(u'}'))
         return path;
     return u"file:"_s + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
 }

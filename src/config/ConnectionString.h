@@ -30,8 +30,8 @@ QString quoted(const QString& value);
 QString maskPasswords(const QString& connectionString);
 
 // The Database value of the SQLite driver for a file. Its parser takes neither braces nor
-// anything after a ';', so a path holding ';', '{' or '}' is given as a "file:" URI, in which
-// such characters are percent-encoded.
+// anything after a ';', and config.xml keeps Latin-1 only, so a path holding ';', '{', '}' or
+// anything beyond Latin-1 is given as a "file:" URI, in which such characters are percent-encoded.
 QString sqliteDatabaseValue(const QString& path);
 
 } // namespace ConnectionString

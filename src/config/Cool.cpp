@@ -71,6 +71,22 @@ private:
 
 namespace Cool {
 
+QStringList unstorable(const QString& text)
+{
+    QStringList found;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).unicode() <= 0xFF)
+            continue;
+        // A character outside the BMP is its two halves together.
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        if (!found.contains(character))
+            found << character;
+        i += length - 1;
+    }
+    return found;
+}
+
 QString Encipher(const QString& plain, const QString& key)
 {
     Pc1State state(key);

@@ -12,6 +12,22 @@ namespace {
 // The attribute that tags the tree's working copy; it is never shown.
 const QString TreeKeyAttribute = u"UnID_trv_node_val_22134"_s;
 
+// The first character XML 1.0 cannot hold, as "U+0001"; empty when it holds them all.
+QString xmlUnholdable(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD))
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        return u"U+%1"_s.arg(uint(c), 4, 16, QChar(u'0')).toUpper();
+    }
+    return {};
+}
+
 QString loadFailure(const ConfigDocument& document, bool local)
 {
     return (local ? u"There was a problem in loading local configuration file "_s
@@ -38,6 +54,15 @@ ConfigWrite setValues(const QString& path, bool local, const QStringList& elemen
     for (const auto& [attribute, value] : values) {
         if (!document.text().elements().at(element).attribute(attribute))
             return { ConfigWrite::Failed, missing(u"attribute values"_s, path) };
+    }
+    // A character that XML cannot hold would leave a file no parser reads, the program's included.
+    for (const auto& [attribute, value] : values) {
+        const QString bad = xmlUnholdable(value);
+        if (!bad.isEmpty())
+            return { ConfigWrite::Failed,
+                u"The value for "_s + attribute
+                    + u" holds a character that a configuration file cannot hold ("_s + bad
+                    + u"). Nothing was written to "_s + path + u'.' };
     }
     for (const auto& [attribute, value] : values)
         document.setAttribute(elementPath, attribute, value);

@@ -2,11 +2,14 @@
 
 #include "DataSource.h"
 #include "SchemaCheck.h"
+#include "SqlNames.h"
 #include "config/SchemaMap.h"
 #include "core/AppInfo.h"
 #include "core/BusyIndicator.h"
 #include "core/LogFile.h"
 #include "core/Messenger.h"
+
+#include <QLocale>
 
 #include <optional>
 
@@ -155,6 +158,45 @@ std::optional<qint32> DataAccess::nextId(QChar alias, DbError* error)
     if (max.isNull(0))
         return 1;
     return qint32(max.value(0).toLongLong() + 1);
+}
+
+int DataAccess::textLimit(QChar alias, const QString& key)
+{
+    const QString table = schema.table(alias);
+    if (!m_textSizes.contains(table)) {
+        QHash<QString, int> sizes;
+        OdbcConnection& connection = m_dataSource.GetConnection();
+        QList<OdbcConnection::CatalogTable> listed;
+        if (connection.tables(&listed)) {
+            for (const OdbcConnection::CatalogTable& found : SchemaCheck::find(listed, table)) {
+                QList<OdbcConnection::CatalogColumn> columns;
+                if (!connection.columns(found, &columns))
+                    continue;
+                for (const OdbcConnection::CatalogColumn& column : std::as_const(columns))
+                    sizes.insert(column.name.toLower(), column.textSize);
+            }
+        }
+        m_textSizes.insert(table, sizes);
+    }
+    const QList<SqlNames::Part> parts = SqlNames::split(schema.column(alias, key));
+    const QString column = parts.isEmpty() ? QString() : parts.constLast().text.toLower();
+    const int size = m_textSizes.value(table).value(column, 0);
+    return size > 0 ? qMin(size, MaxText) : MaxText;
+}
+
+bool DataAccess::textsFit(const QList<TextField>& fields, const QString& heading)
+{
+    QStringList lines;
+    for (const TextField& field : fields) {
+        const int limit = textLimit(field.alias, field.key);
+        if (field.value.size() > limit)
+            lines << u"%1: %2 characters, where the database keeps at most %3."_s.arg(
+                field.label, QLocale().toString(field.value.size()), QLocale().toString(limit));
+    }
+    if (lines.isEmpty())
+        return true;
+    messenger.critical(AppInfo::AppTitle, heading + u'\n' + lines.join(u'\n'));
+    return false;
 }
 
 void DataAccess::reportFailure(const QString& firstLine, const DbError& error)

@@ -4,6 +4,7 @@
 #include "ResultSet.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,22 @@ public:
     // while every other character, the backslash included, stands for itself on every database.
     void appendLike(Command& command, const QString& column, const QString& pattern) const;
 
+    // The most characters a configured text column keeps: its size in the database's catalog,
+    // looked up once per table, or MaxText where the catalog gives none (or cannot be read).
+    static constexpr int MaxText = 32767;
+    int textLimit(QChar alias, const QString& key);
+
+    // A text about to be saved into a column, with the name the user knows it by.
+    struct TextField {
+        QChar alias;
+        QString key;
+        QString label;
+        QString value;
+    };
+    // Refuses texts longer than their columns keep, showing one message that names each of them;
+    // true when all fit. A text is never saved cut.
+    bool textsFit(const QList<TextField>& fields, const QString& heading);
+
     // The next identifier of a table: its largest primary key plus 1, or 1 for an empty table.
     // std::nullopt when the maximum cannot be read.
     std::optional<qint32> nextId(QChar alias, DbError* error = nullptr);
@@ -72,7 +89,11 @@ public:
 
     // At start-up and after a reload the first statement shows whether the configured names fit the
     // database: when it fails, the tables and columns the catalog lacks are named with the failure.
-    void expectFirstStatement() { m_firstPending = true; }
+    void expectFirstStatement()
+    {
+        m_firstPending = true;
+        m_textSizes.clear(); // the names, or the database, may be others now
+    }
     // The list of missing names when the statement that just failed was the first one; else empty.
     QString missingNamesAfterFirstFailure(const DbError& failure);
 
@@ -87,6 +108,7 @@ private:
 
     DataSource& m_dataSource;
     std::shared_ptr<OdbcConnection> m_transaction; // the connection of the open transaction
+    QHash<QString, QHash<QString, int>> m_textSizes; // table -> lower-case column -> characters
     bool m_firstPending = true;
     bool m_lastWasFirst = false;
 };

@@ -2,6 +2,8 @@
 
 #include "OdbcHandle.h"
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 static void report(DbError* error, const DbError& value)
@@ -29,74 +31,90 @@ static QString catalogText(SQLHSTMT statement, SQLUSMALLINT column)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()), qMax<qsizetype>(units, 0));
 }
 
-// Locks the connection for a catalog call (a list may be reading on a worker thread) and allocates
-// its statement; false, reported, when the connection is not open or gives no statement.
-static bool startCatalogCall(const std::shared_ptr<OdbcSession>& session, const DbError& notOpen,
-    std::unique_lock<std::recursive_mutex>& lock, StmtHandle& statement, DbError* error)
+// Runs a catalog call on its own statement, bounded like any statement; false, reported, when the
+// connection is not open or the call fails. The call may go on after a wait was given up, so it
+// fills a list of its own, which is handed over only when the call came back in time.
+template <typename Row>
+static bool catalogCall(const std::shared_ptr<OdbcSession>& session, const DbError& notOpen,
+    std::function<bool(SQLHSTMT, QList<Row>&, DbError&)> call, QList<Row>* result, DbError* error)
 {
     if (!session) {
         report(error, notOpen);
         return false;
     }
-    lock = std::unique_lock(session->mutex);
-    if (SQL_SUCCEEDED(statement.allocate(session->dbc.get())))
-        return true;
-    report(
-        error, odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(), u"Cannot allocate a statement handle"_s));
-    return false;
+    auto rows = std::make_shared<QList<Row>>();
+    const bool ok = runOnSession(
+        session,
+        [session, call = std::move(call), rows](DbError& failure) {
+            StmtHandle statement;
+            if (!SQL_SUCCEEDED(statement.allocate(session->dbc.get()))) {
+                failure = odbcDiagnostic(
+                    SQL_HANDLE_DBC, session->dbc.get(), u"Cannot allocate a statement handle"_s);
+                return false;
+            }
+            return call(statement.get(), *rows, failure);
+        },
+        error);
+    if (ok)
+        *result = *rows;
+    return ok;
 }
 
 bool OdbcConnection::tables(QList<CatalogTable>* result, DbError* error)
 {
     result->clear();
-    std::unique_lock<std::recursive_mutex> lock;
-    StmtHandle statement;
-    if (!startCatalogCall(m_handles->session, notOpenError(), lock, statement, error))
-        return false;
-    QString types = u"TABLE,VIEW"_s;
-    SQLRETURN rc = SQLTablesW(
-        statement.get(), nullptr, 0, nullptr, 0, nullptr, 0, sqlText(types), SQLSMALLINT(types.size()));
-    if (!SQL_SUCCEEDED(rc)) {
-        report(error, odbcDiagnostic(SQL_HANDLE_STMT, statement.get(), u"The tables could not be listed"_s));
-        return false;
-    }
-    while (SQL_SUCCEEDED(rc = SQLFetch(statement.get())))
-        result->append({ catalogText(statement.get(), 1), catalogText(statement.get(), 2),
-            catalogText(statement.get(), 3) });
-    if (rc != SQL_NO_DATA) {
-        report(error, odbcDiagnostic(SQL_HANDLE_STMT, statement.get(), u"The tables could not be listed"_s));
-        return false;
-    }
-    return true;
+    std::function<bool(SQLHSTMT, QList<CatalogTable>&, DbError&)> call = [](SQLHSTMT statement,
+                                                                             QList<CatalogTable>& rows,
+                                                                             DbError& failure) {
+        QString types = u"TABLE,VIEW"_s;
+        SQLRETURN rc = SQLTablesW(
+            statement, nullptr, 0, nullptr, 0, nullptr, 0, sqlText(types), SQLSMALLINT(types.size()));
+        while (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(rc = SQLFetch(statement)))
+            rows.append({ catalogText(statement, 1), catalogText(statement, 2), catalogText(statement, 3) });
+        if (rc != SQL_NO_DATA) {
+            failure = odbcDiagnostic(SQL_HANDLE_STMT, statement, u"The tables could not be listed"_s);
+            return false;
+        }
+        return true;
+    };
+    return catalogCall(m_handles->session, notOpenError(), std::move(call), result, error);
 }
 
-bool OdbcConnection::columns(const CatalogTable& table, QStringList* result, DbError* error)
+bool OdbcConnection::columns(const CatalogTable& table, QList<CatalogColumn>* result, DbError* error)
 {
     result->clear();
-    std::unique_lock<std::recursive_mutex> lock;
-    StmtHandle statement;
-    if (!startCatalogCall(m_handles->session, notOpenError(), lock, statement, error))
-        return false;
-    QString catalog = table.catalog, schema = table.schema, name = table.name;
-    // The names are patterns to the driver ('_' matches any character), so rows of look-alike
-    // tables are dropped below by comparing the names each row carries.
-    SQLRETURN rc = SQLColumnsW(statement.get(), catalog.isEmpty() ? nullptr : sqlText(catalog),
-        SQLSMALLINT(catalog.size()), schema.isEmpty() ? nullptr : sqlText(schema), SQLSMALLINT(schema.size()),
-        sqlText(name), SQLSMALLINT(name.size()), nullptr, 0);
-    if (!SQL_SUCCEEDED(rc)) {
-        report(error, odbcDiagnostic(SQL_HANDLE_STMT, statement.get(), u"The columns could not be listed"_s));
-        return false;
-    }
-    while (SQL_SUCCEEDED(rc = SQLFetch(statement.get()))) {
-        const QString rowSchema = catalogText(statement.get(), 2);
-        const QString rowTable = catalogText(statement.get(), 3);
-        const QString column = catalogText(statement.get(), 4);
-        if (rowTable == table.name && (table.schema.isEmpty() || rowSchema == table.schema))
-            result->append(column);
-    }
-    if (rc != SQL_NO_DATA) {
-        report(error, odbcDiagnostic(SQL_HANDLE_STMT, statement.get(), u"The columns could not be listed"_s));
-        return false;
-    }
-    return true;
+    std::function<bool(SQLHSTMT, QList<CatalogColumn>&, DbError&)> call
+        = [table](SQLHSTMT statement, QList<CatalogColumn>& rows, DbError& failure) {
+              QString catalog = table.catalog, schema = table.schema, name = table.name;
+              // The names are patterns to the driver ('_' matches any character), so rows of look-alike
+              // tables are dropped below by comparing the names each row carries.
+              SQLRETURN rc = SQLColumnsW(statement, catalog.isEmpty() ? nullptr : sqlText(catalog),
+                  SQLSMALLINT(catalog.size()), schema.isEmpty() ? nullptr : sqlText(schema),
+                  SQLSMALLINT(schema.size()), sqlText(name), SQLSMALLINT(name.size()), nullptr, 0);
+              while (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(rc = SQLFetch(statement))) {
+                  const QString rowSchema = catalogText(statement, 2);
+                  const QString rowTable = catalogText(statement, 3);
+                  if (rowTable != table.name || (!table.schema.isEmpty() && rowSchema != table.schema))
+                      continue;
+                  CatalogColumn column;
+                  column.name = catalogText(statement, 4);
+                  SQLSMALLINT type = 0;
+                  SQLLEN indicator = 0;
+                  SQLGetData(statement, 5, SQL_C_SSHORT, &type, sizeof(type), &indicator);
+                  const bool text = type == SQL_CHAR || type == SQL_VARCHAR || type == SQL_LONGVARCHAR
+                      || type == SQL_WCHAR || type == SQL_WVARCHAR || type == SQL_WLONGVARCHAR;
+                  SQLINTEGER size = 0;
+                  if (text
+                      && SQL_SUCCEEDED(SQLGetData(statement, 7, SQL_C_SLONG, &size, sizeof(size), &indicator))
+                      && indicator != SQL_NULL_DATA)
+                      column.textSize = size;
+                  rows.append(column);
+              }
+              if (rc != SQL_NO_DATA) {
+                  failure = odbcDiagnostic(SQL_HANDLE_STMT, statement, u"The columns could not be listed"_s);
+                  return false;
+              }
+              return true;
+          };
+    return catalogCall(m_handles->session, notOpenError(), std::move(call), result, error);
 }

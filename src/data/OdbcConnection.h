@@ -44,8 +44,14 @@ public:
     };
     // Every table and view of the database. False on failure, with error filled.
     bool tables(QList<CatalogTable>* result, DbError* error = nullptr);
-    // The column names of one listed table (SQLColumns). False on failure, with error filled.
-    bool columns(const CatalogTable& table, QStringList* result, DbError* error = nullptr);
+    // A column as the catalog lists it: its name and, for a text column, the most characters it
+    // keeps (0 when it is no text column or the catalog gives no size).
+    struct CatalogColumn {
+        QString name;
+        int textSize = 0;
+    };
+    // The columns of one listed table (SQLColumns). False on failure, with error filled.
+    bool columns(const CatalogTable& table, QList<CatalogColumn>* result, DbError* error = nullptr);
 
 private:
     DbError notOpenError() const;

@@ -149,6 +149,11 @@ struct StatementOptions {
 bool runStatement(const std::shared_ptr<OdbcSession>& session, StmtHandle& statement, const Command& command,
     const StatementOptions& options, DbError* error, qint64* rowsAffected = nullptr);
 
+// Runs other work on the session (catalog calls) the same way: under its lock, within its time
+// bound, on the window thread while the window keeps answering.
+bool runOnSession(
+    const std::shared_ptr<OdbcSession>& session, std::function<bool(DbError&)> task, DbError* error);
+
 // Commits or rolls back the session's open transaction within its time bound.
 bool endTransaction(const std::shared_ptr<OdbcSession>& session, bool commit, DbError* error);
 

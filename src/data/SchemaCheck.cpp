@@ -22,6 +22,28 @@ QList<SchemaCheck::Table> SchemaCheck::tablesOf(const SchemaMap& schema)
     return tables;
 }
 
+QList<OdbcConnection::CatalogTable> SchemaCheck::find(
+    const QList<OdbcConnection::CatalogTable>& listed, const QString& configuredName)
+{
+    QList<OdbcConnection::CatalogTable> found;
+    const QList<SqlNames::Part> parts = SqlNames::split(configuredName);
+    if (parts.isEmpty())
+        return found;
+    // name, or schema.name, or catalog.schema.name
+    for (const OdbcConnection::CatalogTable& candidate : listed) {
+        const qsizetype n = parts.size();
+        if (!SqlNames::matches(parts.at(n - 1), candidate.name))
+            continue;
+        if (n >= 2 && !SqlNames::matches(parts.at(n - 2), candidate.schema)
+            && !(n == 2 && candidate.schema.isEmpty() && SqlNames::matches(parts.at(0), candidate.catalog)))
+            continue;
+        if (n >= 3 && !SqlNames::matches(parts.at(n - 3), candidate.catalog))
+            continue;
+        found.append(candidate);
+    }
+    return found;
+}
+
 bool SchemaCheck::missingNames(
     OdbcConnection& connection, const QList<Table>& tables, QStringList* lines, DbError* error)
 {
@@ -33,23 +55,7 @@ bool SchemaCheck::missingNames(
     QHash<QString, QStringList> columnCache; // catalog/schema/table -> its columns
     for (const Table& table : tables) {
         const QString where = table.element + u" / "_s;
-        const QList<SqlNames::Part> parts = SqlNames::split(table.table);
-        QList<OdbcConnection::CatalogTable> found;
-        if (!parts.isEmpty()) {
-            // name, or schema.name, or catalog.schema.name
-            for (const OdbcConnection::CatalogTable& candidate : listed) {
-                const qsizetype n = parts.size();
-                if (!SqlNames::matches(parts.at(n - 1), candidate.name))
-                    continue;
-                if (n >= 2 && !SqlNames::matches(parts.at(n - 2), candidate.schema)
-                    && !(n == 2 && candidate.schema.isEmpty()
-                        && SqlNames::matches(parts.at(0), candidate.catalog)))
-                    continue;
-                if (n >= 3 && !SqlNames::matches(parts.at(n - 3), candidate.catalog))
-                    continue;
-                found.append(candidate);
-            }
-        }
+        const QList<OdbcConnection::CatalogTable> found = find(listed, table.table);
         if (found.isEmpty()) {
             *lines << where + table.tableAttribute + u": "_s + table.table + u" not found"_s;
             continue;
@@ -58,10 +64,13 @@ bool SchemaCheck::missingNames(
         for (const OdbcConnection::CatalogTable& candidate : found) {
             const QString key = candidate.catalog + u'\x1f' + candidate.schema + u'\x1f' + candidate.name;
             if (!columnCache.contains(key)) {
-                QStringList columns;
+                QList<OdbcConnection::CatalogColumn> columns;
                 if (!connection.columns(candidate, &columns, error))
                     return false;
-                columnCache.insert(key, columns);
+                QStringList names;
+                for (const OdbcConnection::CatalogColumn& column : std::as_const(columns))
+                    names << column.name;
+                columnCache.insert(key, names);
             }
             available += columnCache.value(key);
         }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "OdbcConnection.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-class OdbcConnection;
 class SchemaMap;
 struct DbError;
 
@@ -28,6 +29,10 @@ public:
     // given. False when the catalog cannot be read; error is then filled.
     static bool missingNames(
         OdbcConnection& connection, const QList<Table>& tables, QStringList* lines, DbError* error = nullptr);
+
+    // The listed tables that a configured table name (name, schema.name or catalog.schema.name) names.
+    static QList<OdbcConnection::CatalogTable> find(
+        const QList<OdbcConnection::CatalogTable>& listed, const QString& configuredName);
 
     // The lines under their heading, as added to a failure message; empty when nothing is missing.
     static QString report(const QStringList& lines);

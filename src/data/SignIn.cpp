@@ -92,6 +92,12 @@ QString checkPasswordRules(bool addingUser, const QString& password, const QStri
 {
     if (password.isEmpty())
         return addingUser ? u"Enter new password for the user to save."_s : QString();
+    // A password is stored enciphered with itself, and the cipher keeps Latin-1 only: another
+    // character would be stored as "?" and the user could never sign in with what was typed.
+    const QStringList unstorable = Cool::unstorable(password);
+    if (!unstorable.isEmpty())
+        return u"The password holds characters that cannot be stored: "_s + unstorable.join(u", "_s)
+            + u". Please use letters, digits and signs of Western European languages only."_s;
     if (password.size() < 8)
         return u"Password should be at least 8 characters."_s;
     if (password.size() > 16)

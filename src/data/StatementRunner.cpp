@@ -112,7 +112,8 @@ enum RunState : int { Running, Done, Abandoned };
 // it until the driver returns.
 struct StatementRun {
     std::shared_ptr<OdbcSession> session; // declared first: released after the statement
-    enum class Task { Execute, Commit, Rollback } task = Task::Execute;
+    enum class Task { Execute, Commit, Rollback, Other } task = Task::Execute;
+    std::function<bool(DbError&)> other; // Task::Other
     StmtHandle statement;
     Command command;
     StatementOptions options;
@@ -126,6 +127,13 @@ struct StatementRun {
     {
         const std::lock_guard lock(session->mutex);
         SQLHDBC dbc = session->dbc.get();
+        if (task == Task::Other) {
+            ok = other(error);
+            state = Done;
+            if (!ok && error.connectionLost)
+                session->dead = true;
+            return;
+        }
         if (task != Task::Execute) {
             ok = endTransaction(task == Task::Commit);
             state = Done;
@@ -262,5 +270,15 @@ bool endTransaction(const std::shared_ptr<OdbcSession>& session, bool commit, Db
     auto run = std::make_shared<StatementRun>();
     run->session = session;
     run->task = commit ? StatementRun::Task::Commit : StatementRun::Task::Rollback;
+    return runBounded(run, error);
+}
+
+bool runOnSession(
+    const std::shared_ptr<OdbcSession>& session, std::function<bool(DbError&)> task, DbError* error)
+{
+    auto run = std::make_shared<StatementRun>();
+    run->session = session;
+    run->task = StatementRun::Task::Other;
+    run->other = std::move(task);
     return runBounded(run, error);
 }

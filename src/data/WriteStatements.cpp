@@ -171,6 +171,19 @@ int WriteStatements::SaveLicenseFrame(SaveMode mode, LicenseFrameRecord& frame, 
              &frame.newPassword, &frame.newPasswordHint })
         *text = text->trimmed();
 
+    if (!m_access.textsFit(
+            { { u'c', u"license-frame-name"_s, u"License Frame Name"_s, frame.name },
+                { u'c', u"application-name"_s, u"Application Name"_s, frame.applicationName },
+                { u'c', u"app-shortname"_s, u"Application Short Name"_s, frame.applicationShortName },
+                { u'c', u"component-name"_s, u"Component Name"_s, frame.componentName },
+                { u'c', u"component-shortname"_s, u"Component Short Name"_s, frame.componentShortName },
+                { u'c', u"version"_s, u"Version"_s, frame.version },
+                { u'c', u"description"_s, u"Description"_s, frame.description },
+                { u'h', u"password"_s, u"Password"_s, frame.newPassword },
+                { u'h', u"password-hint"_s, u"Password Hint"_s, frame.newPasswordHint } },
+            u"This could not be saved: some texts are longer than the database keeps."_s))
+        return Result::Failed;
+
     bool passwordSaved = false;
     if (frame.passwordId == -1) {
         qint32 passwordId = 0;
@@ -227,6 +240,14 @@ int WriteStatements::SaveParameterSet(SaveMode mode, ParameterSetRecord& set)
     for (QString& param : set.params)
         param = param.trimmed();
     set.description = set.description.trimmed();
+    QList<DataAccess::TextField> texts { { u'b', u"parameter-set-name"_s, u"Parameter Set Name"_s, set.name },
+        { u'b', u"description"_s, u"Description"_s, set.description } };
+    for (int i = 0; i < 10; ++i)
+        texts.append({ u'b', u"param"_s + QString::number(i + 1), u"Parameter "_s + QString::number(i + 1),
+            set.params[size_t(i)] });
+    if (!m_access.textsFit(
+            texts, u"This could not be saved: some texts are longer than the database keeps."_s))
+        return Result::Failed;
 
     if (!claimName(u'b', u"parameter-set-name"_s, set.name, mode, set.id, u"License Parameter"_s, firstLine))
         return Result::Failed;
@@ -258,6 +279,10 @@ int WriteStatements::SaveLicensePassword(SaveMode mode, qint32& id, const QStrin
 {
     const DataAccess& x = m_access;
     const QString firstLine = u"There was a problem in saving this License Password."_s;
+    if (!m_access.textsFit({ { u'h', u"password"_s, u"Password"_s, password },
+                               { u'h', u"password-hint"_s, u"Password Hint"_s, hint } },
+            u"This could not be saved: some texts are longer than the database keeps."_s))
+        return Result::Failed;
     DbError error;
     const auto check = [&](const QString& key, const QString& value) {
         Command command(u"SELECT "_s + x.bare(u'h', u"primary-key"_s) + u" FROM "_s + x.from(u'h')
@@ -320,6 +345,11 @@ int WriteStatements::SaveLicensePassword(SaveMode mode, qint32& id, const QStrin
 
 int WriteStatements::SaveLicenseKey(const LicenseKeyUpdate& key)
 {
+    if (!m_access.textsFit(
+            { { u'a', u"license-key"_s, u"License Key"_s, key.licenseKey },
+                { u'a', u"disk-serial-number"_s, u"Disk Serial Number"_s, key.diskSerialNumber } },
+            u"This could not be saved: some texts are longer than the database keeps."_s))
+        return Result::Failed;
     const DataAccess& x = m_access;
     Command command(u"UPDATE "_s + x.table(u'a') + u" SET "_s + x.bare(u'a', u"primary-key"_s) + u" =?, "_s
         + x.bare(u'a', u"license-key"_s) + u"=? "_s);
@@ -369,6 +399,11 @@ int WriteStatements::SaveUser(SaveMode mode, qint32& id, const QString& userName
 {
     const DataAccess& x = m_access;
     const QString firstLine = u"There was a problem in saving this user."_s;
+    if (!m_access.textsFit({ { u'l', u"username"_s, u"Username"_s, userName },
+                               { u'l', u"first-name"_s, u"First Name"_s, firstName },
+                               { u'l', u"last-name"_s, u"Last Name"_s, lastName } },
+            u"This could not be saved: some texts are longer than the database keeps."_s))
+        return Result::Failed;
     DbError error;
     Command check(u"SELECT "_s + x.bare(u'l', u"primary-key"_s) + u", "_s + x.bare(u'l', u"password"_s)
         + u" FROM "_s + x.from(u'l') + u" WHERE "_s + x.col(u'l', u"username"_s) + u" =?"_s);
@@ -403,6 +438,13 @@ int WriteStatements::SaveUser(SaveMode mode, qint32& id, const QString& userName
         id = *next;
     }
     const bool writePassword = mode == SaveMode::NewRecord || !password.isEmpty();
+    // The cipher keeps Latin-1 only: a password beyond it could never be typed back.
+    if (writePassword && !Cool::unstorable(password).isEmpty()) {
+        m_access.messenger.critical(AppInfo::AppTitle,
+            u"User could not be saved:\nThe password holds characters that cannot be stored: "_s
+                + Cool::unstorable(password).join(u", "_s) + u'.');
+        return Result::Failed;
+    }
     const QString key = x.bare(u'l', u"primary-key"_s);
     Command command;
     if (mode == SaveMode::NewRecord) {

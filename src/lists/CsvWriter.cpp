@@ -29,10 +29,16 @@ namespace {
 
     void appendField(QByteArray& out, QByteArrayView utf8, qint64& guardedCount)
     {
+        // A spreadsheet runs a value as a formula when it starts with =, +, - or @, also after a tab
+        // or a line break, and some take a value starting with a tab or a carriage return as one.
         bool guard = false;
-        if (!utf8.isEmpty()) {
-            const char first = utf8.front();
-            guard = (first == '=' || first == '+' || first == '-' || first == '@') && !isPlainNumber(utf8);
+        qsizetype start = 0;
+        while (start < utf8.size() && (utf8[start] == '\t' || utf8[start] == '\r' || utf8[start] == '\n'))
+            ++start;
+        if (start < utf8.size()) {
+            const char first = utf8[start];
+            guard = ((first == '=' || first == '+' || first == '-' || first == '@') && !isPlainNumber(utf8))
+                || (start > 0 && utf8.front() != '\n');
         }
         bool quote = false;
         for (char c : utf8) {
@@ -73,13 +79,14 @@ QByteArray field(QByteArrayView utf8, bool* guarded)
 }
 
 Result write(const CheckableRowModel::TextSnapshot& rows, const std::vector<Column>& columns,
-    const QString& path, bool checkedOnly, const Progress& progress)
+    const QString& path, bool checkedOnly, const Progress& progress, bool privateFile)
 {
     Result result;
     const auto total = qint64(rows.rows.size());
     // Every write checked, the file synced, and only then renamed over an earlier export: a full
     // disk leaves the earlier file as it was and is reported, never told as a success.
     SafeFileWriter file(path);
+    file.setPrivate(privateFile);
     if (!file.open()) {
         result.error = file.result().reason;
         return result;

@@ -9,8 +9,8 @@
 
 // A list's rows as a CSV file: UTF-8, comma-separated, quoted where a value needs it, a header line
 // first, lines ended by CR LF. A value that a spreadsheet would run as a formula gets a leading
-// apostrophe. The file is written whole or not at all (SafeFileWriter). Reads nothing but the
-// snapshot it is given, so it runs on any thread.
+// apostrophe (also after a leading tab or line break). The file is written whole or not at all
+// (SafeFileWriter). Reads nothing but the snapshot it is given, so it runs on any thread.
 namespace CsvWriter {
 
 enum class Outcome { Written, Cancelled, Failed };
@@ -36,8 +36,8 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 QByteArray field(QByteArrayView utf8, bool* guarded = nullptr);
 
 // Writes the rows (only the checked ones when asked) to path. A cancelled or failed write leaves
-// any file at path as it was.
+// any file at path as it was. A privateFile (one holding passwords) is readable by its owner only.
 Result write(const CheckableRowModel::TextSnapshot& rows, const std::vector<Column>& columns,
-    const QString& path, bool checkedOnly, const Progress& progress = {});
+    const QString& path, bool checkedOnly, const Progress& progress = {}, bool privateFile = false);
 
 } // namespace CsvWriter

@@ -4,31 +4,36 @@
 #include "config/ConfigDocument.h"
 #include "config/ConfigNames.h"
 #include "config/ConnectionString.h"
+#include "core/AppInfo.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
 
-static int usage()
-{
-    QTextStream(stderr)
-        << "usage: tessaly-config write NAMES-FILE CONFIG-XML\n"
-           "       tessaly-config print [--show-password] CONFIG-XML\n"
-           "NAMES-FILE holds one 'element<TAB>attribute<TAB>value' line per attribute,\n"
-           "for example 'order-table<TAB>table-name<TAB>orders'; 'print' writes the same form,\n"
-           "with the password of the connection string shown only when --show-password is given.\n";
-    return 2;
-}
+namespace {
 
-static int fail(const QString& message)
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+const QString Description
+    = u"Writes and prints the enciphered config.xml files of Tessaly Desktop.\n\n"
+      u"  write NAMES-FILE CONFIG-XML      writes CONFIG-XML from NAMES-FILE, which holds one\n"
+      u"                                   'element<TAB>attribute<TAB>value' line per attribute,\n"
+      u"                                   for example 'order-table<TAB>table-name<TAB>orders'\n"
+      u"  print [--show-password] CONFIG-XML\n"
+      u"                                   prints CONFIG-XML in the same form, the password of\n"
+      u"                                   the connection string hidden unless asked for"_s;
+
+int fail(const QString& message)
 {
     QTextStream(stderr) << "tessaly-config: " << message << '\n';
-    return 1;
+    return ExitFailed;
 }
 
-static int writeConfig(const QString& namesPath, const QString& configPath)
+int writeConfig(const QString& namesPath, const QString& configPath)
 {
     QFile names(namesPath);
     if (!names.open(QIODevice::ReadOnly))
@@ -37,16 +42,18 @@ static int writeConfig(const QString& namesPath, const QString& configPath)
     const QList<ConfigEntry> entries = ConfigNames::parse(QString::fromUtf8(names.readAll()), &error);
     if (!error.isEmpty())
         return fail(namesPath + u": "_s + error);
-    const QDomDocument document = ConfigNames::toDocument(entries, &error);
+    const QByteArray xml = ConfigNames::toXml(entries, &error);
     if (!error.isEmpty())
         return fail(namesPath + u": "_s + error);
-    SafeFileWriter::Result saved;
-    if (!SaveConfigDocument(document, configPath, &saved))
+    // The file holds the database password, only obscured: a new one is its owner's alone; an
+    // existing one keeps the permissions it has.
+    const SafeFileWriter::Result saved = SaveConfigBytes(xml, configPath, !QFile::exists(configPath));
+    if (!saved)
         return fail(saved.text());
     return 0;
 }
 
-static int printConfig(const QString& configPath, bool showPassword)
+int printConfig(const QString& configPath, bool showPassword)
 {
     QFile file(configPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -68,15 +75,40 @@ static int printConfig(const QString& configPath, bool showPassword)
     return 0;
 }
 
+} // namespace
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() == 3 && args.at(0) == u"write")
+    QCoreApplication::setApplicationName(u"tessaly-config"_s);
+    QCoreApplication::setApplicationVersion(AppInfo::Version);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(Description);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption showPassword(
+        u"show-password"_s, u"print: shows the password of the connection string"_s);
+    parser.addOption(showPassword);
+    parser.addPositionalArgument(u"command"_s, u"write or print"_s, u"write|print"_s);
+    parser.addPositionalArgument(u"files"_s, u"the files of the command"_s, u"FILE..."_s);
+    if (!parser.parse(app.arguments())) {
+        QTextStream(stderr) << "tessaly-config: " << parser.errorText() << "\n\n" << parser.helpText();
+        return ExitUsage;
+    }
+    if (parser.isSet(u"help"_s)) {
+        QTextStream(stdout) << parser.helpText();
+        return 0;
+    }
+    if (parser.isSet(u"version"_s)) {
+        QTextStream(stdout) << "tessaly-config " << AppInfo::Version << '\n';
+        return 0;
+    }
+    const QStringList args = parser.positionalArguments();
+    if (args.size() == 3 && args.at(0) == u"write" && !parser.isSet(showPassword))
         return writeConfig(args.at(1), args.at(2));
     if (args.size() == 2 && args.at(0) == u"print")
-        return printConfig(args.at(1), false);
-    if (args.size() == 3 && args.at(0) == u"print" && args.at(1) == u"--show-password")
-        return printConfig(args.at(2), true);
-    return usage();
+        return printConfig(args.at(1), parser.isSet(showPassword));
+    QTextStream(stderr) << parser.helpText();
+    return ExitUsage;
 }

@@ -22,6 +22,10 @@ private slots:
     void printHidesThePassword();
     void writeRefusesWhatXmlCannotHold_data();
     void writeRefusesWhatXmlCannotHold();
+    void writesTheSameBytesPrivately();
+    void refusesWhatTheCipherCannotKeep();
+    void commandLine_data();
+    void commandLine();
 
 private:
     // Runs the tool; returns its exit code and fills its output.
@@ -168,6 +172,76 @@ void TestTessalyConfig::writeRefusesWhatXmlCannotHold()
     QCOMPARE(run({ u"write"_s, namesPath, target }, nullptr, &err), 1);
     QVERIFY2(err.contains(u"line %1:"_s.arg(lineNumber)), qPrintable(err));
     QVERIFY(!QFile::exists(target));
+}
+
+void TestTessalyConfig::writesTheSameBytesPrivately()
+{
+    // The names in an order of their own: the file keeps it, the same on every run.
+    QFile fixture(QStringLiteral(TESSALY_FIXTURES_DIR "/schema-names.txt"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(fixture.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    std::reverse(lines.begin(), lines.end());
+    const QString namesPath = m_dir.path() + u"/reversed.txt"_s;
+    QVERIFY(ConfigFixture::writeFile(namesPath, lines.join(u'\n') + u'\n'));
+    QByteArray first;
+    for (int run_ = 0; run_ < 3; ++run_) {
+        const QString target = m_dir.path() + u"/same%1.xml"_s.arg(run_);
+        QCOMPARE(run({ u"write"_s, namesPath, target }), 0);
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        if (run_ == 0)
+            first = bytes;
+        QCOMPARE(bytes, first);
+        // A new file that may hold the database password is its owner's alone.
+        QCOMPARE(written.permissions()
+                & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                    | QFileDevice::WriteOther),
+            QFileDevice::Permissions());
+    }
+    // Within an element, the attributes come as the names gave them.
+    const qsizetype key = first.indexOf("primary-key-column-name", first.indexOf("<license-key-table"));
+    const qsizetype table = first.indexOf("table-name", first.indexOf("<license-key-table"));
+    QVERIFY(key > 0 && table > 0 && key < table);
+}
+
+void TestTessalyConfig::refusesWhatTheCipherCannotKeep()
+{
+    QFile names(QStringLiteral(TESSALY_FIXTURES_DIR "/schema-names.txt"));
+    QVERIFY(names.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(names.readAll());
+    text.replace(u"order-table\ttable-name\torders"_s, u"order-table\ttable-name\tЗаказы"_s);
+    const QString namesPath = m_dir.path() + u"/cyrillic.txt"_s;
+    QVERIFY(ConfigFixture::writeFile(namesPath, text));
+    QString err;
+    const QString target = m_dir.path() + u"/never.xml"_s;
+    QCOMPARE(run({ u"write"_s, namesPath, target }, nullptr, &err), 1);
+    QVERIFY2(err.contains(u"order-table/table-name (З, а, к, з, ы)"_s), qPrintable(err));
+    QVERIFY(!QFile::exists(target));
+}
+
+void TestTessalyConfig::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // in the output of that exit code
+    QTest::newRow("help") << QStringList { u"--help"_s } << 0 << u"write NAMES-FILE CONFIG-XML"_s;
+    QTest::newRow("version") << QStringList { u"--version"_s } << 0 << u"tessaly-config "_s;
+    QTest::newRow("nothing") << QStringList {} << 2 << u"Usage:"_s;
+    QTest::newRow("unknown command") << QStringList { u"erase"_s, u"x"_s } << 2 << u"Usage:"_s;
+    QTest::newRow("unknown option") << QStringList { u"--force"_s, u"print"_s, u"x"_s } << 2
+                                    << u"Unknown option 'force'"_s;
+    QTest::newRow("write with too few files") << QStringList { u"write"_s, u"x"_s } << 2 << u"Usage:"_s;
+}
+
+void TestTessalyConfig::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QString out, err;
+    QCOMPARE(run(arguments, &out, &err), exitCode);
+    QVERIFY2((exitCode == 0 ? out : err).contains(said), qPrintable(out + err));
 }
 
 QTEST_GUILESS_MAIN(TestTessalyConfig)

@@ -341,7 +341,9 @@ void TestReliability::embeddedDefaultInAnyFolder_data()
     QTest::newRow("letters beyond ASCII and blanks") << u"Ünï Tessaly Folder"_s << true;
     QTest::newRow("semicolon") << u"Licences; 2026"_s << true;
     QTest::newRow("braces and percent") << u"{Tessaly} 100%"_s << true;
-    QTest::newRow("beyond Latin-1") << u"Tessaly 日本"_s << false;
+    // Beyond Latin-1 the default is named as an ASCII file: URI, which the file keeps exactly.
+    QTest::newRow("beyond Latin-1") << u"Tessaly 日本"_s << true;
+    QTest::newRow("Cyrillic") << u"Тессали база"_s << true;
 }
 
 void TestReliability::embeddedDefaultInAnyFolder()

@@ -34,6 +34,12 @@ void TestListFormats::csvFields_data()
     QTest::newRow("negative number") << u"-12.50"_s << QByteArray("-12.50") << false;
     QTest::newRow("formula with comma") << u"=A1,B1"_s << QByteArray("\"'=A1,B1\"") << true;
     QTest::newRow("non-Latin-1") << u"Łódź"_s << QByteArray("\xc5\x81\xc3\xb3\x64\xc5\xba") << false;
+    // A formula behind a tab or a line break, and a value starting with a tab or a carriage return.
+    QTest::newRow("tab, then a formula") << u"\t=1+2"_s << QByteArray("'\t=1+2") << true;
+    QTest::newRow("carriage return, then at") << u"\r@SUM(A1)"_s << QByteArray("\"'\r@SUM(A1)\"") << true;
+    QTest::newRow("line feed, then minus") << u"\n-2+3"_s << QByteArray("\"'\n-2+3\"") << true;
+    QTest::newRow("tab, then text") << u"\tnote"_s << QByteArray("'\tnote") << true;
+    QTest::newRow("line feed, then text") << u"\nnote"_s << QByteArray("\"\nnote\"") << false;
 }
 
 void TestListFormats::csvFields()

@@ -5,6 +5,7 @@
 #include "data/LicenseKeyRecord.h"
 #include "data/ReadQueries.h"
 #include "lists/CheckableRowModel.h"
+#include "ui/common/TextInputGuard.h"
 #include "ui/licensekeys/LicenseKeyEditor.h"
 #include "ui/licensekeys/LicenseKeyRow.h"
 #include "ui/licensekeys/OptionalDateTimeEdit.h"
@@ -41,6 +42,7 @@ private slots:
     void unknownStatusIsNotSelected();
     void savedRowStaysInPlace();
     void saveAfterASortWritesItsOwnRow();
+    void textLongerThanItsColumnIsRefused();
     void failedSaveKeepsTheDialog();
     void viewerShowsTheRow();
     void statusChangeRewritesRows();
@@ -386,6 +388,36 @@ void TestLicenseKeyDialogs::saveAfterASortWritesItsOwnRow()
             line = u"4|SORT-ED01"_s;
     }
     QCOMPARE(sql(stored), expected.join(u'\n'));
+}
+
+void TestLicenseKeyDialogs::textLongerThanItsColumnIsRefused()
+{
+    static bool guarded = false;
+    if (!guarded) {
+        TextInputGuard::install(*qApp); // as the program does for every text box
+        guarded = true;
+    }
+    auto editor = editorFor(u"1"_s);
+    auto* key = child<QLineEdit>(u"txtLicKeyAddLicenseKey"_s, editor.get());
+    const QString pasted(40000, u'K');
+    key->selectAll();
+    key->insert(pasted); // as a paste does
+    QCOMPARE(key->text().size(), 40000); // nothing cut in the box
+    click(u"cmdLicKeyAddSave"_s, editor.get());
+    const QString refusal = m_app.messenger.shown.value(1).text;
+    QVERIFY2(
+        refusal.startsWith(u"This could not be saved: some texts are longer than the database keeps.\n"_s),
+        qPrintable(refusal));
+    QVERIFY2(refusal.contains(u"License Key: 40,000 characters, where the database keeps at most 255."_s),
+        qPrintable(refusal));
+    QCOMPARE(m_app.messenger.last().text, u"The License Key could not be saved successfully."_s);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(sql(u"SELECT length(license_key) FROM license_keys WHERE license_key_id = 1"_s), u"19"_s);
+    // A text that fits is saved whole.
+    key->setText(QString(255, u'L'));
+    click(u"cmdLicKeyAddSave"_s, editor.get());
+    QCOMPARE(m_app.messenger.last().text, u"All the changes to the License Key were saved successfully."_s);
+    QCOMPARE(sql(u"SELECT length(license_key) FROM license_keys WHERE license_key_id = 1"_s), u"255"_s);
 }
 
 void TestLicenseKeyDialogs::failedSaveKeepsTheDialog()

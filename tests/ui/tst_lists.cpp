@@ -51,6 +51,8 @@ private slots:
     void viewSwitchWaitsForTheWholeList();
     void valuesWrittenInMatchAsBound();
     void searchUnticksAllAndStartsAtTheTop();
+    void exportWithPasswordsIsPrivate_data();
+    void exportWithPasswordsIsPrivate();
 
 private:
     template <typename T> T* child(const QString& name) { return findControl<T>(m_window.get(), name); }
@@ -480,6 +482,46 @@ void TestLists::searchUnticksAllAndStartsAtTheTop()
     QVERIFY(!all->isChecked()); // the box says what the rows show
     QVERIFY(keys->checkedRows().isEmpty());
     QCOMPARE(list->verticalScrollBar()->value(), 0);
+}
+
+void TestLists::exportWithPasswordsIsPrivate_data()
+{
+    QTest::addColumn<int>("display");
+    QTest::addColumn<bool>("restricted");
+    QTest::addColumn<bool>("ownerOnly");
+    QTest::newRow("passwords shown") << 1 << false << true;
+    QTest::newRow("hints only") << 0 << false << false;
+    QTest::newRow("restricted session") << 1 << true << false;
+}
+
+void TestLists::exportWithPasswordsIsPrivate()
+{
+    QFETCH(int, display);
+    QFETCH(bool, restricted);
+    QFETCH(bool, ownerOnly);
+    m_app.context->options.licensePasswordDisplay = qint16(display);
+    m_app.context->restricted = restricted;
+    m_window = showMainWindow(*m_app.context);
+    m_window->ShowView(MainWindow::LicenseFramesCode);
+    m_window->licenseFramesView()->Search();
+    QVERIFY(model(u"lvLicFrame"_s)->rowCount() > 0);
+    const QString path
+        = m_folder.filePath(u"frames-%1.csv"_s.arg(QString::fromUtf8(QTest::currentDataTag())));
+    whenModal([path](QWidget* options) {
+        whenModal([path](QWidget* chooser) {
+            auto* name = chooser->findChild<QLineEdit*>(u"fileNameEdit"_s);
+            QVERIFY(name);
+            name->setFocus();
+            name->setText(path);
+            static_cast<QDialog*>(chooser)->accept();
+        });
+        static_cast<QDialog*>(options)->accept();
+    });
+    m_window->licenseFramesView()->exportList();
+    QVERIFY2(m_app.messenger.last().text.contains(u"rows were exported"_s),
+        qPrintable(m_app.messenger.last().text));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QCOMPARE(bool(QFile(path).permissions() & others), !ownerOnly);
 }
 
 QTEST_MAIN(TestLists)

@@ -55,6 +55,8 @@ private slots:
     void reloadWithUnreadableUsersEndsAtALogin();
     void failedSavesKeepTheDialogAndSaySo();
     void clerksUntouchedOptionsSave();
+    void valuesTheCipherCannotKeepAreRefused_data();
+    void valuesTheCipherCannotKeepAreRefused();
 
 private:
     QString root() const { return m_app.database.folder(); }
@@ -863,6 +865,49 @@ void TestSettings::clerksUntouchedOptionsSave()
     click(&dialog, u"cmdSaveOptions"_s);
     QVERIFY2(m_app.messenger.shown.isEmpty(), qPrintable(m_app.messenger.texts().join(u'\n')));
     QVERIFY(!dialog.isVisible());
+}
+
+void TestSettings::valuesTheCipherCannotKeepAreRefused_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("refused"); // empty: kept
+    QTest::newRow("Latin-1") << u"Größe"_s << QString();
+    QTest::newRow("Cyrillic") << u"Статус"_s << u"С, т, а, у, с"_s;
+    QTest::newRow("CJK") << u"状态"_s << u"状, 态"_s;
+    QTest::newRow("emoji") << u"status😀"_s << u"😀"_s;
+}
+
+void TestSettings::valuesTheCipherCannotKeepAreRefused()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, refused);
+    DataConfigView* view = openDataConfiguration();
+    QVERIFY(view);
+    QTreeWidgetItem* row = item(u"order-status-table"_s, u"table-name"_s);
+    m_app.messenger.clear();
+    // Through the editor, as a user pastes it.
+    QTreeWidget* tree = view->tree();
+    tree->setFocus();
+    tree->setCurrentItem(row, 0);
+    QTest::keyClick(tree, Qt::Key_F2);
+    QLineEdit* editor = openEditor(tree);
+    QVERIFY(editor);
+    editor->setText(value);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(row->text(1), value);
+    m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
+    click(view, u"cmdDataConfigSave"_s);
+    if (refused.isEmpty()) {
+        // Kept exactly, though no such table exists: the test then fails for that reason alone.
+        QVERIFY2(
+            m_app.messenger.last().text.startsWith(u"Could not test database configuration successfully"_s),
+            qPrintable(m_app.messenger.last().text));
+    } else {
+        QVERIFY2(m_app.messenger.last().text.contains(u"order-status-table / table-name: "_s + refused),
+            qPrintable(m_app.messenger.last().text));
+    }
+    QCOMPARE(read(configPath()), m_original);
+    QVERIFY(!QFile::exists(configPath() + u".bak"_s));
 }
 
 QTEST_MAIN(TestSettings)

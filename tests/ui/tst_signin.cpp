@@ -48,6 +48,8 @@ private slots:
     void usersAreDeletedAfterConfirmation();
     void userDeletedMeanwhileIsNotSaved();
     void typedUserIsNotDroppedSilently();
+    void textsTheCipherCannotKeep_data();
+    void textsTheCipherCannotKeep();
 
 private:
     void addUser(const QString& name, const QString& storedPassword, bool nullPassword = false);
@@ -547,6 +549,48 @@ void TestSignIn::typedUserIsNotDroppedSilently()
     QVERIFY(m_app.messenger.last().defaultNo);
     QVERIFY(editor.isVisible());
     QCOMPARE(child<QLineEdit>(&editor, u"txtUserName"_s)->text(), u"someone"_s);
+}
+
+void TestSignIn::textsTheCipherCannotKeep_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("refused"); // the characters named when refused; empty when kept
+    QTest::newRow("Latin-1") << u"Größe-Ümlaut1"_s << QString();
+    QTest::newRow("Cyrillic") << u"пароль1234"_s << u"п, а, р, о, л, ь"_s;
+    QTest::newRow("CJK") << u"密码password"_s << u"密, 码"_s;
+    QTest::newRow("emoji") << u"secret😀123"_s << u"😀"_s;
+}
+
+void TestSignIn::textsTheCipherCannotKeep()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, refused);
+    // As a password: kept exactly and good for signing in, or refused with the characters named.
+    UserEditor editor(*m_app.context, UserEditor::Form::Add);
+    editor.show();
+    typeInto(&editor, u"txtUserName"_s, u"clerk"_s);
+    child<QLineEdit>(&editor, u"txtPassword"_s)->setText(text); // pasted: beyond what keys type
+    child<QLineEdit>(&editor, u"txtPasswordVerify"_s)->setText(text);
+    QTest::mouseClick(child<QPushButton>(&editor, u"cmdSave"_s), Qt::LeftButton);
+    if (refused.isEmpty()) {
+        QCOMPARE(m_app.messenger.last().text, u"User was successfully added as Tessaly Desktop user."_s);
+        QVERIFY(SignIn(*m_app.context).CheckLogin(u"clerk"_s, text));
+    } else {
+        QVERIFY2(m_app.messenger.last().text.contains(u"cannot be stored: "_s + refused),
+            qPrintable(m_app.messenger.last().text));
+        QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
+        QCOMPARE(m_app.database.sql(u"SELECT count(*) FROM desktop_users"_s), u"0"_s);
+    }
+    // As a user name: the database keeps it exactly, and its owner signs in with it.
+    m_app.messenger.clear();
+    UserEditor named(*m_app.context, UserEditor::Form::Add);
+    named.show();
+    child<QLineEdit>(&named, u"txtUserName"_s)->setText(text);
+    typeInto(&named, u"txtPassword"_s, u"Secret#123"_s);
+    typeInto(&named, u"txtPasswordVerify"_s, u"Secret#123"_s);
+    QTest::mouseClick(child<QPushButton>(&named, u"cmdSave"_s), Qt::LeftButton);
+    QCOMPARE(m_app.messenger.last().text, u"User was successfully added as Tessaly Desktop user."_s);
+    QVERIFY(SignIn(*m_app.context).CheckLogin(text, u"Secret#123"_s));
 }
 
 QTEST_MAIN(TestSignIn)

@@ -50,7 +50,8 @@ std::vector<CsvWriter::Column> shownColumns(const QTreeView* list)
     return columns;
 }
 
-Result write(const QTreeView* list, const QString& path, bool checkedOnly, const Progress& progress)
+Result write(
+    const QTreeView* list, const QString& path, bool checkedOnly, const Progress& progress, bool privateFile)
 {
     const CheckableRowModel* rows = rowsOf(list);
     if (!rows) {
@@ -58,7 +59,8 @@ Result write(const QTreeView* list, const QString& path, bool checkedOnly, const
         result.error = u"The list has no rows to export."_s;
         return result;
     }
-    return CsvWriter::write(rows->textSnapshot(), shownColumns(list), path, checkedOnly, progress);
+    return CsvWriter::write(
+        rows->textSnapshot(), shownColumns(list), path, checkedOnly, progress, privateFile);
 }
 
 namespace {
@@ -105,7 +107,7 @@ namespace {
 
 } // namespace
 
-void run(QTreeView* list, Messenger& messenger)
+void run(QTreeView* list, Messenger& messenger, bool privateFile)
 {
     if (!list || !list->model())
         return;
@@ -134,7 +136,7 @@ void run(QTreeView* list, Messenger& messenger)
     if (!rows) {
         result.error = u"The list has no rows to export."_s;
     } else if (listed <= BackgroundThreshold) {
-        result = write(list, path, checkedOnly);
+        result = write(list, path, checkedOnly, {}, privateFile);
     } else {
         // Long lists are written from a snapshot on a worker thread, so that the window keeps
         // painting; the dialog's Cancel stops the writer, which then leaves no file behind.
@@ -150,14 +152,14 @@ void run(QTreeView* list, Messenger& messenger)
         const std::vector<CsvWriter::Column> columns = shownColumns(list);
         const Background::Job job = Background::run(
             &dialog,
-            [snapshot, written, columns, path, checkedOnly, dialogPointer = &dialog](
+            [snapshot, written, columns, path, checkedOnly, privateFile, dialogPointer = &dialog](
                 const Background::Job& self) {
-                *written = CsvWriter::write(
-                    *snapshot, columns, path, checkedOnly, [&self, dialogPointer](qint64 done, qint64 total) {
-                        const int permille = int(total > 0 ? done * 1000 / total : 0);
-                        self.post([dialogPointer, permille] { dialogPointer->setValue(permille); });
-                        return !self.stopRequested();
-                    });
+                const auto progress = [&self, dialogPointer](qint64 done, qint64 total) {
+                    const int permille = int(total > 0 ? done * 1000 / total : 0);
+                    self.post([dialogPointer, permille] { dialogPointer->setValue(permille); });
+                    return !self.stopRequested();
+                };
+                *written = CsvWriter::write(*snapshot, columns, path, checkedOnly, progress, privateFile);
             },
             [&dialog] { dialog.done(QDialog::Accepted); });
         QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [job] { job.requestStop(); });
@@ -184,16 +186,18 @@ void run(QTreeView* list, Messenger& messenger)
     }
 }
 
-QAction* addToContextMenu(QTreeView* list, Messenger& messenger, std::function<bool()> ready)
+QAction* addToContextMenu(
+    QTreeView* list, Messenger& messenger, std::function<bool()> ready, std::function<bool()> privateFile)
 {
     auto* action = new QAction(u"Export List..."_s, list);
     action->setObjectName(list->objectName() + u"ExportList"_s);
     list->addAction(action);
     list->setContextMenuPolicy(Qt::ActionsContextMenu);
-    QObject::connect(action, &QAction::triggered, list, [list, &messenger, ready = std::move(ready)] {
-        if (!ready || ready())
-            run(list, messenger);
-    });
+    QObject::connect(action, &QAction::triggered, list,
+        [list, &messenger, ready = std::move(ready), privateFile = std::move(privateFile)] {
+            if (!ready || ready())
+                run(list, messenger, privateFile && privateFile());
+        });
     return action;
 }
 

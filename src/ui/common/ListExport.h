@@ -22,14 +22,18 @@ using Progress = CsvWriter::Progress;
 std::vector<CsvWriter::Column> shownColumns(const QTreeView* list);
 
 // Writes the list to path, on this thread. A cancelled or failed write leaves any file at path as it was.
-Result write(const QTreeView* list, const QString& path, bool checkedOnly, const Progress& progress = {});
+Result write(const QTreeView* list, const QString& path, bool checkedOnly, const Progress& progress = {},
+    bool privateFile = false);
 
 // The whole command, for a list a user sees: the choice of rows, the file dialog, a long list
 // written off the window thread with a progress dialog and Cancel, and the closing message.
-void run(QTreeView* list, Messenger& messenger);
+// A privateFile (the list shows passwords) is created readable by its owner only.
+void run(QTreeView* list, Messenger& messenger, bool privateFile = false);
 
 // Puts "Export List..." into the list's context menu. ready (when given) runs first and may refuse,
 // for a list that is still loading. Returns the action.
-QAction* addToContextMenu(QTreeView* list, Messenger& messenger, std::function<bool()> ready = {});
+// privateFile (when given) tells at each export whether the list shows passwords.
+QAction* addToContextMenu(QTreeView* list, Messenger& messenger, std::function<bool()> ready = {},
+    std::function<bool()> privateFile = {});
 
 } // namespace ListExport

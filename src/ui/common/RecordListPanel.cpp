@@ -79,10 +79,13 @@ QTreeView* RecordListPanel::createList(
     connect(m_list->header(), &QHeaderView::sortIndicatorChanged, m_model, &CheckableRowModel::sortByColumn);
     connect(m_model, &CheckableRowModel::fillProgress, this, &RecordListPanel::fillProgressed);
     connect(m_model, &CheckableRowModel::fillFinished, this, &RecordListPanel::fillFinished);
-    ListExport::addToContextMenu(m_list, m_context.messenger, [this] {
-        waitForFill();
-        return true;
-    });
+    ListExport::addToContextMenu(
+        m_list, m_context.messenger,
+        [this] {
+            waitForFill();
+            return true;
+        },
+        [this] { return m_showsSecrets; });
     return m_list;
 }
 
@@ -334,7 +337,7 @@ void RecordListPanel::searchClicked()
 void RecordListPanel::exportList()
 {
     waitForFill();
-    ListExport::run(m_list, m_context.messenger);
+    ListExport::run(m_list, m_context.messenger, m_showsSecrets);
 }
 
 void RecordListPanel::searchUnlessRestoring()

@@ -61,6 +61,8 @@ public:
     void stopFill();
     // "Export List...": the list as a CSV file.
     void exportList();
+    // Whether the list shows secrets (License Passwords): its exports are then private files.
+    void setShowsSecrets(bool secrets) { m_showsSecrets = secrets; }
 
 protected:
     QLabel* title(const QString& name, const QString& caption);
@@ -116,6 +118,7 @@ private:
     bool m_restoringChoices = false;
     bool m_searchedOnce = false;
     bool m_firstScreen = false;
+    bool m_showsSecrets = false;
     QString m_kind;
     QString m_emptyMessage;
 };

@@ -9,6 +9,9 @@
 namespace {
 
 const char* const GuardedProperty = "tessalyNulGuarded";
+// Far beyond what any column keeps, so that a paste is never cut in the box.
+constexpr int LongestText = 1 << 20;
+constexpr int DefaultLineLength = 32767; // what QLineEdit takes unless told
 
 // Removes NUL from the whole text of a plain or rich text edit, keeping the cursor where it was.
 template <typename Edit> void stripDocument(Edit* edit)
@@ -62,6 +65,10 @@ void TextInputGuard::guard(QObject* widget)
     // Pasted or dropped text arrives as an edit of the user's; the NUL goes before anyone reads it.
     if (auto* line = qobject_cast<QLineEdit*>(widget)) {
         widget->setProperty(GuardedProperty, true);
+        // A box cuts what is pasted past its length without a word; the program refuses a text too
+        // long for its column when it saves instead. Boxes with a length of their own keep it.
+        if (line->maxLength() == DefaultLineLength)
+            line->setMaxLength(LongestText);
         connect(line, &QLineEdit::textEdited, line, [line](const QString& text) {
             if (!text.contains(QChar(0)))
                 return;

@@ -165,6 +165,7 @@ void LicenseFramesView::Search()
               .GetLicenseFrameDetails(-1, sortIndex, namePattern, applicationPattern, componentPattern);
     const bool showPassword = m_context.showsLicensePasswords();
     model()->setHeader(PasswordColumn, showPassword ? u"Password"_s : u"Password Hint"_s);
+    setShowsSecrets(showPassword);
     fillList(
         std::move(result),
         [showPassword](const ResultSet& rows) {

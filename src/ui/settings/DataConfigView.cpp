@@ -1,5 +1,7 @@
 #include "DataConfigView.h"
 
+#include "config/ConfigLoader.h"
+#include "config/Cool.h"
 #include "config/SettingsFiles.h"
 #include "core/AppInfo.h"
 #include "core/LogFile.h"
@@ -353,6 +355,22 @@ int DataConfigView::TestDataConfig()
         if (node.name == u"connection-string" && connectionString.isEmpty())
             connectionString = node.value;
     }
+    // config.xml keeps its values enciphered, and the cipher keeps Latin-1 only: anything else would
+    // be saved as "?" and name a table or file that does not exist.
+    QStringList unstorable;
+    for (const DataConfigTrial::Element& element : std::as_const(elements)) {
+        for (const auto& [attribute, value] : element.attributes) {
+            const QStringList characters = Cool::unstorable(value);
+            if (!characters.isEmpty())
+                unstorable << element.name + u" / "_s + attribute + u": "_s + characters.join(u", "_s);
+        }
+    }
+    if (!unstorable.isEmpty()) {
+        m_context.messenger.critical(AppInfo::AppTitle,
+            u"These values hold characters that the configuration file cannot keep (it keeps the letters, digits and signs of Western European languages only):\n"_s
+                + unstorable.join(u'\n'));
+        return 0;
+    }
     const QStringList unsafe = DataConfigTrial::unsafeNames(elements);
     if (!unsafe.isEmpty()) {
         m_context.messenger.critical(AppInfo::AppTitle,
@@ -360,6 +378,10 @@ int DataConfigView::TestDataConfig()
                 + unsafe.join(u'\n'));
         return 0;
     }
+    // An empty connection string means the embedded database, as at start-up.
+    const QString trimmed = connectionString.trimmed();
+    if (trimmed.isEmpty() || trimmed == QString(QChar(0xD0)))
+        connectionString = ConfigLoader::defaultConnectionString(m_context.appRoot);
     DbError error;
     QString missing;
     QApplication::setOverrideCursor(Qt::WaitCursor);
