@@ -1,6 +1,7 @@
 #include "DataAccess.h"
 
 #include "DataSource.h"
+#include "ListReaders.h"
 #include "SchemaCheck.h"
 #include "SqlNames.h"
 #include "config/SchemaMap.h"
@@ -61,6 +62,39 @@ ResultSet DataAccess::query(const Command& command, DbError* error)
     if (!result.isOpen() && error)
         *error = failure;
     return result;
+}
+
+DataAccess::ListOpen DataAccess::listQuery(const Command& command)
+{
+    sending();
+    if (onStatement)
+        onStatement(command);
+    std::shared_ptr<ListReaders> readers = m_dataSource.listReaders();
+    if (!readers) {
+        // The one connection: the list's reads take turns with the window's statements on its lock.
+        std::shared_ptr<OdbcConnection> connection
+            = m_transaction ? m_transaction : m_dataSource.sharedConnection();
+        return [connection, command](DbError* error) { return connection->query(command, error); };
+    }
+    return [readers, command](DbError* error) {
+        std::shared_ptr<OdbcConnection> reader = readers->take(error);
+        if (!reader)
+            return ResultSet();
+        DbError failure;
+        ResultSet result = reader->query(command, &failure);
+        // The reader kept from the last search may have lost its server (a restart): once more on a
+        // new one.
+        if (!result.isOpen() && failure.connectionLost) {
+            reader = readers->take(error);
+            if (!reader)
+                return ResultSet();
+            result = reader->query(command, &failure);
+        }
+        if (!result.isOpen() && error)
+            *error = failure;
+        result.holdWhileOpen(std::move(reader));
+        return result;
+    };
 }
 
 bool DataAccess::execute(const Command& command, DbError* error, qint64* rowsAffected)

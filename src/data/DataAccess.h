@@ -30,6 +30,13 @@ public:
 
     // A read; one that finds the connection gone is read once more on a new connection.
     ResultSet query(const Command& command, DbError* error = nullptr);
+    // A list's statement, opened where the list is read: on a worker thread, so that a search never
+    // waits for the database on the window's thread. Where the database asks for it, the list is
+    // read on a connection of its own (DataSource::listReaders), which is given back when the result
+    // is freed. The opener may be called once, on any thread; a failure is left to its caller.
+    using ListOpen = std::function<ResultSet(DbError* error)>;
+    ListOpen listQuery(const Command& command);
+
     // A change; outside a Transaction it is committed on its own. Never sent twice.
     bool execute(const Command& command, DbError* error = nullptr, qint64* rowsAffected = nullptr);
 

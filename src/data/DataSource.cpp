@@ -1,5 +1,7 @@
 #include "DataSource.h"
 
+#include "ListReaders.h"
+#include "config/ConnectionString.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
 
@@ -8,12 +10,19 @@ using namespace Qt::StringLiterals;
 DataSource::DataSource(Messenger& messenger, QString appRoot)
     : m_messenger(messenger)
     , m_appRoot(std::move(appRoot))
+    , m_readers(std::make_shared<ListReaders>())
 {
+}
+
+void DataSource::setConnectionString(const QString& text)
+{
+    m_connectionString = text;
+    m_readers->reset(QString());
 }
 
 bool DataSource::Init(const QString& connectionString)
 {
-    m_connectionString = connectionString;
+    setConnectionString(connectionString);
     m_connection = std::make_shared<OdbcConnection>();
     DbError error;
     if (m_connection->open(m_connectionString, &error))
@@ -42,8 +51,22 @@ bool DataSource::isConnectionOpen() const
     return m_connection && m_connection->isOpen();
 }
 
+std::shared_ptr<ListReaders> DataSource::listReaders()
+{
+    const DriverTraits traits = GetConnection().traits();
+    if (traits.listReaderOptions.isEmpty())
+        return {};
+    QString readerString = m_connectionString;
+    if (!ConnectionString::has(readerString, traits.listReaderOptionKey))
+        readerString += (readerString.endsWith(u';') ? QString() : u";"_s) + traits.listReaderOptions;
+    if (m_readers->connectionString() != readerString)
+        m_readers->reset(readerString);
+    return m_readers;
+}
+
 void DataSource::CloseConnection()
 {
+    m_readers->reset(QString());
     if (m_connection)
         m_connection->close();
     m_connection.reset();

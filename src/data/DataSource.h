@@ -5,11 +5,13 @@
 #include <QString>
 #include <memory>
 
+class ListReaders;
 class LogFile;
 class Messenger;
 
-// Owns the one database connection of the process. Every statement asks it for the connection
-// just before running; a connection that was closed is reopened at that moment.
+// Owns the database connection of the process, on which every statement but a list's runs. Every
+// statement asks it for the connection just before running; a connection that was closed is
+// reopened at that moment. Used on the window thread, but for the list readers it hands out.
 class DataSource {
 public:
     DataSource(Messenger& messenger, QString appRoot);
@@ -26,12 +28,17 @@ public:
     // statement replaces it meanwhile.
     std::shared_ptr<OdbcConnection> sharedConnection();
 
+    // The connections lists are read on, where the database wants them apart from this one (see
+    // DriverTraits::listReaderOptions); null where lists share this connection. Opens this
+    // connection first when it is not open, as its traits decide.
+    std::shared_ptr<ListReaders> listReaders();
+
     void CloseConnection();
     // Whether the connection is open now, without opening one.
     bool isConnectionOpen() const;
 
     QString ConnectionString() const { return m_connectionString; }
-    void setConnectionString(const QString& text) { m_connectionString = text; }
+    void setConnectionString(const QString& text);
 
     // The text of the fatal message for a connection that cannot be opened.
     static QString connectionFailureText(const DbError& error, const QString& appRoot);
@@ -41,4 +48,5 @@ private:
     QString m_appRoot;
     QString m_connectionString;
     std::shared_ptr<OdbcConnection> m_connection;
+    std::shared_ptr<ListReaders> m_readers;
 };

@@ -12,7 +12,10 @@ DriverTraits DriverTraits::forDbms(const QString& dbmsName)
         traits.inlinesParameters = true;
         traits.waitsThroughBusyTimeout = true;
     }
-    if (dbmsName.startsWith(u"PostgreSQL"_s, Qt::CaseInsensitive))
+    if (dbmsName.startsWith(u"PostgreSQL"_s, Qt::CaseInsensitive)) {
         traits.statementTimeoutPerSession = true;
+        traits.listReaderOptions = u"UseDeclareFetch=1;Fetch=10000"_s;
+        traits.listReaderOptionKey = u"UseDeclareFetch"_s;
+    }
     return traits;
 }

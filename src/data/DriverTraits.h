@@ -23,6 +23,13 @@ struct DriverTraits {
     // The time bound of a statement is set once for the session (PostgreSQL's statement_timeout),
     // so that the driver does not send it before and after every statement.
     bool statementTimeoutPerSession = false;
+    // A list is read on a connection of its own, opened with these options added unless the
+    // connection string sets them (PostgreSQL: a cursor fetched in bounded blocks, where the driver
+    // would copy the whole result before its first row). Empty: lists share the one connection
+    // (SQLite, where a second connection would wait on the first one's locks).
+    QString listReaderOptions;
+    // The option whose presence in the connection string means the user chose the fetch mode.
+    QString listReaderOptionKey;
     // The collation under which UPPER changes every letter, not ASCII alone, where the database's
     // own may not (PostgreSQL in the C locale); empty when none is needed or none is there.
     QString caseCollation;

@@ -100,8 +100,8 @@ Command ReadQueries::licenseKeysStatement() const
     return command;
 }
 
-ResultSet ReadQueries::GetLicenseKeys(qint32 frameId, qint16 statusId, qint16 sortBy, const QDateTime& from,
-    const QDateTime& to, const QString& lastNamePattern)
+Command ReadQueries::licenseKeysCommand(qint32 frameId, qint16 statusId, qint16 sortBy, const QDateTime& from,
+    const QDateTime& to, const QString& lastNamePattern) const
 {
     const DataAccess& x = m_access;
     Command command = licenseKeysStatement();
@@ -146,7 +146,13 @@ ResultSet ReadQueries::GetLicenseKeys(qint32 frameId, qint16 statusId, qint16 so
         command.text += orderBy({ { u'a', u"primary-key"_s } });
         break;
     }
-    return run(command);
+    return command;
+}
+
+ResultSet ReadQueries::GetLicenseKeys(qint32 frameId, qint16 statusId, qint16 sortBy, const QDateTime& from,
+    const QDateTime& to, const QString& lastNamePattern)
+{
+    return run(licenseKeysCommand(frameId, statusId, sortBy, from, to, lastNamePattern));
 }
 
 ResultSet ReadQueries::GetLicenseKeyById(qint32 licenseKeyId)
@@ -210,8 +216,8 @@ ResultSet ReadQueries::GetLicenseFrames(qint32 frameId)
     return run(command);
 }
 
-ResultSet ReadQueries::GetLicenseFrameDetails(qint32 frameId, qint16 sortBy, const QString& framePattern,
-    const QString& applicationPattern, const QString& componentPattern)
+Command ReadQueries::frameDetailsCommand(qint32 frameId, qint16 sortBy, const QString& framePattern,
+    const QString& applicationPattern, const QString& componentPattern) const
 {
     const DataAccess& x = m_access;
     Command command(u"SELECT "_s
@@ -273,11 +279,17 @@ ResultSet ReadQueries::GetLicenseFrameDetails(qint32 frameId, qint16 sortBy, con
         command.text += orderBy({ { u'c', u"primary-key"_s } });
         break;
     }
-    return run(command);
+    return command;
 }
 
-ResultSet ReadQueries::GetOrders(qint16 orderStatusId, qint16 sortBy, const QDateTime& from,
-    const QDateTime& to, const QString& lastNamePattern, qint16 softwareOnly)
+ResultSet ReadQueries::GetLicenseFrameDetails(qint32 frameId, qint16 sortBy, const QString& framePattern,
+    const QString& applicationPattern, const QString& componentPattern)
+{
+    return run(frameDetailsCommand(frameId, sortBy, framePattern, applicationPattern, componentPattern));
+}
+
+Command ReadQueries::ordersCommand(qint16 orderStatusId, qint16 sortBy, const QDateTime& from,
+    const QDateTime& to, const QString& lastNamePattern, qint16 softwareOnly) const
 {
     const DataAccess& x = m_access;
     Command command(u"SELECT "_s
@@ -318,7 +330,13 @@ ResultSet ReadQueries::GetOrders(qint16 orderStatusId, qint16 sortBy, const QDat
         command.text += orderBy({ { u'e', u"primary-key"_s } });
         break;
     }
-    return run(command);
+    return command;
+}
+
+ResultSet ReadQueries::GetOrders(qint16 orderStatusId, qint16 sortBy, const QDateTime& from,
+    const QDateTime& to, const QString& lastNamePattern, qint16 softwareOnly)
+{
+    return run(ordersCommand(orderStatusId, sortBy, from, to, lastNamePattern, softwareOnly));
 }
 
 ResultSet ReadQueries::GetOrderLineItems(const QString& orderId)

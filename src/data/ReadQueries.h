@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbTypes.h"
 #include "ResultSet.h"
 
 #include <QDateTime>
@@ -123,6 +124,15 @@ public:
     ResultSet GetFrameProducts(qint32 frameId);
     ResultSet GetUsers();
     ResultSet GetUserByName(const QString& userName);
+
+    // The statements of GetLicenseKeys, GetOrders and GetLicenseFrameDetails, for a list that opens
+    // them where it reads them (DataAccess::listQuery).
+    Command licenseKeysCommand(qint32 frameId, qint16 statusId, qint16 sortBy, const QDateTime& from,
+        const QDateTime& to, const QString& lastNamePattern) const;
+    Command ordersCommand(qint16 orderStatusId, qint16 sortBy, const QDateTime& from, const QDateTime& to,
+        const QString& lastNamePattern, qint16 softwareOnly) const;
+    Command frameDetailsCommand(qint32 frameId, qint16 sortBy, const QString& framePattern,
+        const QString& applicationPattern, const QString& componentPattern) const;
 
 private:
     ResultSet run(const Command& command);

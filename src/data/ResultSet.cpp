@@ -9,6 +9,7 @@
 using namespace Qt::StringLiterals;
 
 struct ResultSet::Impl {
+    std::shared_ptr<void> held; // declared first: let go after everything else
     std::shared_ptr<OdbcSession> session; // keeps the connection while the statement lives
     StmtHandle statement;
     DbError error;
@@ -578,4 +579,10 @@ const DbError& ResultSet::error() const
 {
     static const DbError none;
     return m_impl ? m_impl->error : none;
+}
+
+void ResultSet::holdWhileOpen(std::shared_ptr<void> owner)
+{
+    if (m_impl)
+        m_impl->held = std::move(owner);
 }

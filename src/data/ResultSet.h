@@ -54,6 +54,9 @@ public:
 
     const DbError& error() const;
 
+    // Keeps owner alive until the result is freed (the connection a list reads on).
+    void holdWhileOpen(std::shared_ptr<void> owner);
+
     struct Impl;
     explicit ResultSet(std::unique_ptr<Impl> impl);
 

@@ -4,15 +4,7 @@
 #include "PackedRow.h"
 #include "data/ResultSet.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
-
-namespace {
-// Rows read at once when a fill starts, before the worker takes over: more than a screen holds.
-constexpr size_t FirstScreenRows = 200;
-constexpr qint64 FirstScreenMilliseconds = 50;
-} // namespace
 
 CheckableRowModel::CheckableRowModel(QStringList headers, QObject* parent)
     : QAbstractTableModel(parent)
@@ -32,28 +24,13 @@ CheckableRowModel::~CheckableRowModel()
         sort.wait();
 }
 
-void CheckableRowModel::fill(std::unique_ptr<ResultSet> result, ReadRow read)
+void CheckableRowModel::fill(ListFill::Open open, ListFill::MakeReader makeReader)
 {
     m_fill->stop(true);
     cancelSort();
     clear();
-    // A fetch that fails is reported by the caller, on the window's thread, once the fill ends.
-    result->onFetchFailure({});
-    Rows first;
-    QElapsedTimer timer;
-    timer.start();
-    while (first.size() < FirstScreenRows && timer.elapsed() < FirstScreenMilliseconds) {
-        if (!result->next()) {
-            appendRows(std::move(first));
-            fillEnded({ false, result->error() });
-            return;
-        }
-        read(first);
-    }
-    appendRows(std::move(first));
-    emit fillProgress(rowCount());
     m_fill->start(
-        std::move(result), std::move(read),
+        std::move(open), std::move(makeReader),
         [this](Rows&& rows) {
             appendRows(std::move(rows));
             emit fillProgress(rowCount());

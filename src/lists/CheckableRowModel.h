@@ -35,10 +35,11 @@ public:
     explicit CheckableRowModel(QStringList headers, QObject* parent = nullptr);
     ~CheckableRowModel() override;
 
-    // Fills the list from an open result, in place of its rows: the first screenful at once, the
-    // rest on a worker thread in batches (fillProgress after each). fillFinished tells the end;
-    // a fetch that failed part-way leaves the list empty, as no part of a list is the whole.
-    void fill(std::unique_ptr<ResultSet> result, ReadRow read);
+    // Fills the list in place of its rows from a query opened and read on a worker thread, in
+    // batches (fillProgress after each), the first as soon as it fills a screen. fillFinished tells
+    // the end; a query that failed, at its start or part-way, leaves the list empty, as no part of a
+    // list is the whole.
+    void fill(ListFill::Open open, ListFill::MakeReader makeReader);
     bool isFilling() const;
     // Stops the fill and keeps the rows read so far (fillFinished tells it), or, with discard,
     // ends it without a word.

@@ -21,17 +21,20 @@ qint64 batchBytes(qint64 bytesRead)
 {
     return std::max<qint64>(2 << 20, bytesRead / 16);
 }
+// The first batch goes as soon as it fills a screen, so that the list shows at once.
+constexpr qint64 FirstBatchRows = 200;
 } // namespace
 
 // What the worker and this object share; the worker holds it until it returns.
 struct ListFill::State {
-    std::unique_ptr<ResultSet> result;
-    ReadRow read;
+    Open open;
+    MakeReader makeReader;
 
     std::mutex mutex; // guards what follows
     Rows pending;
     bool deliveryPosted = false;
     Outcome outcome;
+    bool settled = false; // the outcome is the worker's last word
 };
 
 ListFill::ListFill(QObject* parent)
@@ -42,9 +45,11 @@ ListFill::ListFill(QObject* parent)
 ListFill::~ListFill()
 {
     stop(true);
+    // No worker outlives its list: it may still be using the driver.
+    m_job.wait();
 }
 
-void ListFill::start(std::unique_ptr<ResultSet> result, ReadRow read, std::function<void(Rows&&)> onRows,
+void ListFill::start(Open open, MakeReader makeReader, std::function<void(Rows&&)> onRows,
     std::function<void(const Outcome&)> onFinished)
 {
     stop(true);
@@ -52,8 +57,8 @@ void ListFill::start(std::unique_ptr<ResultSet> result, ReadRow read, std::funct
     m_onRows = std::move(onRows);
     m_onFinished = std::move(onFinished);
     m_state = std::make_shared<State>();
-    m_state->result = std::move(result);
-    m_state->read = std::move(read);
+    m_state->open = std::move(open);
+    m_state->makeReader = std::move(makeReader);
     m_running = true;
     const quint64 generation = ++m_generation;
 
@@ -74,6 +79,20 @@ void ListFill::start(std::unique_ptr<ResultSet> result, ReadRow read, std::funct
                     });
                 }
             };
+            const auto settle = [&](bool ended, const DbError& error) {
+                const std::lock_guard lock(state->mutex);
+                state->outcome.stopped = !ended;
+                state->outcome.error = error;
+                state->settled = true;
+            };
+            DbError openError;
+            ResultSet result = state->open(&openError);
+            state->open = nullptr;
+            if (!result.isOpen()) {
+                settle(true, openError);
+                return;
+            }
+            const ReadRow read = state->makeReader(result);
             Rows batch;
             QElapsedTimer timer;
             timer.start();
@@ -81,28 +100,24 @@ void ListFill::start(std::unique_ptr<ResultSet> result, ReadRow read, std::funct
             qint64 count = 0;
             qint64 bytesHandedOver = 0;
             while (!job.stopRequested()) {
-                if (!state->result->next()) {
+                if (!result.next()) {
                     ended = true;
                     break;
                 }
-                state->read(batch);
-                if ((++count & 255) == 0
-                    && (timer.elapsed() >= batchMilliseconds(count)
-                        || batch.textBytes() >= batchBytes(bytesHandedOver + batch.textBytes()))) {
+                read(batch);
+                ++count;
+                if (count == FirstBatchRows
+                    || ((count & 255) == 0
+                        && (timer.elapsed() >= batchMilliseconds(count)
+                            || batch.textBytes() >= batchBytes(bytesHandedOver + batch.textBytes())))) {
                     bytesHandedOver += batch.textBytes();
                     handOver(batch);
                     timer.restart();
                 }
             }
             handOver(batch);
-            {
-                const std::lock_guard lock(state->mutex);
-                state->outcome.stopped = !ended;
-                state->outcome.error = state->result->error();
-            }
-            // The statement is freed here, on the thread that used it last.
-            state->read = nullptr;
-            state->result.reset();
+            settle(ended, result.error());
+            // The reader and the statement are freed here, on the thread that used them last.
         },
         [this, generation] {
             if (generation == m_generation && m_running)
@@ -135,7 +150,6 @@ void ListFill::deliver()
 
 void ListFill::complete()
 {
-    m_job.wait();
     m_running = false;
     ++m_generation; // what the worker posted and is still on its way does nothing
     deliver();
@@ -143,6 +157,9 @@ void ListFill::complete()
     {
         const std::lock_guard lock(m_state->mutex);
         outcome = m_state->outcome;
+        // A worker that has not said its last word was stopped (it may wait on the database).
+        if (!m_state->settled)
+            outcome = Outcome { true, {} };
     }
     m_state.reset();
     const auto onFinished = std::move(m_onFinished);

@@ -3,16 +3,16 @@
 #include "RowBatch.h"
 #include "core/Background.h"
 #include "data/DbTypes.h"
+#include "data/ResultSet.h"
 
 #include <QObject>
 #include <functional>
 #include <memory>
 
-class ResultSet;
-
-// Reads the rest of a query's result on a worker thread and hands the rows over in batches, so that
-// a long list fills while the window keeps painting. From start() on, the result is read by the
-// worker alone; the connection's other users wait on its lock for each block it fetches.
+// Opens a list's query and reads its result on a worker thread, handing the rows over in batches,
+// so that a long list fills while the window keeps painting and never waits for the database. The
+// result is read by the worker alone; where the list shares the window's connection, the
+// connection's other users wait on its lock for each block it fetches.
 class ListFill : public QObject {
     Q_OBJECT
 
@@ -20,6 +20,10 @@ public:
     using Rows = RowBatch;
     // Adds the row the result stands on to the batch.
     using ReadRow = std::function<void(Rows&)>;
+    // Opens the query (on the worker); a result that is not open failed, as error tells.
+    using Open = std::function<ResultSet(DbError* error)>;
+    // The row reader of an open result, made on the worker once the result is open.
+    using MakeReader = std::function<ReadRow(const ResultSet&)>;
 
     struct Outcome {
         bool stopped = false; // stopped before the end of the result
@@ -29,13 +33,15 @@ public:
     explicit ListFill(QObject* parent = nullptr);
     ~ListFill() override;
 
-    // Starts reading. read reads the current row of *result. onRows receives each batch on this
-    // object's thread, onFinished the outcome once the last batch was handed over.
-    void start(std::unique_ptr<ResultSet> result, ReadRow read, std::function<void(Rows&&)> onRows,
+    // Starts opening and reading. onRows receives each batch on this object's thread (the first one
+    // as soon as a screenful is read), onFinished the outcome once the last batch was handed over; a
+    // query that could not be opened ends with its error.
+    void start(Open open, MakeReader makeReader, std::function<void(Rows&&)> onRows,
         std::function<void(const Outcome&)> onFinished);
     bool isRunning() const { return m_running; }
-    // Stops the worker and waits for it. The rows read so far are handed over and onFinished runs,
-    // unless discard, when nothing more is handed over or told.
+    // Stops the fill at once, without waiting for a worker that waits on the database: the rows
+    // handed over so far stay and onFinished runs, unless discard, when nothing more is handed over
+    // or told. The worker lets go of its result on its own thread when the driver returns.
     void stop(bool discard = false);
 
 private:

@@ -12,9 +12,14 @@
 #include "lists/CsvWriter.h"
 #include "lists/ListRows.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +32,8 @@ private slots:
     void cleanup();
     void fillListsEveryRowInOrder();
     void stopKeepsAConsistentPart();
+    void stopDoesNotWaitForTheDatabase();
+    void failedQueryEndsTheFillWithItsError();
     void sortAskedDuringTheFillWaitsForItsEnd();
     void modelDroppedWhileFillingLeavesNoTrace();
     void checkedRowsAreWrittenAsShown();
@@ -35,12 +42,12 @@ private:
     // Fills the model with the License Keys list, by key.
     void fill(CheckableRowModel& model)
     {
-        auto result
-            = std::make_unique<ResultSet>(ReadQueries(*m_access).GetLicenseKeys(-1, -1, 0, {}, {}, {}));
-        QVERIFY(result->isOpen());
-        auto builder = std::make_shared<ListRows::LicenseKeyRows>(*result);
-        model.fill(std::move(result),
-            [builder](CheckableRowModel::Rows& rows) { rows.add(builder->packed(), builder->key()); });
+        model.fill(m_access->listQuery(ReadQueries(*m_access).licenseKeysCommand(-1, -1, 0, {}, {}, {})),
+            [](const ResultSet& result) {
+                auto builder = std::make_shared<ListRows::LicenseKeyRows>(result);
+                return
+                    [builder](CheckableRowModel::Rows& rows) { rows.add(builder->packed(), builder->key()); };
+            });
     }
     static QList<qint64> keys(const CheckableRowModel& model)
     {
@@ -106,6 +113,7 @@ void TestListFill::fillListsEveryRowInOrder()
     QVERIFY(outcome.error.description.isEmpty());
     QCOMPARE(model.rowCount(), m_total);
     QVERIFY(progress.count() >= 2); // the first screenful, then at least one batch
+    QCOMPARE(progress.first().first().toInt(), 200); // the first screenful goes on its own
     const QList<qint64> listed = keys(model);
     QVERIFY(std::is_sorted(listed.begin(), listed.end()));
     QCOMPARE(listed.constLast(), 30999);
@@ -116,7 +124,9 @@ void TestListFill::stopKeepsAConsistentPart()
 {
     CheckableRowModel model({ u"Id"_s });
     QSignalSpy finished(&model, &CheckableRowModel::fillFinished);
+    QSignalSpy progress(&model, &CheckableRowModel::fillProgress);
     fill(model);
+    QVERIFY(progress.wait(60000)); // the first screenful is in
     model.stopFill();
     QCOMPARE(finished.count(), 1); // told at once, on this thread
     QVERIFY(finished.first().first().value<CheckableRowModel::FillOutcome>().stopped);
@@ -127,6 +137,57 @@ void TestListFill::stopKeepsAConsistentPart()
     // Batches posted before the stop arrive no more.
     QTest::qWait(50);
     QCOMPARE(model.rowCount(), listed.size());
+}
+
+// A statement that waits on the database (a lock, a server that does not answer) keeps only the
+// worker waiting: Stop returns at once, and what the worker reads later is dropped.
+void TestListFill::stopDoesNotWaitForTheDatabase()
+{
+    CheckableRowModel model({ u"Id"_s });
+    QSignalSpy finished(&model, &CheckableRowModel::fillFinished);
+    std::atomic<bool> released { false };
+    const DataAccess::ListOpen slowOpen
+        = m_access->listQuery(ReadQueries(*m_access).licenseKeysCommand(-1, -1, 0, {}, {}, {}));
+    model.fill(
+        [&released, slowOpen](DbError* error) {
+            while (!released)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return slowOpen(error);
+        },
+        [](const ResultSet& result) {
+            auto builder = std::make_shared<ListRows::LicenseKeyRows>(result);
+            return [builder](CheckableRowModel::Rows& rows) { rows.add(builder->packed(), builder->key()); };
+        });
+    QElapsedTimer timer;
+    timer.start();
+    model.stopFill();
+    QVERIFY(timer.elapsed() < 500);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(finished.first().first().value<CheckableRowModel::FillOutcome>().stopped);
+    released = true;
+    QTest::qWait(300);
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(finished.count(), 1);
+    // The connection serves the next list.
+    QSignalSpy again(&model, &CheckableRowModel::fillFinished);
+    fill(model);
+    QVERIFY(again.wait(60000));
+    QCOMPARE(model.rowCount(), m_total);
+}
+
+void TestListFill::failedQueryEndsTheFillWithItsError()
+{
+    CheckableRowModel model({ u"Id"_s });
+    QSignalSpy finished(&model, &CheckableRowModel::fillFinished);
+    model.fill(m_access->listQuery(Command(u"SELECT no_such_column FROM license_keys"_s)),
+        [](const ResultSet&) { return [](CheckableRowModel::Rows&) { QFAIL("no row can be read"); }; });
+    QVERIFY(finished.wait(60000));
+    const auto outcome = finished.first().first().value<CheckableRowModel::FillOutcome>();
+    QVERIFY(!outcome.stopped);
+    QVERIFY(!outcome.error.description.isEmpty());
+    QCOMPARE(model.rowCount(), 0);
+    // Told by the caller, never by the worker.
+    QVERIFY(m_messenger.shown.isEmpty());
 }
 
 void TestListFill::sortAskedDuringTheFillWaitsForItsEnd()

@@ -2,12 +2,14 @@
 
 #include "data/AppContext.h"
 #include "lists/CheckableRowModel.h"
+#include "ui/common/RecordListPanel.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 // What the tests that drive real windows share: finding controls by their object names and opening
@@ -23,9 +25,23 @@ template <typename T> T* findControl(QObject* root, const QString& name)
     return widget;
 }
 
+// Runs the event loop until no list below root is filling: a search reads its list on a worker
+// thread, and its rows arrive through the event loop.
+inline void waitForLists(QObject* root)
+{
+    const auto filling = [root] {
+        const QList<RecordListPanel*> panels = root->findChildren<RecordListPanel*>();
+        return std::any_of(
+            panels.begin(), panels.end(), [](RecordListPanel* panel) { return panel->isFilling(); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!filling(), 60000);
+}
+
+// Clicks the button and lets a list it started fill.
 inline void clickControl(QObject* root, const QString& name)
 {
     QTest::mouseClick(findControl<QAbstractButton>(root, name), Qt::LeftButton);
+    waitForLists(root);
 }
 
 // The main window, shown and exposed; links and files are "opened" nowhere.
@@ -36,6 +52,7 @@ inline std::unique_ptr<MainWindow> showMainWindow(AppContext& context)
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qFatal("the main window was not exposed");
+    waitForLists(window.get()); // a view may search on its first showing
     return window;
 }
 

@@ -80,6 +80,8 @@ void TestBusyDatabase::lockedDatabaseIsNotAnEmptyList()
     QElapsedTimer timer;
     timer.start();
     QTest::mouseClick(searchButton, Qt::LeftButton);
+    QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed()))); // the window never waits
+    waitForLists(m_window.get());
     QVERIFY2(timer.elapsed() < 3000 + 3000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(listView->model()->rowCount(), 0);
     QVERIFY(!m_window->statusText().startsWith(u"No matching"_s));
@@ -92,6 +94,7 @@ void TestBusyDatabase::lockedDatabaseIsNotAnEmptyList()
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(5000));
     QTest::mouseClick(searchButton, Qt::LeftButton);
+    waitForLists(m_window.get());
     QVERIFY(listView->model()->rowCount() > 0);
 }
 

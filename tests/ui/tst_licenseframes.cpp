@@ -1020,6 +1020,7 @@ void TestLicenseFrames::restrictedSessionSeesNoPassword()
     auto window = showMainWindow(*m_app.context);
     window->ShowView(MainWindow::LicenseFramesCode);
     window->licenseFramesView()->Search();
+    waitForLists(window.get());
     CheckableRowModel* frames = listRows(window.get(), u"lvLicFrame"_s);
     QTRY_VERIFY(frames->rowCount() > 0);
     QCOMPARE(frames->headerData(8, Qt::Horizontal).toString(), u"Password Hint"_s);
@@ -1055,6 +1056,7 @@ void TestLicenseFrames::restrictedSessionSeesNoPassword()
     // The same session as administrator sees them.
     m_app.context->restricted = false;
     window->licenseFramesView()->Search();
+    waitForLists(window.get());
     QTRY_COMPARE(frames->headerData(8, Qt::Horizontal).toString(), u"Password"_s);
     QTRY_VERIFY(frames->rowCount() > 0);
 }

@@ -58,6 +58,7 @@ private:
     void click(const QString& name, QObject* parent = nullptr)
     {
         QTest::mouseClick(child<QAbstractButton>(name, parent), Qt::LeftButton);
+        waitForLists(m_window.get());
     }
     CheckableRowModel* keys() { return listRows(m_window.get(), u"lvLicense"_s); }
     void search()

@@ -127,6 +127,7 @@ void TestLists::exportMatchesTheListAsShown()
     m_window = showMainWindow(*m_app.context);
     m_window->ShowView(MainWindow::LicenseFramesCode);
     m_window->licenseFramesView()->Search();
+    waitForLists(m_window.get());
     QTreeView* list = child<QTreeView>(u"lvLicFrame"_s);
     QCOMPARE(list->model()->rowCount(), 4); // frame 3 too, although its parameter set is missing
     QHeaderView* header = list->header();
@@ -155,6 +156,7 @@ void TestLists::exportOfCheckedRowsThroughTheDialogs()
     m_window = showMainWindow(*m_app.context);
     m_window->ShowView(MainWindow::OrdersCode);
     m_window->ordersView()->Search();
+    waitForLists(m_window.get());
     CheckableRowModel* orders = model(u"lvOrder"_s);
     QVERIFY(orders->rowCount() > 3);
     orders->setChecked(1, true);
@@ -207,6 +209,7 @@ void TestLists::cancelledExportLeavesNoFile()
 {
     m_window = showMainWindow(*m_app.context);
     m_window->licenseKeysView()->Search();
+    waitForLists(m_window.get());
     QTreeView* list = child<QTreeView>(u"lvLicense"_s);
     QVERIFY(list->model()->rowCount() > 0);
 
@@ -251,6 +254,7 @@ void TestLists::failedExportKeepsTheEarlierFile()
     QFETCH(int, errorNumber);
     m_window = showMainWindow(*m_app.context);
     m_window->licenseKeysView()->Search();
+    waitForLists(m_window.get());
     QTreeView* list = child<QTreeView>(u"lvLicense"_s);
     QVERIFY(list->model()->rowCount() > 0);
     const QString path = m_folder.filePath(u"earlier.csv"_s);
@@ -282,6 +286,7 @@ void TestLists::headerClickSortsInPlace()
     m_window->ShowView(MainWindow::OrdersCode);
     OrdersView* view = m_window->ordersView();
     view->Search();
+    waitForLists(m_window.get());
     QTreeView* list = child<QTreeView>(u"lvOrder"_s);
     const QStringList queryOrder = column(u"lvOrder"_s, 0);
     QVERIFY(queryOrder.size() >= 10); // numbers of two digits: text order would differ
@@ -331,6 +336,7 @@ void TestLists::headerClickSortsInPlace()
 
     // Not remembered: a new search lists in the query's order, without an arrow.
     view->Search();
+    waitForLists(m_window.get());
     QCOMPARE(column(u"lvOrder"_s, 0), queryOrder);
     QCOMPARE(list->header()->sortIndicatorSection(), -1);
 }
@@ -345,6 +351,7 @@ void TestLists::textSortsInLocaleOrder()
     m_window->ShowView(MainWindow::OrdersCode);
     child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->setChecked(false);
     m_window->ordersView()->Search();
+    waitForLists(m_window.get());
     QTreeView* list = child<QTreeView>(u"lvOrder"_s);
     list->header()->setSortIndicator(5, Qt::AscendingOrder); // Last Name
     QStringList expected { u"Al-Farsi 100%"_s, u"Al-Farsi 100%"_s, u"de la Cruz"_s, u"Dubois"_s, u"Dubois"_s,
@@ -365,7 +372,7 @@ void TestLists::stoppedFillIsConsistentAndSearchAgainListsAll()
 
     // Search, and Escape at once: the rows read so far stay, and the status line counts them.
     child<QPushButton>(u"cmdLicenseReload"_s)->click();
-    QVERIFY(rows->rowCount() > 0); // the first screenful is there at once
+    QTRY_VERIFY(rows->rowCount() > 0); // the first screenful comes first, on its own
     const bool filling = view->isFilling();
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Escape);
@@ -388,9 +395,11 @@ void TestLists::stoppedFillIsConsistentAndSearchAgainListsAll()
     child<QPushButton>(u"cmdLicenseReload"_s)->click();
     QVERIFY(view->isFilling());
     child<QPushButton>(u"cmdLicenseReload"_s)->click();
+    waitForLists(m_window.get());
     QVERIFY(!view->isFilling());
     QVERIFY(m_window->statusText().startsWith(u"Stopped after "_s) || rows->rowCount() == all);
     child<QPushButton>(u"cmdLicenseReload"_s)->click();
+    waitForLists(m_window.get());
     QTRY_VERIFY_WITH_TIMEOUT(!view->isFilling(), 20000);
     QCOMPARE(rows->rowCount(), all);
     QCOMPARE(m_window->statusText(), total(all, u"License Key"_s));
@@ -468,6 +477,7 @@ void TestLists::searchUnticksAllAndStartsAtTheTop()
     addLicenseKeys(2000);
     m_window = showMainWindow(*m_app.context);
     m_window->licenseKeysView()->Search();
+    waitForLists(m_window.get());
     CheckableRowModel* keys = model(u"lvLicense"_s);
     QTRY_COMPARE(m_window->statusText(), total(2011, u"License Key"_s));
     auto* list = child<QTreeView>(u"lvLicense"_s);
@@ -504,6 +514,7 @@ void TestLists::exportWithPasswordsIsPrivate()
     m_window = showMainWindow(*m_app.context);
     m_window->ShowView(MainWindow::LicenseFramesCode);
     m_window->licenseFramesView()->Search();
+    waitForLists(m_window.get());
     QVERIFY(model(u"lvLicFrame"_s)->rowCount() > 0);
     const QString path
         = m_folder.filePath(u"frames-%1.csv"_s.arg(QString::fromUtf8(QTest::currentDataTag())));

@@ -56,7 +56,11 @@ private slots:
 private:
     void openWindow() { m_window = showMainWindow(*m_app.context); }
     template <typename T> T* child(const QString& name) { return findControl<T>(m_window.get(), name); }
-    void click(const QString& name) { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
+    void click(const QString& name)
+    {
+        QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton);
+        waitForLists(m_window.get());
+    }
     CheckableRowModel* model(const QString& listName) { return listRows(m_window.get(), listName); }
     QString logText() const
     {
@@ -204,6 +208,7 @@ void TestListViews::enterInAFilterSearches()
     QTRY_VERIFY(target->hasFocus());
     const int before = m_statements;
     QTest::keyClick(target, Qt::Key_Return);
+    waitForLists(m_window.get());
     QCOMPARE(m_statements, before + 1);
     if (rows > 0)
         QCOMPARE(model(list)->rowCount(), rows);

@@ -48,12 +48,17 @@ private slots:
 
 private:
     template <typename T> T* child(const QString& name) { return findControl<T>(m_window.get(), name); }
-    void click(const QString& name) { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
+    void click(const QString& name)
+    {
+        QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton);
+        waitForLists(m_window.get());
+    }
     void choose(const QString& comboName, int position)
     {
         QComboBox* combo = child<QComboBox>(comboName);
         combo->setCurrentIndex(position);
         emit combo->activated(position); // as a pick with the mouse
+        waitForLists(m_window.get());
     }
     CheckableRowModel* model(const QString& listName) { return listRows(m_window.get(), listName); }
     QStringList column(const QString& listName, int column)
@@ -137,6 +142,7 @@ void TestMainWindow::rememberedOrderDateSearchesOnFirstShowingOnly()
     setPreference(u"License Start Date"_s, RecentOptions::dateText(QDate::currentDate().addDays(-90)));
     m_window = showMainWindow(*m_app.context);
     QVERIFY(child<QRadioButton>(u"optLicenseDate"_s)->isChecked());
+    waitForLists(m_window.get());
     QCOMPARE(model(u"lvLicense"_s)->rowCount(), 11);
 
     click(u"cmdMOrder"_s);
@@ -468,6 +474,7 @@ void TestMainWindow::preferencesSurviveARestart()
     QVERIFY(child<QRadioButton>(u"optLicFrameAppName"_s)->isChecked());
     QCOMPARE(child<QComboBox>(u"cmbLicFrameSortBy"_s)->currentIndex(), 5);
     // "Order date" fills the Orders list on its first showing.
+    waitForLists(m_window.get());
     QVERIFY(model(u"lvOrder"_s)->rowCount() > 0);
 }
 

@@ -46,6 +46,7 @@ private:
     void click(const QString& name, QObject* parent = nullptr)
     {
         QTest::mouseClick(child<QAbstractButton>(name, parent), Qt::LeftButton);
+        waitForLists(m_window.get());
     }
     CheckableRowModel* orders() { return listRows(m_window.get(), u"lvOrder"_s); }
     // Shows every order and checks the rows of the given order numbers.

@@ -247,19 +247,14 @@ void RecordListPanel::clearForSearch()
 }
 
 void RecordListPanel::fillList(
-    ResultSet result, const RowReaderFactory& reader, const QString& kind, const QString& emptyMessage)
+    const Command& query, const RowReaderFactory& reader, const QString& kind, const QString& emptyMessage)
 {
     clearForSearch();
     m_kind = kind;
     m_emptyMessage = emptyMessage;
-    // A query that could not start was reported where it ran; it is no empty result.
-    if (!result.isOpen())
-        return;
-    // On the heap, so that the reader's reference to it stays valid when the worker takes it.
-    auto owned = std::make_unique<ResultSet>(std::move(result));
-    CheckableRowModel::ReadRow read = reader(*owned);
     m_firstScreen = true;
-    m_model->fill(std::move(owned), std::move(read));
+    setStatus(u"Loading ..."_s);
+    m_model->fill(m_context.data->listQuery(query), reader);
 }
 
 void RecordListPanel::fillProgressed(int rows)
@@ -279,7 +274,12 @@ void RecordListPanel::fillFinished(const CheckableRowModel::FillOutcome& outcome
     if (!outcome.stopped && !outcome.error.description.isEmpty()) {
         // The model has dropped the part that was read: it is not the whole result.
         setStatus(QString());
-        m_context.data->reportFailure(u"Fatal Error: Cannot continue"_s, outcome.error);
+        QString firstLine = u"Fatal Error: Cannot continue"_s;
+        DbError error = outcome.error;
+        const QString missing = m_context.data->missingNamesAfterFirstFailure(error);
+        if (!missing.isEmpty())
+            error.description += u'\n' + missing;
+        m_context.data->reportFailure(firstLine, error);
         return;
     }
     if (outcome.stopped)

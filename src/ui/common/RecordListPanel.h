@@ -92,10 +92,11 @@ protected:
     void clearForSearch();
     // Makes the reader of a result's current row.
     using RowReaderFactory = std::function<CheckableRowModel::ReadRow(const ResultSet&)>;
-    // Fills the list from a query's result, with a running count on the status line. kind names the
-    // records in the count ("License Key"); an empty result shows emptyMessage.
-    void fillList(
-        ResultSet result, const RowReaderFactory& reader, const QString& kind, const QString& emptyMessage);
+    // Fills the list from a query, opened and read off the window's thread, with a running count on
+    // the status line. kind names the records in the count ("License Key"); an empty result shows
+    // emptyMessage; a query that fails is reported once the fill ends.
+    void fillList(const Command& query, const RowReaderFactory& reader, const QString& kind,
+        const QString& emptyMessage);
     // Search pressed: stops a running fill, else searches.
     void searchClicked();
     void setStatus(const QString& text);

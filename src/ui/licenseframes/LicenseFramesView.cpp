@@ -160,14 +160,14 @@ void LicenseFramesView::Search()
         m_all->setChecked(true);
 
     clearForSearch(); // the old rows go before the new ones are read
-    ResultSet result
+    const Command query
         = ReadQueries(*m_context.data)
-              .GetLicenseFrameDetails(-1, sortIndex, namePattern, applicationPattern, componentPattern);
+              .frameDetailsCommand(-1, sortIndex, namePattern, applicationPattern, componentPattern);
     const bool showPassword = m_context.showsLicensePasswords();
     model()->setHeader(PasswordColumn, showPassword ? u"Password"_s : u"Password Hint"_s);
     setShowsSecrets(showPassword);
     fillList(
-        std::move(result),
+        query,
         [showPassword](const ResultSet& rows) {
             auto builder = std::make_shared<ListRows::LicenseFrameRows>(rows, showPassword);
             return [builder](CheckableRowModel::Rows& rows) { rows.add(builder->packed(), builder->key()); };

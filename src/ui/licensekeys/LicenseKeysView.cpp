@@ -153,11 +153,11 @@ void LicenseKeysView::Search()
 
     const OrderDateListBy::Filter filter = m_listBy->filter();
     clearForSearch(); // the old rows go before the new ones are read
-    ResultSet result
+    const Command query
         = ReadQueries(*m_context.data)
-              .GetLicenseKeys(frame, status, sortIndex, filter.from, filter.to, filter.lastNamePattern);
+              .licenseKeysCommand(frame, status, sortIndex, filter.from, filter.to, filter.lastNamePattern);
     fillList(
-        std::move(result),
+        query,
         [](const ResultSet& rows) {
             auto builder = std::make_shared<ListRows::LicenseKeyRows>(rows);
             return [builder](CheckableRowModel::Rows& rows) { rows.add(builder->packed(), builder->key()); };

@@ -173,11 +173,11 @@ void OrdersView::Search()
 
     const OrderDateListBy::Filter filter = m_listBy->filter();
     clearForSearch(); // the old rows go before the new ones are read
-    ResultSet result
+    const Command query
         = ReadQueries(*m_context.data)
-              .GetOrders(status, sortIndex, filter.from, filter.to, filter.lastNamePattern, softwareOnly);
+              .ordersCommand(status, sortIndex, filter.from, filter.to, filter.lastNamePattern, softwareOnly);
     fillList(
-        std::move(result),
+        query,
         [](const ResultSet& rows) {
             auto builder = std::make_shared<ListRows::OrderRows>(rows);
             return [builder](CheckableRowModel::Rows& rows) { rows.add(builder->packed(), builder->key()); };
