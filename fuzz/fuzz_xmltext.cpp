@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     const qsizetype split = input.indexOf('\xff');
     const QByteArray file = split < 0 ? input : input.left(split);
-    const QStringList values = split < 0 ? QStringList() : QString::fromUtf8(input.mid(split + 1)).split(u'\x1f');
+    const QStringList values
+        = split < 0 ? QStringList() : QString::fromUtf8(input.mid(split + 1)).split(u'\x1f');
 
     XmlText text;
     QDomDocument before;
