@@ -13,6 +13,7 @@
 #include <QLocale>
 
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -135,6 +136,7 @@ DataAccess::Transaction::~Transaction()
         return;
     m_connection->endTransaction(false);
     m_access.m_transaction.reset();
+    m_access.m_afterCommit.clear();
 }
 
 bool DataAccess::Transaction::commit(DbError* error)
@@ -148,7 +150,20 @@ bool DataAccess::Transaction::commit(DbError* error)
     }
     m_open = false;
     m_access.m_transaction.reset();
-    return m_connection->endTransaction(true, error);
+    const QStringList saved = std::exchange(m_access.m_afterCommit, {});
+    if (!m_connection->endTransaction(true, error))
+        return false;
+    for (const QString& text : saved)
+        m_access.messenger.inform(AppInfo::AppTitle, text);
+    return true;
+}
+
+void DataAccess::informWhenSaved(const QString& text)
+{
+    if (m_transaction)
+        m_afterCommit << text;
+    else
+        messenger.inform(AppInfo::AppTitle, text);
 }
 
 void DataAccess::appendDayRange(

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,6 +92,10 @@ public:
     // std::nullopt when the maximum cannot be read.
     std::optional<qint32> nextId(QChar alias, DbError* error = nullptr);
 
+    // Tells the user that something was saved: at once outside a transaction, else once the
+    // transaction is committed, and never when it is rolled back.
+    void informWhenSaved(const QString& text);
+
     // Shows a failure as "<first line>\n<number>: <description>" and writes the same to the log.
     void reportFailure(const QString& firstLine, const DbError& error);
 
@@ -115,6 +120,7 @@ private:
 
     DataSource& m_dataSource;
     std::shared_ptr<OdbcConnection> m_transaction; // the connection of the open transaction
+    QStringList m_afterCommit; // what informWhenSaved() keeps until the commit
     QHash<QString, QHash<QString, int>> m_textSizes; // table -> lower-case column -> characters
     bool m_firstPending = true;
     bool m_lastWasFirst = false;

@@ -65,11 +65,13 @@ int DeleteStatements::DeleteLicenseKey(qint32 licenseKeyId)
         const qint64 productId = item.value(2).toLongLong();
         item = ResultSet(); // the statement is done before the next one runs
         if (issued >= 1) {
-            Command update(u"UPDATE "_s + x.table(u'd') + u" SET "_s
-                + x.bare(u'd', u"license-key-generated"_s) + u" =? WHERE "_s
-                + x.bare(u'd', u"order-foreign-key"_s) + u" =? AND "_s
-                + x.bare(u'd', u"product-foreign-key"_s) + u" =?"_s);
-            update << Param::Int(qint32(issued - 1)) << Param::Text(orderId) << Param::Int(qint32(productId));
+            // Counted down where it stands, so that two desks deleting keys of one line item at once
+            // both count.
+            const QString generated = x.bare(u'd', u"license-key-generated"_s);
+            Command update(u"UPDATE "_s + x.table(u'd') + u" SET "_s + generated + u" = "_s + generated
+                + u" - 1 WHERE "_s + x.bare(u'd', u"order-foreign-key"_s) + u" =? AND "_s
+                + x.bare(u'd', u"product-foreign-key"_s) + u" =? AND "_s + generated + u" >= 1"_s);
+            update << Param::Text(orderId) << Param::Int(qint32(productId));
             if (!m_access.execute(update))
                 return Result::Failed;
         }
@@ -77,8 +79,14 @@ int DeleteStatements::DeleteLicenseKey(qint32 licenseKeyId)
         return Result::Failed;
     }
     item = ResultSet();
-    return deleteById(u'a', licenseKeyId) == Result::Succeeded && transaction.commit() ? Result::Succeeded
-                                                                                       : Result::Failed;
+    // A key that was no longer there was not deleted by this call, and the caller counts it.
+    Command remove(
+        u"DELETE FROM "_s + x.table(u'a') + u" WHERE "_s + x.bare(u'a', u"primary-key"_s) + u" = ?"_s);
+    remove << Param::Int(licenseKeyId);
+    qint64 deleted = 0;
+    return m_access.execute(remove, nullptr, &deleted) && deleted > 0 && transaction.commit()
+        ? Result::Succeeded
+        : Result::Failed;
 }
 
 int DeleteStatements::DeleteLicenseFrame(qint32 frameId)

@@ -14,7 +14,8 @@ public:
     explicit DeleteStatements(DataAccess& access);
 
     int DeleteOrderLineItem(const QString& orderId, const QString& productId);
-    // Keeps the issued-key count of the record's order line item in step.
+    // Keeps the issued-key count of the record's order line item in step. A key that is no longer
+    // there fails.
     int DeleteLicenseKey(qint32 licenseKeyId);
     // Asks the administrator to confirm when no License Key record uses the frame.
     int DeleteLicenseFrame(qint32 frameId);

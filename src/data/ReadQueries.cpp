@@ -460,6 +460,16 @@ ResultSet ReadQueries::GetUsers()
         + x.from(u'l') + u" order by "_s + x.col(u'l', u"username"_s)));
 }
 
+ResultSet ReadQueries::GetUserById(qint32 key)
+{
+    const DataAccess& x = m_access;
+    Command command(u"SELECT "_s
+        + list(u'l', { u"primary-key"_s, u"username"_s, u"first-name"_s, u"last-name"_s }) + u" FROM "_s
+        + x.from(u'l') + u" WHERE "_s + x.col(u'l', u"primary-key"_s) + u"=?"_s);
+    command << Param::Int(key);
+    return run(command);
+}
+
 ResultSet ReadQueries::GetUserByName(const QString& userName)
 {
     const DataAccess& x = m_access;

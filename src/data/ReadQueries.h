@@ -124,6 +124,8 @@ public:
     ResultSet GetFrameProducts(qint32 frameId);
     ResultSet GetUsers();
     ResultSet GetUserByName(const QString& userName);
+    // One user with the columns of GetUsers, read again by its key: what the user editor shows.
+    ResultSet GetUserById(qint32 key);
 
     // The statements of GetLicenseKeys, GetOrders and GetLicenseFrameDetails, for a list that opens
     // them where it reads them (DataAccess::listQuery).

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class DataAccess;
+struct DbError;
 
 // Which status a bulk status change sets: an order's status (with its line items'), an order's
 // payment status, or a License Key record's License Status.
@@ -21,6 +24,16 @@ public:
     std::optional<qint16> currentStatus(StatusKind kind, const QString& recordId);
     // UpdateOrderStatus, UpdatePaymentStatus or UpdateLicenseStatus; Result::Succeeded or Failed.
     int update(StatusKind kind, qint16 statusId, const QString& recordId);
+
+    // The statuses of many records in one statement, by record id; a record that is gone is not
+    // there, one without a status maps to std::nullopt. False on failure, with error filled.
+    bool currentStatuses(StatusKind kind, const QStringList& recordIds,
+        QHash<QString, std::optional<qint16>>* statuses, DbError* error);
+    // Sets the status of one record only while it still holds expected (NULL: no status): the rows
+    // changed (0 when another desk changed or deleted it), or -1 when the statement failed. An
+    // order's line items follow its status.
+    qint64 updateIfStatus(StatusKind kind, qint16 statusId, const QString& recordId,
+        std::optional<qint16> expected, DbError* error);
 
     // A License Key id from its list text: the whole number, without blanks; std::nullopt otherwise.
     static std::optional<qint32> licenseKeyId(const QString& text);

@@ -228,7 +228,7 @@ int WriteStatements::SaveLicenseFrame(SaveMode mode, LicenseFrameRecord& frame, 
         message = passwordSaved
             ? u"The License Frame and the new License Password were modified and saved respectively successfully."_s
             : u"The License Frame was modified successfully."_s;
-    m_access.messenger.inform(AppInfo::AppTitle, message);
+    m_access.informWhenSaved(message);
     return Result::Succeeded;
 }
 
@@ -268,9 +268,9 @@ int WriteStatements::SaveParameterSet(SaveMode mode, ParameterSetRecord& set)
     if (!write(command, mode, error))
         return failed(firstLine, error);
 
-    m_access.messenger.inform(AppInfo::AppTitle,
-        mode == SaveMode::ExistingRecord ? u"The License Parameter was modified successfully."_s
-                                         : u"The new License Parameter was saved successfully."_s);
+    m_access.informWhenSaved(mode == SaveMode::ExistingRecord
+            ? u"The License Parameter was modified successfully."_s
+            : u"The new License Parameter was saved successfully."_s);
     return Result::Succeeded;
 }
 

@@ -14,7 +14,16 @@
 // Every reload gives a fresh copy of the sample data.
 class TestDatabase {
 public:
-    static bool isPostgres() { return qEnvironmentVariable("TESSALY_TEST_DB") == QStringLiteral("postgres"); }
+    static bool isPostgres()
+    {
+        return qEnvironmentVariable("TESSALY_TEST_DB").startsWith(QStringLiteral("postgres"));
+    }
+    // PostgreSQL with the driver's cursor fetch chosen in the connection string, in blocks so small
+    // that every list takes several.
+    static bool usesCursorFetch()
+    {
+        return qEnvironmentVariable("TESSALY_TEST_DB") == QStringLiteral("postgres-cursor");
+    }
 
     // Loads the schema and sample data afresh; fills error when that fails.
     bool reload(QString* error)
@@ -26,7 +35,11 @@ public:
                     "TESSALY_TEST_PG_CONNECTION is not set: the PostgreSQL server is missing");
                 return false;
             }
-            return load(QStringLiteral("postgres"), m_connectionString, error);
+            if (!load(QStringLiteral("postgres"), m_connectionString, error))
+                return false;
+            if (usesCursorFetch())
+                m_connectionString += QStringLiteral(";UseDeclareFetch=1;Fetch=7");
+            return true;
         }
         const QString file = m_dir.path() + QStringLiteral("/Tessaly.db");
         const QString master = m_dir.path() + QStringLiteral("/master.db");

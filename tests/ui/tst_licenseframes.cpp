@@ -73,6 +73,8 @@ private slots:
     void blanksAreTrimmedBeforeTheRules();
     void updatesOfDeletedRecordsFail_data();
     void updatesOfDeletedRecordsFail();
+    void recordsChangedMeanwhileAreNotOverwritten_data();
+    void recordsChangedMeanwhileAreNotOverwritten();
     void typedChangesAreNotDroppedSilently_data();
     void typedChangesAreNotDroppedSilently();
     void restrictedSessionSeesNoPassword();
@@ -902,19 +904,89 @@ void TestLicenseFrames::blanksAreTrimmedBeforeTheRules()
     }
 }
 
+void TestLicenseFrames::recordsChangedMeanwhileAreNotOverwritten_data()
+{
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("record");
+    QTest::newRow("frame") << u"frame"_s << u"this License Frame"_s;
+    QTest::newRow("parameter set") << u"set"_s << u"this License Parameter Set"_s;
+    QTest::newRow("password") << u"password"_s << u"this License Password"_s;
+}
+
+// Another desk saves the record while the editor is open: this save writes nothing, says why, and
+// the editor shows the other desk's value.
+void TestLicenseFrames::recordsChangedMeanwhileAreNotOverwritten()
+{
+    QFETCH(QString, subject);
+    QFETCH(QString, record);
+    std::unique_ptr<QDialog> dialog;
+    QString shown;
+    QString stored;
+    if (subject == u"frame") {
+        auto editor = editEditor(1);
+        editor->show();
+        findControl<QLineEdit>(editor.get(), u"txtLicFrameEditDescription"_s)->setText(u"mine"_s);
+        sql(u"UPDATE license_frames SET version = '9.9' WHERE license_frame_id = 1"_s);
+        clickControl(editor.get(), u"cmdLicFrameEditLicSave"_s);
+        shown = findControl<QLineEdit>(editor.get(), u"txtLicFrameEditVersion"_s)->text();
+        stored = sql(
+            u"SELECT version || '/' || COALESCE(description, '') FROM license_frames WHERE license_frame_id = 1"_s);
+        dialog = std::move(editor);
+    } else if (subject == u"set") {
+        auto grid = std::make_unique<LicenseFrameViewDialog>(*m_app.context);
+        grid->setUse(LicenseFrameViewDialog::ParameterSet, LicenseFrameViewDialog::Edit, 2,
+            u" License Parameter Set"_s, u"License Parameter Set Details:"_s);
+        QCOMPARE(grid->fillFromDatabase(), 1);
+        grid->show();
+        typeIntoCell(*grid, 4, u"SEATS=9"_s);
+        sql(u"UPDATE license_parameters SET param2 = 'EDITION=ENT' WHERE parameter_set_id = 2"_s);
+        clickControl(grid.get(), u"cmdLicenseFrameViewOK"_s);
+        shown = cell(*grid, 5);
+        stored = sql(u"SELECT param1 || '/' || param2 FROM license_parameters WHERE parameter_set_id = 2"_s);
+        dialog = std::move(grid);
+    } else {
+        auto editor = std::make_unique<PasswordEditor>(*m_app.context);
+        editor->setPasswordId(1);
+        QCOMPARE(editor->load(), 1);
+        editor->show();
+        QLineEdit* hint = findControl<QLineEdit>(editor.get(), u"txtLicPwdEditPwdHint"_s);
+        hint->setText(u"mine"_s);
+        sql(u"UPDATE license_passwords SET password_hint = 'theirs' WHERE password_id = 1"_s);
+        clickControl(editor.get(), u"cmdLicPwdEditSave"_s);
+        shown = hint->text();
+        stored = sql(u"SELECT password_hint FROM license_passwords WHERE password_id = 1"_s);
+        dialog = std::move(editor);
+    }
+    QCOMPARE(m_app.messenger.last().text,
+        u"Another user changed %1 since it was opened, so nothing was saved. The window now shows the record as it is now: make your changes again if they are still needed."_s
+            .arg(record));
+    QVERIFY(!m_app.messenger.texts().join(u'\n').contains(u"successfully"_s));
+    const QString theirs = subject == u"frame" ? u"9.9"_s
+        : subject == u"set"                    ? u"EDITION=ENT"_s
+                                               : u"theirs"_s;
+    QCOMPARE(shown, theirs);
+    QCOMPARE(stored,
+        subject == u"frame" ? sql(
+            u"SELECT '9.9/' || COALESCE(description, '') FROM license_frames WHERE license_frame_id = 1"_s)
+            : subject == u"set" ? u"SEATS=5/EDITION=ENT"_s
+                                : u"theirs"_s);
+    QVERIFY(!stored.contains(u"mine"_s));
+    QVERIFY(dialog->isVisible());
+}
+
 void TestLicenseFrames::updatesOfDeletedRecordsFail_data()
 {
     QTest::addColumn<QString>("subject");
-    QTest::addColumn<QString>("firstLine");
-    QTest::newRow("frame") << u"frame"_s << u"There was a problem in saving this License Frame."_s;
-    QTest::newRow("parameter set") << u"set"_s << u"There was a problem in saving this License Parameter."_s;
-    QTest::newRow("password") << u"password"_s << u"There was a problem in saving this License Password."_s;
+    QTest::addColumn<QString>("record");
+    QTest::newRow("frame") << u"frame"_s << u"this License Frame"_s;
+    QTest::newRow("parameter set") << u"set"_s << u"this License Parameter Set"_s;
+    QTest::newRow("password") << u"password"_s << u"this License Password"_s;
 }
 
 void TestLicenseFrames::updatesOfDeletedRecordsFail()
 {
     QFETCH(QString, subject);
-    QFETCH(QString, firstLine);
+    QFETCH(QString, record);
     const SchemaMap& schema = m_app.context->schema;
     const auto remove = [&](QChar alias, int id) {
         sql(u"DELETE FROM "_s + schema.table(alias) + u" WHERE "_s + schema.column(alias, u"primary-key"_s)
@@ -947,10 +1019,9 @@ void TestLicenseFrames::updatesOfDeletedRecordsFail()
         clickControl(editor.get(), u"cmdLicPwdEditSave"_s);
         dialog = std::move(editor);
     }
-    const QString text = m_app.messenger.last().text;
-    QVERIFY2(text.startsWith(firstLine + u'\n'), qPrintable(text));
-    QVERIFY2(text.contains(u"no longer exists"_s), qPrintable(text));
-    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
+    QCOMPARE(m_app.messenger.last().text,
+        u"Another user deleted %1 since it was opened, so nothing was saved."_s.arg(record));
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Warning);
     QVERIFY(!m_app.messenger.texts().join(u'\n').contains(u"successfully"_s));
     QCOMPARE(dialog->result(), int(QDialog::Rejected)); // not accepted as saved
     // Nothing was written in its place.

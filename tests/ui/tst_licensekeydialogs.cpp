@@ -43,7 +43,8 @@ private slots:
     void savedRowStaysInPlace();
     void saveAfterASortWritesItsOwnRow();
     void textLongerThanItsColumnIsRefused();
-    void failedSaveKeepsTheDialog();
+    void keyDeletedMeanwhileIsNotRecreated();
+    void keyChangedMeanwhileIsNotOverwritten();
     void viewerShowsTheRow();
     void statusChangeRewritesRows();
     void statusPreselectionAndNo();
@@ -421,22 +422,42 @@ void TestLicenseKeyDialogs::textLongerThanItsColumnIsRefused()
     QCOMPARE(sql(u"SELECT length(license_key) FROM license_keys WHERE license_key_id = 1"_s), u"255"_s);
 }
 
-void TestLicenseKeyDialogs::failedSaveKeepsTheDialog()
+void TestLicenseKeyDialogs::keyDeletedMeanwhileIsNotRecreated()
 {
-    const QStringList before = keys()->row(rowOf(u"2"_s)).texts();
     auto editor = editorFor(u"2"_s);
     child<QLineEdit>(u"txtLicKeyAddDsn"_s, editor.get())->setText(u"ABCD-1234"_s);
     sql(u"DELETE FROM license_keys WHERE license_key_id = 2"_s);
     click(u"cmdLicKeyAddSave"_s, editor.get());
-    QCOMPARE(m_app.messenger.shown.size(), 3);
-    QVERIFY(m_app.messenger.shown[1].text.startsWith(
-        u"There was a problem in updating the License Key with License Key Id:2\n"_s));
-    QCOMPARE(m_app.messenger.shown[1].icon, Messenger::Icon::Critical);
-    QCOMPARE(m_app.messenger.last().text, u"The License Key could not be saved successfully."_s);
-    QVERIFY(editor->isVisible());
-    QVERIFY(editor->isModified());
-    QCOMPARE(keys()->row(rowOf(u"2"_s)).texts(), before);
+    QCOMPARE(m_app.messenger.last().text,
+        u"Another user deleted License Key 2 since it was opened, so nothing was saved."_s);
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Warning);
+    QVERIFY(!m_app.messenger.texts().join(u'\n').contains(u"successfully"_s));
+    QVERIFY(!editor->isVisible());
     QCOMPARE(sql(u"SELECT count(*) FROM license_keys WHERE license_key_id = 2"_s), u"0"_s); // not recreated
+}
+
+// Two desks on one database: another desk changes the key while this editor is open. The save
+// writes nothing, says why, and the editor and the list row show the other desk's value; saved
+// again, the editor writes over what it now shows.
+void TestLicenseKeyDialogs::keyChangedMeanwhileIsNotOverwritten()
+{
+    auto editor = editorFor(u"2"_s);
+    auto* dsn = child<QLineEdit>(u"txtLicKeyAddDsn"_s, editor.get());
+    dsn->setText(u"ABCD-1234"_s);
+    sql(u"UPDATE license_keys SET disk_serial_number = 'FFFF-0000' WHERE license_key_id = 2"_s);
+    click(u"cmdLicKeyAddSave"_s, editor.get());
+    QCOMPARE(m_app.messenger.last().text,
+        u"Another user changed License Key 2 since it was opened, so nothing was saved. The window now shows the record as it is now: make your changes again if they are still needed."_s);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(dsn->text(), u"FFFF-0000"_s);
+    QVERIFY(!editor->isModified());
+    QCOMPARE(sql(u"SELECT disk_serial_number FROM license_keys WHERE license_key_id = 2"_s), u"FFFF-0000"_s);
+    QVERIFY(keys()->row(rowOf(u"2"_s)).texts().contains(u"FFFF-0000"_s));
+
+    dsn->setText(u"ABCD-1234"_s);
+    click(u"cmdLicKeyAddSave"_s, editor.get());
+    QCOMPARE(m_app.messenger.last().text, u"All the changes to the License Key were saved successfully."_s);
+    QCOMPARE(sql(u"SELECT disk_serial_number FROM license_keys WHERE license_key_id = 2"_s), u"ABCD-1234"_s);
 }
 
 void TestLicenseKeyDialogs::viewerShowsTheRow()
@@ -497,8 +518,9 @@ void TestLicenseKeyDialogs::statusChangeRewritesRows()
     QSignalSpy resets(keys(), &QAbstractItemModel::modelReset);
     changeStatus(3); // " Revoked"
     QCOMPARE(m_app.messenger.texts(),
-        (QStringList { u"Are you sure you want to change the License Status of selected License Keys?"_s,
-            u"There was a problem in changing License Status of selected License Keys."_s }));
+        (QStringList {
+            u"Are you sure you want to change the License Status of selected License Keys?\n\n2 records will be changed."_s,
+            u"There was a problem in changing License Status of selected License Keys.\n1 of 2 records were changed.\n1 could not be changed (deleted meanwhile, or refused by the database)."_s }));
     QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
     QCOMPARE(cell(u"1"_s, LicenseKeyRow::Status), u"Sent"_s);
     QCOMPARE(cell(u"4"_s, LicenseKeyRow::Status), u"Revoked"_s); // listed although the filter says Sent
@@ -546,7 +568,7 @@ void TestLicenseKeyDialogs::undoRestoresLicenseStatuses()
     checkOnly({ u"4"_s, u"5"_s });
     changeStatus(3); // both Revoked
     QVERIFY(undoEntry()->isEnabled());
-    // Key 4 is edited meanwhile through this program; it is restored as well.
+    // Key 4 is edited meanwhile: its new status is kept, and the undo says it left it alone.
     auto editor = editorFor(u"4"_s);
     child<QComboBox>(u"cmbLicKeyAddLicStatus"_s, editor.get())->setCurrentIndex(0);
     click(u"cmdLicKeyAddSave"_s, editor.get());
@@ -556,11 +578,13 @@ void TestLicenseKeyDialogs::undoRestoresLicenseStatuses()
     undoEntry()->trigger();
     QCOMPARE(m_app.messenger.shown[0].text, u"Restore the previous status of 2 records?"_s);
     QCOMPARE(m_app.messenger.shown[0].icon, Messenger::Icon::Question);
+    QCOMPARE(m_app.messenger.last().text,
+        u"1 of 2 records were restored to their previous status.\n1 were left alone: another user changed or deleted them since."_s);
     QCOMPARE(
         sql(u"SELECT license_key_id || ':' || license_status_id FROM license_keys WHERE license_key_id IN (4, 5) ORDER BY license_key_id"_s),
-        u"4:3\n5:2"_s);
+        u"4:1\n5:2"_s);
     QCOMPARE(sql(others), before);
-    QCOMPARE(cell(u"4"_s, LicenseKeyRow::Status), u"Sent"_s);
+    QCOMPARE(cell(u"4"_s, LicenseKeyRow::Status), u"Requested"_s);
     QCOMPARE(cell(u"5"_s, LicenseKeyRow::Status), u"Generated"_s);
     QVERIFY(!undoEntry()->isEnabled());
 }

@@ -28,6 +28,7 @@ private slots:
     void detailsWithoutFirstOrderNumber();
     void lineItemValues();
     void deleteSelectedItems();
+    void itemsChangedMeanwhileAreNotDeleted();
     void statusPreselection();
     void paymentStatusNeedsAChoice();
     void answeringNoChangesNothing();
@@ -213,6 +214,28 @@ void TestOrderDialogs::lineItemValues()
         u"Shipping & Handling"_s);
 }
 
+// Another desk changes one of two checked line items after they were listed: that one stays, the
+// other goes, and the user is told how many were left and why.
+void TestOrderDialogs::itemsChangedMeanwhileAreNotDeleted()
+{
+    OrderDetailsDialog dialog(
+        *m_app.context, { { u"5"_s }, { u"a day"_s }, { u"Pending"_s }, { u"Unpaid"_s } });
+    QVERIFY(dialog.load());
+    QCOMPARE(dialog.lineItems()->rowCount(), 2);
+    dialog.lineItems()->setChecked(0, true);
+    dialog.lineItems()->setChecked(1, true);
+    const QString changed = dialog.lineItems()->row(0).text(0);
+    sql(u"UPDATE order_line_items SET quantity = quantity + 1 WHERE order_id = 5 AND product_id = "_s
+        + changed);
+    answer({ Messenger::Answer::Yes, Messenger::Answer::Yes });
+    click(u"cmdOrderDetailsDelete"_s, &dialog);
+    QCOMPARE(m_app.messenger.last().text,
+        u"1 of 2 selected order line items were not deleted: another user changed or deleted them since they were listed. The list now shows them as they are."_s);
+    QCOMPARE(sql(u"SELECT product_id FROM order_line_items WHERE order_id = 5"_s), changed);
+    QCOMPARE(dialog.lineItems()->rowCount(), 1);
+    QCOMPARE(dialog.lineItems()->row(0).text(0), changed);
+}
+
 void TestOrderDialogs::deleteSelectedItems()
 {
     OrderDetailsDialog dialog(
@@ -318,7 +341,8 @@ void TestOrderDialogs::answeringNoChangesNothing()
     answer({ Messenger::Answer::No });
     changeStatus(u"cmdOrderChangeStatus"_s, 0);
     QCOMPARE(m_app.messenger.texts(),
-        QStringList { u"Are you sure you want to change the order status of selected orders?"_s });
+        QStringList {
+            u"Are you sure you want to change the order status of selected orders?\n\n2 records will be changed."_s });
     QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Question);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(orderStatuses() + itemStatuses(), before);
@@ -348,7 +372,10 @@ void TestOrderDialogs::firstUpdateFails()
     sql(u"DELETE FROM orders WHERE order_id = 3"_s); // gone underneath, still listed
     changeStatus(command, command == u"cmdOrderChangeStatus" ? 3 : 2);
     QCOMPARE(m_app.messenger.shown.size(), 2);
-    QCOMPARE(m_app.messenger.last().text, problem);
+    // Which records were left is said beside the failure.
+    QCOMPARE(m_app.messenger.last().text,
+        problem
+            + u"\n1 of 2 records were changed.\n1 could not be changed (deleted meanwhile, or refused by the database)."_s);
     QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
     QCOMPARE(
         sql(u"SELECT order_id || ':' || order_status_id || '/' || payment_status_id FROM orders WHERE order_id = 5"_s),
@@ -391,7 +418,8 @@ void TestOrderDialogs::undoRestoresPreviousStatuses()
     changeStatus(u"cmdOrderChangeStatus"_s, 3); // " Cancelled", id 4
     QVERIFY(orderStatuses() != orders0);
     QVERIFY(undoEntry()->isEnabled());
-    // Another order changed meanwhile by hand stays as it is; order 5 is changed again behind the back.
+    // Another order changed meanwhile by hand stays as it is; order 5 is changed again by another
+    // desk, and so keeps that desk's status.
     sql(u"UPDATE orders SET order_status_id = 4 WHERE order_id = 7"_s);
     sql(u"UPDATE orders SET order_status_id = 3 WHERE order_id = 5"_s);
     const QString others
@@ -407,15 +435,17 @@ void TestOrderDialogs::undoRestoresPreviousStatuses()
     m_app.messenger.clear();
     undoEntry()->trigger();
     QCOMPARE(m_app.messenger.shown.size(), 2);
-    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Information);
+    QCOMPARE(m_app.messenger.last().text,
+        u"1 of 2 records were restored to their previous status.\n1 were left alone: another user changed or deleted them since."_s);
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Warning);
     QCOMPARE(
         rows(
             u"SELECT order_id || ':' || order_status_id FROM orders WHERE order_id IN (3, 5) ORDER BY order_id"_s),
-        u"3:2 5:1"_s);
+        u"3:2 5:3"_s);
     QCOMPARE(
         rows(
             u"SELECT order_status_id FROM order_line_items WHERE order_id IN (3, 5) ORDER BY order_id, product_id"_s),
-        u"2 1 1"_s);
+        u"2 4 4"_s);
     QCOMPARE(rows(others), orders1);
     QVERIFY(!undoEntry()->isEnabled()); // nothing left to undo
     QTRY_COMPARE(this->orders()->rowCount(), 15);
@@ -445,8 +475,10 @@ void TestOrderDialogs::undoOfDeletedOrder()
     m_app.messenger.clear();
     undoEntry()->trigger();
     QCOMPARE(m_app.messenger.shown.size(), 2);
-    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
+    // A deleted record is left alone like one another desk changed.
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Warning);
     QVERIFY(m_app.messenger.last().text.contains(u"1 of 2 records"_s));
+    QVERIFY(m_app.messenger.last().text.contains(u"1 were left alone"_s));
     QCOMPARE(sql(u"SELECT count(*) FROM orders WHERE order_id = 3"_s), u"0"_s); // not recreated
     QCOMPARE(sql(u"SELECT payment_status_id FROM orders WHERE order_id = 5"_s), u"1"_s);
     QVERIFY(!undoEntry()->isEnabled());

@@ -47,6 +47,7 @@ private slots:
     void administratorCannotBeDeleted();
     void usersAreDeletedAfterConfirmation();
     void userDeletedMeanwhileIsNotSaved();
+    void userChangedMeanwhileIsNotOverwritten();
     void typedUserIsNotDroppedSilently();
     void textsTheCipherCannotKeep_data();
     void textsTheCipherCannotKeep();
@@ -525,11 +526,40 @@ void TestSignIn::userDeletedMeanwhileIsNotSaved()
     typeInto(&editor, u"txtLastName"_s, u"Lovelace"_s);
     m_app.database.sql(u"DELETE FROM desktop_users WHERE user_id = 1"_s);
     QTest::mouseClick(child<QPushButton>(&editor, u"cmdSave"_s), Qt::LeftButton);
-    QVERIFY2(m_app.messenger.last().text.startsWith(u"There was a problem in saving this user.\n"_s),
-        qPrintable(m_app.messenger.last().text));
-    QVERIFY(m_app.messenger.last().text.contains(u"no longer exists"_s));
-    QVERIFY(editor.isVisible());
+    QCOMPARE(m_app.messenger.last().text,
+        u"Another user deleted this user since it was opened, so nothing was saved."_s);
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Warning);
+    QVERIFY(!editor.isVisible());
     QCOMPARE(m_app.database.sql(u"SELECT count(*) FROM desktop_users"_s), u"0"_s);
+}
+
+// Another desk renames the user while the editor is open: the save writes nothing and the editor
+// shows the user as that desk left it.
+void TestSignIn::userChangedMeanwhileIsNotOverwritten()
+{
+    addUser(u"jdoe"_s, Cool::EncipherDecimal(u"Secret#123"_s, u"Secret#123"_s));
+    UserEditor editor(*m_app.context, UserEditor::Form::Edit);
+    QVERIFY(editor.loadUser(1));
+    editor.show();
+    QCOMPARE(child<QLineEdit>(&editor, u"txtLastName"_s)->text(), u"Last"_s);
+    typeInto(&editor, u"txtLastName"_s, u"Lovelace"_s);
+    m_app.database.sql(u"UPDATE desktop_users SET first_name = 'Grace' WHERE user_id = 1"_s);
+    QTest::mouseClick(child<QPushButton>(&editor, u"cmdSave"_s), Qt::LeftButton);
+    QCOMPARE(m_app.messenger.last().text,
+        u"Another user changed this user since it was opened, so nothing was saved. The window now shows the record as it is now: make your changes again if they are still needed."_s);
+    QVERIFY(editor.isVisible());
+    QCOMPARE(child<QLineEdit>(&editor, u"txtFirstName"_s)->text(), u"Grace"_s);
+    QCOMPARE(child<QLineEdit>(&editor, u"txtLastName"_s)->text(), u"Last"_s);
+    QCOMPARE(
+        m_app.database.sql(u"SELECT first_name || ' ' || last_name FROM desktop_users WHERE user_id = 1"_s),
+        u"Grace Last"_s);
+    // Saved again, now over what it shows.
+    typeInto(&editor, u"txtLastName"_s, u"Hopper"_s);
+    QTest::mouseClick(child<QPushButton>(&editor, u"cmdSave"_s), Qt::LeftButton);
+    QCOMPARE(m_app.messenger.last().text, u"User was successfully modified and saved."_s);
+    QCOMPARE(
+        m_app.database.sql(u"SELECT first_name || ' ' || last_name FROM desktop_users WHERE user_id = 1"_s),
+        u"Grace Hopper"_s);
 }
 
 void TestSignIn::typedUserIsNotDroppedSilently()

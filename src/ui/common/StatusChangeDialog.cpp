@@ -1,9 +1,12 @@
 #include "StatusChangeDialog.h"
 
+#include "BulkProgress.h"
 #include "StatusUndo.h"
 #include "core/AppInfo.h"
+#include "core/LogFile.h"
 #include "core/Messenger.h"
 #include "data/AppContext.h"
+#include "data/DataAccess.h"
 #include "data/Records.h"
 #include "data/ResultSet.h"
 #include "lists/CheckableRowModel.h"
@@ -11,6 +14,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -93,36 +97,43 @@ void StatusChangeDialog::change()
     }
     const auto statusId = qint16(chosen);
     const QString statusName = m_statuses->currentText().trimmed();
-    if (!messenger.askYesNo(AppInfo::AppTitle, m_texts.confirmation)) {
+    // The records by their keys, taken before any change: the list may be sorted meanwhile, and
+    // each row is found again by its key when its status is rewritten.
+    QStringList records;
+    for (int row : m_rows->checkedRows())
+        records << m_rows->tag(row).toString();
+    const int total = int(records.size());
+    if (!messenger.askYesNo(AppInfo::AppTitle,
+            m_texts.confirmation + u"\n\n"_s
+                + (total == 1 ? u"1 record will be changed."_s
+                              : u"%1 records will be changed."_s.arg(QLocale().toString(total))))) {
         reject();
         return;
     }
 
-    // The records by their keys, taken before any change: the list may be sorted meanwhile, and
-    // each row is found again by its key when its status is rewritten.
-    QList<std::pair<QVariant, QString>> records;
-    for (int row : m_rows->checkedRows())
-        records.append({ m_rows->tag(row), m_rows->row(row).text(0).trimmed() });
-    StatusChanges changes(*m_context.data);
-    QList<StatusUndo::Entry> changed;
-    bool anyFailed = false;
-    for (const auto& [key, recordId] : records) {
-        const std::optional<qint16> before = changes.currentStatus(m_kind, recordId);
-        if (changes.update(m_kind, statusId, recordId) != Result::Succeeded) {
-            anyFailed = true;
-            continue;
-        }
-        if (before)
-            changed << StatusUndo::Entry { recordId, *before };
-        const int row = m_rows->rowOfKey(key.toLongLong());
+    DataAccess& data = *m_context.data;
+    const StatusKind kind = m_kind;
+    const BulkChanges::Outcome outcome = BulkProgress::run(this,
+        u"Changing the status to %1..."_s.arg(statusName), total, [&](const BulkChanges::Control& control) {
+            return BulkChanges(data).setStatus(kind, statusId, records, control);
+        });
+    for (const BulkChanges::Entry& entry : outcome.done) {
+        const int row = m_rows->rowOfKey(entry.recordId.toLongLong());
         if (row >= 0)
             rowChanged(row, statusName);
     }
     m_applied = true;
+    // Undo covers exactly the records changed.
     if (m_undo)
-        m_undo->remember(m_kind, changed);
-    if (anyFailed)
-        messenger.critical(AppInfo::AppTitle, m_texts.someFailed);
+        m_undo->remember(m_kind, statusId, outcome.done);
+    if (!outcome.error.description.isEmpty())
+        m_context.log.LogEntry(m_texts.someFailed + u' ' + QString::number(outcome.error.number) + u": "_s
+            + outcome.error.description);
+    if (outcome.failed > 0 || outcome.connectionLost)
+        messenger.critical(AppInfo::AppTitle,
+            m_texts.someFailed + u"\n"_s + BulkProgress::summary(outcome, total, u"changed"_s));
+    else if (outcome.stopped)
+        messenger.warn(AppInfo::AppTitle, BulkProgress::summary(outcome, total, u"changed"_s));
     else
         messenger.inform(AppInfo::AppTitle, m_texts.allDone);
     accept();

@@ -1,9 +1,14 @@
 #include "StatusUndo.h"
 
+#include "BulkProgress.h"
 #include "core/AppInfo.h"
+#include "core/LogFile.h"
 #include "core/Messenger.h"
 #include "data/AppContext.h"
-#include "data/Records.h"
+#include "data/DataAccess.h"
+
+#include <QHash>
+#include <QLocale>
 
 using namespace Qt::StringLiterals;
 
@@ -12,10 +17,13 @@ StatusUndo::StatusUndo(QObject* parent)
 {
 }
 
-void StatusUndo::remember(StatusKind kind, QList<Entry> entries)
+void StatusUndo::remember(StatusKind kind, qint16 statusSet, QList<Entry> entries)
 {
     const bool was = isAvailable();
     m_kind = kind;
+    m_statusSet = statusSet;
+    // Only a record whose status was known can have it back.
+    entries.removeIf([](const Entry& entry) { return !entry.previous; });
     m_entries = std::move(entries);
     if (was != isAvailable())
         emit availabilityChanged(isAvailable());
@@ -23,42 +31,44 @@ void StatusUndo::remember(StatusKind kind, QList<Entry> entries)
 
 void StatusUndo::clear()
 {
-    remember(m_kind, {});
+    remember(m_kind, m_statusSet, {});
 }
 
-StatusUndo::Outcome StatusUndo::restore(DataAccess& access)
-{
-    Outcome outcome;
-    StatusChanges changes(access);
-    const QList<Entry> entries = m_entries;
-    clear();
-    for (const Entry& entry : entries) {
-        if (changes.update(m_kind, entry.previousStatus, entry.recordId) == Result::Succeeded)
-            outcome.restored << entry;
-        else
-            ++outcome.failed;
-    }
-    return outcome;
-}
-
-void StatusUndo::undo(AppContext& context, const ShowRestored& showRestored)
+void StatusUndo::undo(AppContext& context, QWidget* window, const ShowRestored& showRestored)
 {
     if (!isAvailable() || !context.data)
         return;
-    const qsizetype total = count();
-    if (!context.messenger.askYesNo(
-            AppInfo::AppTitle, u"Restore the previous status of %1 records?"_s.arg(total)))
+    const int total = int(count());
+    if (!context.messenger.askYesNo(AppInfo::AppTitle,
+            u"Restore the previous status of %1 records?"_s.arg(QLocale().toString(total))))
         return;
-    const StatusKind changedKind = kind();
-    const Outcome outcome = restore(*context.data);
+    const StatusKind kind = m_kind;
+    const qint16 statusSet = m_statusSet;
+    const QList<Entry> entries = m_entries;
+    clear();
+    DataAccess& data = *context.data;
+    const BulkChanges::Outcome outcome = BulkProgress::run(
+        window, u"Restoring the previous statuses..."_s, total, [&](const BulkChanges::Control& control) {
+            return BulkChanges(data).restoreStatus(kind, statusSet, entries, control);
+        });
+    // The records restored, with the status they have again.
+    QHash<QString, std::optional<qint16>> previous;
+    for (const Entry& entry : entries)
+        previous.insert(entry.recordId, entry.previous);
+    QList<Entry> restored;
+    for (const Entry& entry : outcome.done)
+        restored.append({ entry.recordId, previous.value(entry.recordId) });
     if (showRestored)
-        showRestored(changedKind, outcome.restored);
-    if (outcome.failed > 0)
-        context.messenger.critical(AppInfo::AppTitle,
-            u"The previous status of %1 of %2 records could not be restored; those records may have been deleted meanwhile."_s
-                .arg(outcome.failed)
-                .arg(total));
+        showRestored(kind, restored);
+    const QString text = BulkProgress::summary(outcome, total, u"restored to their previous status"_s);
+    if (!outcome.error.description.isEmpty())
+        context.log.LogEntry(u"Undo Last Status Change: "_s + QString::number(outcome.error.number) + u": "_s
+            + outcome.error.description);
+    if (outcome.failed > 0 || outcome.connectionLost)
+        context.messenger.critical(AppInfo::AppTitle, text);
+    else if (outcome.skipped > 0 || outcome.stopped)
+        context.messenger.warn(AppInfo::AppTitle, text);
     else
-        context.messenger.inform(
-            AppInfo::AppTitle, u"The previous status of %1 records was restored."_s.arg(total));
+        context.messenger.inform(AppInfo::AppTitle,
+            u"The previous status of %1 records was restored."_s.arg(QLocale().toString(total)));
 }

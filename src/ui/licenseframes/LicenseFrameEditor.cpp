@@ -233,6 +233,9 @@ void LicenseFrameEditor::refillParameterSets(qint32 selectId)
 void LicenseFrameEditor::load(qint32 frameId)
 {
     m_frameId = frameId;
+    DbError error;
+    m_recordVersion = RecordVersion::read(
+        *m_context.data, { u'c', { { u"primary-key"_s, Param::Int(frameId) } } }, &error);
     ResultSet frame = ReadQueries(*m_context.data).GetLicenseFrames(frameId);
     if (!frame.isOpen()) {
         m_context.messenger.critical(
@@ -317,22 +320,39 @@ void LicenseFrameEditor::save()
         frame.passwordId = qint32(m_passwords->currentData().toLongLong());
     }
     LicenseFrameSaved saved;
-    const int result
-        = WriteStatements(*m_context.data)
-              .SaveLicenseFrame(
-                  m_mode == ViewEdit ? SaveMode::ExistingRecord : SaveMode::NewRecord, frame, &saved);
-    // A new password is stored before the frame, and stays stored when the frame is refused: it is
-    // then offered as an existing password.
-    if (saved.newPasswordSaved) {
+    DataAccess& data = *m_context.data;
+    // The new password and the frame are saved together or not at all; an existing frame only while
+    // it still holds what was read.
+    QList<RecordVersion> versions;
+    if (m_mode == ViewEdit)
+        versions << m_recordVersion;
+    const GuardedSave outcome = saveIfUnchanged(data, versions, u"this License Frame"_s, [&] {
+        return WriteStatements(data).SaveLicenseFrame(
+                   m_mode == ViewEdit ? SaveMode::ExistingRecord : SaveMode::NewRecord, frame, &saved)
+            == Result::Succeeded;
+    });
+    if (outcome == GuardedSave::Changed) {
+        load(m_frameId);
+        m_edited = false;
+        return;
+    }
+    if (outcome == GuardedSave::Deleted) {
+        done(QDialog::Rejected);
+        return;
+    }
+    if (outcome == GuardedSave::Saved && saved.newPasswordSaved) {
         refillPasswords(frame.passwordId);
         m_existingPassword->setChecked(true);
         m_password->clear();
         m_hint->clear();
     }
-    if (result != Result::Succeeded)
+    if (outcome != GuardedSave::Saved)
         return;
     m_passwordId = saved.passwordId;
     m_parameterSetId = saved.parameterSetId;
+    // The next save compares with the record as this one left it.
+    if (m_mode == ViewEdit)
+        m_recordVersion = RecordVersion::read(data, m_recordVersion.key());
     // The frame just created is the one "Associate Products" works on.
     m_frameId = frame.id;
     m_products->setEnabled(true);

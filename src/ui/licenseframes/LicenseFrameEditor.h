@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/RecordVersion.h"
+
 #include <QDialog>
 
 class AppContext;
@@ -85,4 +87,5 @@ private:
     QLineEdit* m_hint;
     QComboBox* m_parameterSets;
     QPushButton* m_products;
+    RecordVersion m_recordVersion; // the frame as read, so that a save never overwrites another desk's
 };

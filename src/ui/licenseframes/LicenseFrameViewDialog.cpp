@@ -5,6 +5,7 @@
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/ReadQueries.h"
+#include "data/RecordVersion.h"
 #include "data/WriteStatements.h"
 
 #include <QComboBox>
@@ -331,6 +332,8 @@ int LicenseFrameViewDialog::fillFromDatabase()
             r, ParameterSetId, ParameterSetName, UseStartDate, UseEndDate, Param1, ParameterDescription);
     } else {
         using namespace ParameterSetColumn;
+        m_recordVersion = RecordVersion::read(
+            *m_context.data, { u'b', { { u"primary-key"_s, Param::Int(m_parameterSetId) } } });
         ResultSet r = queries.GetParameterSets(m_parameterSetId);
         if (!r.isOpen() || !r.next()) {
             messenger.critical(AppInfo::AppTitle,
@@ -408,9 +411,28 @@ void LicenseFrameViewDialog::save()
         && !messenger.askYesNo(AppInfo::AppTitle,
             u"Would you like to save changes made to the License Parameter Set?"_s, Messenger::Icon::Warning))
         return;
-    if (WriteStatements(*m_context.data)
-            .SaveParameterSet(m_mode == Add ? SaveMode::NewRecord : SaveMode::ExistingRecord, set)
-        != Result::Succeeded)
+    DataAccess& data = *m_context.data;
+    QList<RecordVersion> versions;
+    if (m_mode != Add)
+        versions << m_recordVersion;
+    const GuardedSave outcome = saveIfUnchanged(data, versions, u"this License Parameter Set"_s, [&] {
+        return WriteStatements(data).SaveParameterSet(
+                   m_mode == Add ? SaveMode::NewRecord : SaveMode::ExistingRecord, set)
+            == Result::Succeeded;
+    });
+    if (outcome == GuardedSave::Changed) {
+        if (QWidget* editor = m_delegate->activeEditor())
+            emit m_delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        m_changed = false;
+        fillFromDatabase();
+        return;
+    }
+    if (outcome == GuardedSave::Deleted) {
+        m_changed = false;
+        done(QDialog::Rejected);
+        return;
+    }
+    if (outcome != GuardedSave::Saved)
         return;
     m_parameterSetId = set.id;
     m_changed = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/RecordVersion.h"
+
 #include <QDialog>
 
 class AppContext;
@@ -60,6 +62,8 @@ private:
     Mode m_mode = View;
     Subject m_subject = Frame;
     bool m_changed = false;
+    RecordVersion
+        m_recordVersion; // the Parameter Set as read, so that a save never overwrites another desk's
 
     QLabel* m_title;
     QTableWidget* m_grid;

@@ -5,6 +5,7 @@
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/ReadQueries.h"
+#include "data/RecordVersion.h"
 #include "data/WriteStatements.h"
 
 #include <QCheckBox>
@@ -95,6 +96,8 @@ void PasswordEditor::track(QLineEdit*, QString& lastKnown, const QString& text)
 int PasswordEditor::load()
 {
     m_loading = true;
+    m_recordVersion
+        = RecordVersion::read(*m_context.data, { u'h', { { u"primary-key"_s, Param::Int(m_passwordId) } } });
     ResultSet row = ReadQueries(*m_context.data).GetLicensePasswords(m_passwordId);
     if (!row.isOpen() || !row.next()) {
         m_loading = false;
@@ -146,9 +149,22 @@ void PasswordEditor::save()
             u"Would you like to save changes made to the License Password?"_s, Messenger::Icon::Warning))
         return;
     qint32 id = m_passwordId;
-    if (WriteStatements(*m_context.data)
-            .SaveLicensePassword(SaveMode::ExistingRecord, id, m_password->text(), m_hint->text(), 1)
-        != Result::Succeeded)
+    DataAccess& data = *m_context.data;
+    const GuardedSave outcome = saveIfUnchanged(data, { m_recordVersion }, u"this License Password"_s, [&] {
+        return WriteStatements(data).SaveLicensePassword(
+                   SaveMode::ExistingRecord, id, m_password->text(), m_hint->text(), 1)
+            == Result::Succeeded;
+    });
+    if (outcome == GuardedSave::Changed) {
+        load();
+        return;
+    }
+    if (outcome == GuardedSave::Deleted) {
+        m_changed = false;
+        done(QDialog::Rejected);
+        return;
+    }
+    if (outcome != GuardedSave::Saved)
         return;
     messenger.inform(AppInfo::AppTitle, u"The changes to this License Password were saved successfully."_s);
     m_changed = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/RecordVersion.h"
+
 #include <QDialog>
 
 class AppContext;
@@ -38,6 +40,7 @@ private:
     qint32 m_passwordId = 0;
     bool m_changed = false;
     bool m_loading = false;
+    RecordVersion m_recordVersion; // the password as read, so that a save never overwrites another desk's
     QString m_lastPassword;
     QString m_lastHint;
     QLineEdit* m_password;

@@ -5,6 +5,7 @@
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/ReadQueries.h"
+#include "data/RecordVersion.h"
 #include "data/WriteStatements.h"
 #include "lists/CheckableRowModel.h"
 #include "ui/common/NamedButton.h"
@@ -158,6 +159,13 @@ void ProductsDialog::setDiscardEnabled(bool enabled)
     m_discard->setEnabled(enabled);
 }
 
+void ProductsDialog::rememberVersion(const QString& productId)
+{
+    m_productVersions.insert(productId,
+        RecordVersion::read(
+            *m_context.data, { u'k', { { u"primary-key"_s, Param::Int(productId.toInt()) } } }));
+}
+
 bool ProductsDialog::isMarked(int row) const
 {
     return m_model->row(row).tag.toString() == Marker;
@@ -175,6 +183,7 @@ void ProductsDialog::loadOwnProducts()
         rows.push_back(m_model->row(i));
     using namespace FrameProductColumn;
     while (products.next()) {
+        rememberVersion(products.text(Id));
         CheckableRowModel::Row row = CheckableRowModel::Row::make(
             { products.text(Id), products.text(Name), products.text(FrameName),
                 softwareText(products.text(SoftwareFlag)), products.text(Description) },
@@ -242,11 +251,13 @@ void ProductsDialog::loadMatching(qint16 listingMode, qint16 searchBy, const QSt
     for (int i = 0; i < m_model->rowCount(); ++i)
         rows.push_back(m_model->row(i));
     using namespace ProductColumn;
-    while (products.next())
+    while (products.next()) {
+        rememberVersion(products.text(Id));
         rows.push_back(CheckableRowModel::Row::make(
             { products.text(Id), products.text(Name), listingMode == 0 ? products.text(FrameName) : QString(),
                 softwareText(products.text(SoftwareFlag)), products.text(Description) },
             QString()));
+    }
     m_model->setRows(std::move(rows));
     m_list->header()->resizeSections(QHeaderView::ResizeToContents);
 }
@@ -265,11 +276,15 @@ void ProductsDialog::save()
     if (!messenger.askYesNo(AppInfo::AppTitle,
             u"Are you sure you want to save the changes made to associated products with the License Frame?"_s))
         return;
-    WriteStatements writes(*m_context.data);
+    // The questions first, so that no record stays locked while one is open.
+    struct Change {
+        QString id;
+        qint16 dissociate;
+    };
+    QList<Change> changes;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const CheckableRowModel::Row& product = m_model->row(row);
         const QString id = product.text(IdText);
-        int result = Result::Succeeded;
         if (!isMarked(row) && product.checked) {
             const QString otherFrame = product.text(FrameNameText);
             if (!otherFrame.isEmpty()
@@ -281,12 +296,30 @@ void ProductsDialog::save()
                         + u"Would you like to dissociate this product from the associated License Frame and associate it with this License Frame?"_s,
                     Messenger::Icon::Warning))
                 continue;
-            result = writes.UpdateProductFrame(0, m_frameId, id);
+            changes.append({ id, 0 });
         } else if (isMarked(row) && !product.checked) {
-            result = writes.UpdateProductFrame(1, m_frameId, id);
+            changes.append({ id, 1 });
         }
-        if (result != Result::Succeeded)
-            return; // UpdateProductFrame has told what failed
+    }
+    // All the changes or none, each product only while it still holds what was listed.
+    DataAccess& data = *m_context.data;
+    QList<RecordVersion> versions;
+    for (const Change& change : std::as_const(changes))
+        versions << m_productVersions.value(change.id);
+    const GuardedSave outcome = saveIfUnchanged(data, versions, u"a product of this list"_s, [&] {
+        WriteStatements writes(data);
+        for (const Change& change : std::as_const(changes)) {
+            if (writes.UpdateProductFrame(change.dissociate, m_frameId, change.id) != Result::Succeeded)
+                return false; // UpdateProductFrame has told what failed
+        }
+        return true;
+    });
+    if (outcome == GuardedSave::Failed)
+        return;
+    if (outcome != GuardedSave::Saved) {
+        m_model->clear();
+        loadOwnProducts();
+        return;
     }
     m_model->clear();
     loadOwnProducts();

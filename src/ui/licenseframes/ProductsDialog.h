@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/RecordVersion.h"
+
 #include <QDialog>
+#include <QHash>
 
 class AppContext;
 class CheckableRowModel;
@@ -38,6 +41,8 @@ private:
     void discard();
     void closeDialog();
     bool isMarked(int row) const;
+    // Keeps what a listed product holds, so that a save never overwrites another desk's change.
+    void rememberVersion(const QString& productId);
     // A marked row now unticked, or an unmarked one ticked (view/edit mode).
     bool hasChanges() const;
 
@@ -49,6 +54,7 @@ private:
     qint16& m_softwareOnlyPreference;
     qint16 m_mode = 0;
     qint32 m_frameId = -1;
+    QHash<QString, RecordVersion> m_productVersions; // by product id, as listed
 
     QRadioButton* m_byId;
     QRadioButton* m_byName;

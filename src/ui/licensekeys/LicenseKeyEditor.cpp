@@ -8,6 +8,7 @@
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/ReadQueries.h"
+#include "data/RecordVersion.h"
 #include "data/Records.h"
 #include "data/WriteStatements.h"
 #include "lists/CheckableRowModel.h"
@@ -183,6 +184,13 @@ bool LicenseKeyEditor::load(qint32 licenseKeyId)
 
     std::optional<LicenseKeyRecord> record;
     if (m_context.data) {
+        DbError error;
+        m_version = RecordVersion::read(
+            *m_context.data, { u'a', { { u"primary-key"_s, Param::Int(licenseKeyId) } } }, &error);
+        if (!m_version.isValid()) {
+            m_context.data->reportFailure(u"The License Key could not be read."_s, error);
+            return false;
+        }
         ResultSet row = ReadQueries(*m_context.data).GetLicenseKeyById(licenseKeyId);
         if (row.next())
             record = LicenseKeyRecord::fromRow(row);
@@ -289,16 +297,34 @@ void LicenseKeyEditor::save()
         if (pickers.at(i)->dateTime() == m_shownDates[size_t(i)])
             update.leaveDates |= fields[i];
     }
-    if (!m_context.data || WriteStatements(*m_context.data).SaveLicenseKey(update) != Result::Succeeded) {
+    if (!m_context.data) {
         messenger.inform(AppInfo::AppTitle, u"The License Key could not be saved successfully."_s);
         return;
     }
-    messenger.inform(AppInfo::AppTitle, u"All the changes to the License Key were saved successfully."_s);
-    accept();
-    refreshListRow(update);
+    DataAccess& data = *m_context.data;
+    switch (saveIfUnchanged(data, { m_version }, u"License Key %1"_s.arg(update.id),
+        [&] { return WriteStatements(data).SaveLicenseKey(update) == Result::Succeeded; })) {
+    case GuardedSave::Saved:
+        messenger.inform(AppInfo::AppTitle, u"All the changes to the License Key were saved successfully."_s);
+        accept();
+        refreshListRow(update);
+        return;
+    case GuardedSave::Changed:
+        // The record as another desk left it, in the window and in its list row.
+        refreshListRow(update, false);
+        if (!load(update.id))
+            done(QDialog::Rejected);
+        return;
+    case GuardedSave::Deleted:
+        done(QDialog::Rejected);
+        return;
+    case GuardedSave::Failed:
+        messenger.inform(AppInfo::AppTitle, u"The License Key could not be saved successfully."_s);
+        return;
+    }
 }
 
-void LicenseKeyEditor::refreshListRow(const LicenseKeyUpdate& update)
+void LicenseKeyEditor::refreshListRow(const LicenseKeyUpdate& update, bool wasSaved)
 {
     if (!m_keys)
         return;
@@ -313,6 +339,8 @@ void LicenseKeyEditor::refreshListRow(const LicenseKeyUpdate& update)
         m_keys->setRowPacked(row, builder.packed());
         return;
     }
+    if (!wasSaved)
+        return;
     QStringList texts = m_keys->row(row).texts();
     while (texts.size() <= LicenseKeyRow::KeyUpdated)
         texts << QString();

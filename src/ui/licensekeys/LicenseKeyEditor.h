@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/LicenseKeyRecord.h"
+#include "data/RecordVersion.h"
 
 #include <QDialog>
 #include <array>
@@ -43,7 +44,7 @@ private:
     void save();
     QStringList entryProblems() const;
     void markModified();
-    void refreshListRow(const LicenseKeyUpdate& update);
+    void refreshListRow(const LicenseKeyUpdate& update, bool wasSaved = true);
     QList<class OptionalDateTimeEdit*> dates() const;
 
     AppContext& m_context;
@@ -52,6 +53,7 @@ private:
     qint16 iMode = 1;
     qint32 iLicenseKeyId = 0;
     LicenseKeyRecord m_record; // as read
+    RecordVersion m_version; // the record as read, so that a save never overwrites another desk's
     std::array<QDateTime, 5> m_shownDates; // what each picker held after the fill, in dates() order
     bool bModified = false;
     bool bInitialLoad = false;

@@ -6,6 +6,7 @@
 #include "LicenseKeyViewer.h"
 #include "config/RecentOptions.h"
 #include "core/AppInfo.h"
+#include "core/LogFile.h"
 #include "core/Messenger.h"
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
@@ -13,6 +14,7 @@
 #include "data/LicenseKeyRecord.h"
 #include "data/ReadQueries.h"
 #include "lists/ListRows.h"
+#include "ui/common/BulkProgress.h"
 #include "ui/common/OrderDateListBy.h"
 #include "ui/common/ViewHelpers.h"
 
@@ -228,14 +230,16 @@ void LicenseKeysView::changeStatus()
 void LicenseKeysView::statusesRestored(const QList<StatusUndo::Entry>& restored)
 {
     QHash<QString, qint16> statusOf;
-    for (const StatusUndo::Entry& entry : restored)
-        statusOf.insert(entry.recordId, entry.previousStatus);
+    for (const StatusUndo::Entry& entry : restored) {
+        if (entry.previous)
+            statusOf.insert(entry.recordId, *entry.previous);
+    }
     // The filter list holds every License Status, by id.
     QHash<qint64, QString> names;
     for (int i = 1; i < m_status->count(); ++i)
         names.insert(m_status->itemData(i).toLongLong(), m_status->itemText(i).trimmed());
     for (int row = 0; row < model()->rowCount(); ++row) {
-        const auto found = statusOf.constFind(model()->row(row).text(LicenseKeyRow::Id).trimmed());
+        const auto found = statusOf.constFind(model()->tag(row).toString());
         if (found == statusOf.cend())
             continue;
         QStringList texts = model()->row(row).texts();
@@ -266,18 +270,31 @@ void LicenseKeysView::deleteKeys()
         messenger.inform(AppInfo::AppTitle, u"Please select one or more License Keys to delete."_s);
         return;
     }
+    QStringList records;
+    for (int row : checked)
+        records << model()->tag(row).toString();
+    const int total = int(records.size());
     if (!messenger.askYesNoDefaultNo(AppInfo::AppTitle,
-            u"This action will delete all the selected License Keys. Would you like to continue?"_s))
+            u"This action will delete all the selected License Keys. Would you like to continue?"_s
+                + u"\n\n"_s
+                + (total == 1 ? u"1 License Key will be deleted."_s
+                              : u"%1 License Keys will be deleted."_s.arg(QLocale().toString(total)))))
         return;
-    DeleteStatements deletes(*m_context.data);
-    for (int row : checked) {
-        const qint32 id = model()->row(row).text(0).trimmed().toInt();
-        if (deletes.DeleteLicenseKey(id) != Result::Succeeded) {
-            messenger.critical(
-                AppInfo::AppTitle, u"There was a problem in deleting the selected License Keys."_s);
-            return;
-        }
-    }
-    messenger.inform(AppInfo::AppTitle, u"Selected License Keys were deleted successfully."_s);
+    DataAccess& data = *m_context.data;
+    const BulkChanges::Outcome outcome = BulkProgress::run(
+        window(), u"Deleting License Keys..."_s, total, [&](const BulkChanges::Control& control) {
+            return BulkChanges(data).deleteLicenseKeys(records, control);
+        });
+    if (!outcome.error.description.isEmpty())
+        m_context.log.LogEntry(u"There was a problem in deleting the selected License Keys. "_s
+            + QString::number(outcome.error.number) + u": "_s + outcome.error.description);
+    if (outcome.failed > 0 || outcome.connectionLost)
+        messenger.critical(AppInfo::AppTitle,
+            u"There was a problem in deleting the selected License Keys."_s + u"\n"_s
+                + BulkProgress::summary(outcome, total, u"deleted"_s));
+    else if (outcome.stopped)
+        messenger.warn(AppInfo::AppTitle, BulkProgress::summary(outcome, total, u"deleted"_s));
+    else
+        messenger.inform(AppInfo::AppTitle, u"Selected License Keys were deleted successfully."_s);
     Search();
 }

@@ -440,7 +440,7 @@ void MainWindow::undoLastStatusChange()
     // The rows to rewrite must all be listed before the restored statuses are shown in them.
     m_licenseKeys->waitForFill();
     m_orders->waitForFill();
-    m_statusUndo->undo(m_context, [this](StatusKind kind, const QList<StatusUndo::Entry>& restored) {
+    m_statusUndo->undo(m_context, this, [this](StatusKind kind, const QList<StatusUndo::Entry>& restored) {
         // The list shows the restored statuses as the status dialog showed the new ones.
         if (kind == StatusKind::License)
             m_licenseKeys->statusesRestored(restored);

@@ -6,6 +6,7 @@
 #include "data/DataAccess.h"
 #include "data/DeleteStatements.h"
 #include "data/ReadQueries.h"
+#include "data/RecordVersion.h"
 #include "lists/CheckableRowModel.h"
 #include "lists/ListRows.h"
 #include "ui/common/ListExport.h"
@@ -166,12 +167,23 @@ void OrderDetailsDialog::ShowOrderAt(int index)
 
     m_model->clear();
     CheckableRowModel::Rows rows;
+    QStringList products;
     ResultSet items = ReadQueries(*m_context.data).GetOrderLineItems(orderNumber);
     if (items.isOpen()) {
         while (items.next()) {
             const QStringList texts = lineItemTexts(items);
             rows.push_back(CheckableRowModel::Row::make(texts, texts.constFirst()));
+            products << texts.constFirst();
         }
+    }
+    // What each line item holds as listed, so that a delete never removes one another desk changed.
+    m_itemVersions.clear();
+    for (const QString& product : std::as_const(products)) {
+        m_itemVersions.insert(product,
+            RecordVersion::read(*m_context.data,
+                { u'd',
+                    { { u"order-foreign-key"_s, Param::Text(orderNumber) },
+                        { u"product-foreign-key"_s, Param::Text(product) } } }));
     }
     m_model->setRows(std::move(rows));
     m_list->header()->resizeSections(QHeaderView::ResizeToContents);
@@ -205,17 +217,32 @@ void OrderDetailsDialog::deleteSelected()
             u"Would you like to continue deleting these order line items?"_s, Messenger::Icon::Warning))
         return;
     const QString orderNumber = m_orders.numbers.value(m_index);
-    DeleteStatements deletes(*m_context.data);
+    DataAccess& data = *m_context.data;
+    DeleteStatements deletes(data);
     int failed = 0;
+    int changed = 0;
     for (int row : checked) {
-        if (deletes.DeleteOrderLineItem(orderNumber, m_model->row(row).text(0)) != Result::Succeeded)
+        const QString product = m_model->row(row).text(0);
+        // Each line item goes only while it still holds what was listed.
+        DataAccess::Transaction transaction(data);
+        const RecordVersion::Check check = m_itemVersions.value(product).stillHolds(data);
+        if (check == RecordVersion::Check::Changed || check == RecordVersion::Check::Deleted)
+            ++changed;
+        else if (check != RecordVersion::Check::Unchanged
+            || deletes.DeleteOrderLineItem(orderNumber, product) != Result::Succeeded
+            || !transaction.commit())
             ++failed;
     }
     // The list shows what is really left, after a failure too.
     ShowOrderAt(m_index);
+    if (changed > 0)
+        messenger.warn(AppInfo::AppTitle,
+            u"%1 of %2 selected order line items were not deleted: another user changed or deleted them since they were listed. The list now shows them as they are."_s
+                .arg(changed)
+                .arg(checked.size()));
     if (failed > 0)
         messenger.critical(AppInfo::AppTitle,
-            u"There was a problem in deleting the selected order line items: %1 of %2 could not be deleted (another user may have deleted or changed them)."_s
+            u"There was a problem in deleting the selected order line items: %1 of %2 could not be deleted."_s
                 .arg(failed)
                 .arg(checked.size()));
 }

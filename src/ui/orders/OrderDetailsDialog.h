@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/RecordVersion.h"
+
 #include <QDialog>
+#include <QHash>
 #include <QStringList>
 
 class AppContext;
@@ -38,6 +41,7 @@ private:
     AppContext& m_context;
     Orders m_orders;
     int m_index = 0;
+    QHash<QString, RecordVersion> m_itemVersions; // by product id, as listed
     QLabel* m_number;
     QLabel* m_date;
     QLabel* m_status;

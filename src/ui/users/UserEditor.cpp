@@ -3,6 +3,9 @@
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
 #include "data/AppContext.h"
+#include "data/DataAccess.h"
+#include "data/ReadQueries.h"
+#include "data/RecordVersion.h"
 #include "data/SignIn.h"
 #include "data/WriteStatements.h"
 #include "ui/common/DialogWidth.h"
@@ -110,11 +113,39 @@ void UserEditor::setUser(
     qint32 key, const QString& userName, const QString& firstName, const QString& lastName)
 {
     m_key = key;
+    if (m_context.data)
+        m_recordVersion
+            = RecordVersion::read(*m_context.data, { u'l', { { u"primary-key"_s, Param::Int(key) } } });
     m_userName->setText(userName);
     // The License Administrator keeps its name.
     m_userName->setEnabled(!SignIn::isAdministrator(userName));
     m_firstName->setText(firstName);
     m_lastName->setText(lastName);
+}
+
+bool UserEditor::loadUser(qint32 key)
+{
+    DataAccess& data = *m_context.data;
+    DbError error;
+    const RecordVersion version
+        = RecordVersion::read(data, { u'l', { { u"primary-key"_s, Param::Int(key) } } }, &error);
+    if (!version.isValid()) {
+        data.reportFailure(u"The user could not be read."_s, error);
+        return false;
+    }
+    ResultSet user = ReadQueries(data).GetUserById(key);
+    if (!user.next()) {
+        if (!user.failed())
+            m_context.messenger.critical(AppInfo::AppTitle,
+                u"This user could not be found: another user may have deleted it. Please look at the list again."_s);
+        return false;
+    }
+    setUser(key, user.text(1), user.text(2), user.text(3));
+    m_recordVersion = version;
+    m_password->clear();
+    m_verify->clear();
+    m_edited = false;
+    return true;
 }
 
 void UserEditor::save()
@@ -136,9 +167,26 @@ void UserEditor::save()
     QString password = m_password->text();
     qint32 key = m_key;
     const SaveMode mode = adding() ? SaveMode::NewRecord : SaveMode::ExistingRecord;
-    if (WriteStatements(*m_context.data)
-            .SaveUser(mode, key, m_userName->text(), m_firstName->text(), m_lastName->text(), password)
-        != Result::Succeeded)
+    DataAccess& data = *m_context.data;
+    QList<RecordVersion> versions;
+    if (!adding())
+        versions << m_recordVersion;
+    const GuardedSave outcome = saveIfUnchanged(data, versions, u"this user"_s, [&] {
+        return WriteStatements(data).SaveUser(
+                   mode, key, m_userName->text(), m_firstName->text(), m_lastName->text(), password)
+            == Result::Succeeded;
+    });
+    if (outcome == GuardedSave::Changed) {
+        if (!loadUser(m_key))
+            done(QDialog::Rejected);
+        return;
+    }
+    if (outcome == GuardedSave::Deleted) {
+        m_edited = false;
+        done(QDialog::Rejected);
+        return;
+    }
+    if (outcome != GuardedSave::Saved)
         return;
     m_key = key;
     m_edited = false;

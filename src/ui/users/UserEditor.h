@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/RecordVersion.h"
+
 #include <QDialog>
 
 class AppContext;
@@ -19,6 +21,8 @@ public:
 
     // The record being edited (edit forms): its key and the names to show.
     void setUser(qint32 key, const QString& userName, const QString& firstName, const QString& lastName);
+    // The user as the database holds it now; false (with a message) when it cannot be read or is gone.
+    bool loadUser(qint32 key);
 
 public slots:
     void reject() override;
@@ -30,6 +34,7 @@ private:
     AppContext& m_context;
     Form m_form;
     qint32 m_key = 0;
+    RecordVersion m_recordVersion; // the user as read, so that a save never overwrites another desk's
     bool m_edited = false;
     QLabel* m_title;
     QLineEdit* m_userName;

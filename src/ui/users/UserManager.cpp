@@ -112,9 +112,14 @@ void UserManager::editUser()
     }
     const CheckableRowModel::Row& row = m_model->row(checked.first());
     UserEditor editor(m_context, UserEditor::Form::Edit, this);
-    editor.setUser(qint32(row.tag.toLongLong()), row.text(0), row.text(1), row.text(2));
-    if (editor.exec() == QDialog::Accepted)
+    // The user as the database holds it now, not the list's texts.
+    if (!editor.loadUser(qint32(row.tag.toLongLong()))) {
         RefreshUserList();
+        return;
+    }
+    editor.exec();
+    // Saved, or found changed or deleted by another desk: the list shows it as it is now.
+    RefreshUserList();
 }
 
 void UserManager::deleteUsers()

@@ -1,0 +1,163 @@
+#include "BulkChanges.h"
+
+#include "DataAccess.h"
+#include "DeleteStatements.h"
+#include "Records.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+BulkChanges::BulkChanges(DataAccess& access)
+    : m_access(access)
+{
+}
+
+BulkChanges::Outcome BulkChanges::run(const QStringList& recordIds,
+    const std::function<bool(int first, int last)>& before,
+    const std::function<StepResult(int index, bool alone)>& one, const Control& control)
+{
+    Outcome outcome;
+    const int total = int(recordIds.size());
+    const auto record = [&](int index, const StepResult& result) {
+        switch (result.step) {
+        case Step::Done:
+            outcome.done.append({ recordIds.at(index), result.previous });
+            break;
+        case Step::Skipped:
+            ++outcome.skipped;
+            break;
+        case Step::Failed:
+        case Step::Error:
+            ++outcome.failed;
+            break;
+        }
+    };
+    const auto lost = [&](int handled) {
+        outcome.connectionLost = true;
+        outcome.error = m_error;
+        outcome.notDone = total - handled;
+        return outcome;
+    };
+    for (int first = 0; first < total; first += BatchSize) {
+        if (control.stop && control.stop->load()) {
+            outcome.stopped = true;
+            outcome.notDone = total - first;
+            break;
+        }
+        const int last = std::min(total, first + BatchSize);
+        m_error = DbError();
+        // The batch in one transaction; its results count only once it is committed.
+        QList<StepResult> results;
+        bool whole = false;
+        {
+            DataAccess::Transaction transaction(m_access);
+            if (transaction.isOpen() && before(first, last)) {
+                whole = true;
+                for (int index = first; index < last && whole; ++index) {
+                    const StepResult result = one(index, false);
+                    whole = result.step != Step::Error;
+                    results.append(result);
+                }
+                whole = whole && transaction.commit(&m_error);
+            } else if (!transaction.isOpen()) {
+                m_error = transaction.error();
+            }
+        }
+        if (whole) {
+            for (int i = 0; i < results.size(); ++i)
+                record(first + i, results.at(i));
+        } else {
+            if (m_error.connectionLost)
+                return lost(first);
+            // Rolled back: each record of the batch once more, in a transaction of its own.
+            for (int index = first; index < last; ++index) {
+                m_error = DbError();
+                StepResult result;
+                {
+                    DataAccess::Transaction transaction(m_access);
+                    if (transaction.isOpen() && before(index, index + 1)) {
+                        result = one(index, true);
+                        // Only a record done is committed; whatever a failed one left goes back.
+                        if (result.step == Step::Done && !transaction.commit(&m_error))
+                            result.step = Step::Error;
+                    }
+                }
+                if (m_error.connectionLost)
+                    return lost(index);
+                if (result.step == Step::Error && !m_error.description.isEmpty())
+                    outcome.error = m_error;
+                record(index, result);
+            }
+        }
+        if (control.progress)
+            control.progress(last);
+    }
+    return outcome;
+}
+
+BulkChanges::Outcome BulkChanges::setStatus(
+    StatusKind kind, qint16 statusId, const QStringList& recordIds, const Control& control)
+{
+    StatusChanges changes(m_access);
+    QHash<QString, std::optional<qint16>> statuses;
+    const auto readBatch = [&](int first, int last) {
+        statuses.clear();
+        return changes.currentStatuses(kind, recordIds.mid(first, last - first), &statuses, &m_error);
+    };
+    const auto one = [&](int index, bool) {
+        const QString& recordId = recordIds.at(index);
+        // The update runs only over the status just read; another desk's change in between is read
+        // again, so that an undo restores what the record really held.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const auto found = statuses.constFind(recordId.trimmed());
+            if (found == statuses.constEnd())
+                return StepResult { Step::Failed, {} }; // gone
+            const qint64 changed = changes.updateIfStatus(kind, statusId, recordId, *found, &m_error);
+            if (changed < 0)
+                return StepResult { Step::Error, {} };
+            if (changed > 0)
+                return StepResult { Step::Done, *found };
+            statuses.clear();
+            if (!changes.currentStatuses(kind, { recordId }, &statuses, &m_error))
+                return StepResult { Step::Error, {} };
+        }
+        return StepResult { Step::Failed, {} };
+    };
+    return run(recordIds, readBatch, one, control);
+}
+
+BulkChanges::Outcome BulkChanges::restoreStatus(
+    StatusKind kind, qint16 statusSet, const QList<Entry>& entries, const Control& control)
+{
+    StatusChanges changes(m_access);
+    QStringList recordIds;
+    for (const Entry& entry : entries)
+        recordIds << entry.recordId;
+    const auto one = [&](int index, bool) {
+        const Entry& entry = entries.at(index);
+        if (!entry.previous)
+            return StepResult { Step::Skipped, {} };
+        const qint64 changed = changes.updateIfStatus(kind, *entry.previous, entry.recordId, statusSet, &m_error);
+        if (changed < 0)
+            return StepResult { Step::Error, {} };
+        return StepResult { changed > 0 ? Step::Done : Step::Skipped, statusSet };
+    };
+    return run(recordIds, [](int, int) { return true; }, one, control);
+}
+
+BulkChanges::Outcome BulkChanges::deleteLicenseKeys(const QStringList& recordIds, const Control& control)
+{
+    DeleteStatements deletes(m_access);
+    const auto one = [&](int index, bool alone) {
+        bool numeric = false;
+        const qint32 id = recordIds.at(index).trimmed().toInt(&numeric);
+        if (!numeric)
+            return StepResult { Step::Failed, {} };
+        if (deletes.DeleteLicenseKey(id) == Result::Succeeded)
+            return StepResult { Step::Done, {} };
+        // In a batch a failure may have left part of the record's statements: the batch goes back.
+        return StepResult { alone ? Step::Failed : Step::Error, {} };
+    };
+    return run(recordIds, [](int, int) { return true; }, one, control);
+}

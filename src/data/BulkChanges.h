@@ -1,0 +1,74 @@
+#pragma once
+
+#include "DbTypes.h"
+#include "StatusChanges.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <optional>
+
+class DataAccess;
+
+// Changes many records: each record by its own statement, with its own success or failure, but
+// committed in batches, so that a hundred thousand records change in seconds. A batch in which a
+// statement fails is rolled back and done again one record per transaction, so that a failed record
+// fails alone. Between batches it stops when asked; what was committed stays and is reported.
+//
+// Runs on the calling thread (the bulk changes run it on a worker, behind a modal progress dialog):
+// while it runs it is the only user of the DataAccess, and it shows no message.
+class BulkChanges {
+public:
+    static constexpr int BatchSize = 500;
+
+    struct Control {
+        std::function<void(int done)> progress; // records handled so far, after each batch
+        const std::atomic<bool>* stop = nullptr;
+    };
+
+    // One record changed, with its status before the change (none for a delete, or none set).
+    struct Entry {
+        QString recordId;
+        std::optional<qint16> previous;
+    };
+
+    struct Outcome {
+        QList<Entry> done; // changed (or deleted), in order
+        int failed = 0; // could not be changed: gone meanwhile, or the database refused
+        int skipped = 0; // an undo's records another desk changed or deleted since the change
+        int notDone = 0; // left untouched after a stop or a lost connection
+        bool stopped = false;
+        bool connectionLost = false;
+        DbError error; // the last failure, for the log
+    };
+
+    explicit BulkChanges(DataAccess& access);
+
+    // Sets one status on the records (ids as their keys' texts). A record keeps the status it has
+    // when its update runs: the status read before is what an undo restores.
+    Outcome setStatus(StatusKind kind, qint16 statusId, const QStringList& recordIds, const Control& control);
+    // Undoes setStatus: each record gets its previous status back, but only while it still holds the
+    // status that was set; the others count as skipped.
+    Outcome restoreStatus(
+        StatusKind kind, qint16 statusSet, const QList<Entry>& entries, const Control& control);
+    // Deletes License Key records (DeleteStatements::DeleteLicenseKey).
+    Outcome deleteLicenseKeys(const QStringList& recordIds, const Control& control);
+
+    // What one record's statements did.
+    enum class Step { Done, Failed, Skipped, Error };
+    struct StepResult {
+        Step step = Step::Error;
+        std::optional<qint16> previous;
+    };
+
+private:
+    // Runs one(index) for every record in batches; before(first, last) runs ahead of each batch
+    // inside its transaction (a read for the whole batch); false from it fails the batch.
+    Outcome run(const QStringList& recordIds, const std::function<bool(int first, int last)>& before,
+        const std::function<StepResult(int index, bool alone)>& one, const Control& control);
+
+    DataAccess& m_access;
+    DbError m_error; // the last failure of a statement
+};

@@ -1,0 +1,123 @@
+#include "RecordVersion.h"
+
+#include "DataAccess.h"
+#include "core/AppInfo.h"
+#include "core/Messenger.h"
+
+#include <QCryptographicHash>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString whereKey(const DataAccess& access, const RecordVersion::Key& key, Command& command)
+{
+    QStringList terms;
+    for (const auto& [column, value] : key.columns) {
+        terms << access.bare(key.alias, column) + u" = ?"_s;
+        command << value;
+    }
+    return u" WHERE "_s + terms.join(u" AND "_s);
+}
+
+} // namespace
+
+RecordVersion RecordVersion::read(DataAccess& access, const Key& key, DbError* error)
+{
+    RecordVersion version;
+    version.m_key = key;
+    Command command;
+    command.text = u"SELECT * FROM "_s + access.table(key.alias) + whereKey(access, key, command);
+    DbError failure;
+    ResultSet row = access.query(command, &failure);
+    if (!row.isOpen()) {
+        if (error)
+            *error = failure;
+        return version;
+    }
+    if (!row.next()) {
+        if (row.failed()) {
+            if (error)
+                *error = row.error();
+            return version;
+        }
+        version.m_valid = true;
+        return version;
+    }
+    // Every column, NULL apart from the empty text, each ended so that no two rows run together.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (int column = 0; column < row.columnCount(); ++column) {
+        const QVariant value = row.value(column);
+        QByteArray text;
+        if (!value.isValid())
+            text = "\x01";
+        else if (value.typeId() == QMetaType::QDateTime)
+            text = "d" + value.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
+        else if (value.typeId() == QMetaType::Double)
+            text = "f" + QByteArray::number(value.toDouble(), 'g', 17);
+        else
+            text = "t" + value.toString().toUtf8();
+        hash.addData(QByteArray::number(text.size()) + ':' + text);
+    }
+    version.m_digest = hash.result();
+    version.m_valid = version.m_exists = true;
+    return version;
+}
+
+RecordVersion::Check RecordVersion::stillHolds(DataAccess& access, DbError* error) const
+{
+    // A write that changes nothing takes the row's lock (SQLite: the database's write lock) until
+    // the transaction ends.
+    Command lock;
+    const QString first = m_key.columns.isEmpty() ? QString() : access.bare(m_key.alias, m_key.columns.first().first);
+    lock.text = u"UPDATE "_s + access.table(m_key.alias) + u" SET "_s + first + u" = "_s + first;
+    lock.text += whereKey(access, m_key, lock);
+    qint64 locked = 0;
+    if (!access.execute(lock, error, &locked))
+        return Check::Failed;
+    const RecordVersion now = read(access, m_key, error);
+    if (!now.isValid())
+        return Check::Failed;
+    if (!now.exists() || locked == 0)
+        return Check::Deleted;
+    return now.m_digest == m_digest ? Check::Unchanged : Check::Changed;
+}
+
+QString RecordVersion::conflictText(Check check, const QString& what)
+{
+    if (check == Check::Changed)
+        return u"Another user changed %1 since it was opened, so nothing was saved. The window now shows "
+               "the record as it is now: make your changes again if they are still needed."_s.arg(what);
+    if (check == Check::Deleted)
+        return u"Another user deleted %1 since it was opened, so nothing was saved."_s.arg(what);
+    return {};
+}
+
+GuardedSave saveIfUnchanged(DataAccess& access, const QList<RecordVersion>& versions, const QString& what,
+    const std::function<bool()>& save)
+{
+    DataAccess::Transaction transaction(access);
+    DbError error;
+    if (!transaction.isOpen() && !transaction.error().description.isEmpty()) {
+        access.reportFailure(u"The changes could not be saved."_s, transaction.error());
+        return GuardedSave::Failed;
+    }
+    for (const RecordVersion& version : versions) {
+        const RecordVersion::Check check = version.stillHolds(access, &error);
+        if (check == RecordVersion::Check::Failed) {
+            access.reportFailure(u"The record could not be checked before saving, so nothing was saved."_s, error);
+            return GuardedSave::Failed;
+        }
+        if (check != RecordVersion::Check::Unchanged) {
+            access.messenger.warn(AppInfo::AppTitle, RecordVersion::conflictText(check, what));
+            return check == RecordVersion::Check::Changed ? GuardedSave::Changed : GuardedSave::Deleted;
+        }
+    }
+    if (!save())
+        return GuardedSave::Failed;
+    if (!transaction.commit(&error)) {
+        access.reportFailure(u"The changes could not be saved."_s, error);
+        return GuardedSave::Failed;
+    }
+    return GuardedSave::Saved;
+}

@@ -1,0 +1,189 @@
+// Bulk status changes, their undo and bulk deletes, committed in batches: every record counted
+// exactly, a stop leaving the records done changed and the rest untouched, a failing record failing
+// alone, and an undo that leaves alone what another desk changed since.
+#include "ScriptedMessenger.h"
+#include "TestDatabase.h"
+#include "core/Clock.h"
+#include "core/LogFile.h"
+#include "data/BulkChanges.h"
+#include "data/DataAccess.h"
+#include "data/DataSource.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+class TestBulkChanges : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void everyRecordChangesAcrossBatches();
+    void stopLeavesTheRestUntouched();
+    void failingRecordsAreCountedAlone();
+    void undoSkipsWhatChangedSince();
+    void deletesCountEachKey();
+
+private:
+    QStringList keyIds(int first, int last) const
+    {
+        QStringList ids;
+        for (int id = first; id <= last; ++id)
+            ids << QString::number(id);
+        return ids;
+    }
+    QString statusCount(int status) const
+    {
+        return m_database.sql(
+            u"SELECT count(*) FROM license_keys WHERE license_key_id >= 1000 AND license_status_id = %1"_s.arg(
+                status));
+    }
+
+    static constexpr int First = 1000;
+    static constexpr int Last = 2199; // three batches, the last one short
+
+    TestDatabase m_database;
+    QTemporaryDir m_dir;
+    FixedClock m_clock { QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)) };
+    ScriptedMessenger m_messenger;
+    std::unique_ptr<LogFile> m_log;
+    std::unique_ptr<DataSource> m_source;
+    SchemaMap m_schema;
+    std::unique_ptr<DataAccess> m_access;
+};
+
+void TestBulkChanges::initTestCase()
+{
+    m_log = std::make_unique<LogFile>(m_dir.path() + u"/test.log"_s, m_clock);
+    m_schema = TestDatabase::schema();
+}
+
+void TestBulkChanges::init()
+{
+    QString error;
+    QVERIFY2(m_database.reload(&error), qPrintable(error));
+    m_source = std::make_unique<DataSource>(m_messenger, m_dir.path());
+    QVERIFY(m_source->Init(m_database.connectionString()));
+    m_access = std::make_unique<DataAccess>(m_schema, *m_source, m_messenger, *m_log);
+    // Keys 1000 to 2199 on the sample's first order line, all of status 1.
+    m_database.sql(u"INSERT INTO license_keys (license_key_id, order_id, product_id, disk_serial_number, "
+                   "license_frame_id, license_status_id) WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 "
+                   "FROM n WHERE i < %2) SELECT i, 1, 1, 'DSN', 1, 1 FROM n"_s.arg(First)
+                       .arg(Last));
+    QCOMPARE(statusCount(1), QString::number(Last - First + 1));
+}
+
+void TestBulkChanges::cleanup()
+{
+    m_access.reset();
+    m_source.reset();
+}
+
+void TestBulkChanges::everyRecordChangesAcrossBatches()
+{
+    QList<int> progress;
+    BulkChanges::Control control;
+    control.progress = [&progress](int done) { progress << done; };
+    const QStringList ids = keyIds(First, Last);
+    const BulkChanges::Outcome outcome = BulkChanges(*m_access).setStatus(StatusKind::License, 3, ids, control);
+    QCOMPARE(outcome.done.size(), ids.size());
+    QCOMPARE(outcome.failed, 0);
+    QVERIFY(!outcome.stopped);
+    QCOMPARE(progress, (QList<int> { 500, 1000, 1200 }));
+    QCOMPARE(statusCount(3), QString::number(ids.size()));
+    // Each change knows the status it replaced.
+    QCOMPARE(outcome.done.first().recordId, u"1000"_s);
+    QCOMPARE(outcome.done.first().previous, std::optional<qint16>(1));
+    QVERIFY(m_messenger.shown.isEmpty());
+}
+
+void TestBulkChanges::stopLeavesTheRestUntouched()
+{
+    std::atomic<bool> stop { false };
+    BulkChanges::Control control;
+    control.stop = &stop;
+    control.progress = [&stop](int) { stop = true; }; // as Cancel pressed during the first batch
+    const QStringList ids = keyIds(First, Last);
+    const BulkChanges::Outcome outcome = BulkChanges(*m_access).setStatus(StatusKind::License, 4, ids, control);
+    QVERIFY(outcome.stopped);
+    QCOMPARE(outcome.done.size(), BulkChanges::BatchSize);
+    QCOMPARE(outcome.notDone, int(ids.size()) - BulkChanges::BatchSize);
+    QCOMPARE(statusCount(4), QString::number(BulkChanges::BatchSize));
+    QCOMPARE(statusCount(1), QString::number(ids.size() - BulkChanges::BatchSize));
+    // The records done are exactly the first batch, so that an undo covers them and no other.
+    QCOMPARE(outcome.done.last().recordId, QString::number(First + BulkChanges::BatchSize - 1));
+    QCOMPARE(m_database.sql(u"SELECT max(license_key_id) FROM license_keys WHERE license_status_id = 4"_s),
+        outcome.done.last().recordId);
+}
+
+// A record the database refuses (a trigger stands for any failing statement) and records that are
+// gone fail, each alone: every other record of their batches is changed.
+void TestBulkChanges::failingRecordsAreCountedAlone()
+{
+    if (TestDatabase::isPostgres()) {
+        m_database.sql(u"CREATE OR REPLACE FUNCTION refuse_1234() RETURNS trigger AS $$ BEGIN "
+                       "RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql"_s);
+        m_database.sql(u"CREATE TRIGGER refuse BEFORE UPDATE ON license_keys FOR EACH ROW WHEN "
+                       "(NEW.license_key_id = 1234) EXECUTE FUNCTION refuse_1234()"_s);
+    } else {
+        m_database.sql(u"CREATE TRIGGER refuse BEFORE UPDATE ON license_keys WHEN NEW.license_key_id = 1234 "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    }
+    m_database.sql(u"DELETE FROM license_keys WHERE license_key_id IN (1001, 2100)"_s);
+    QStringList ids = keyIds(First, Last);
+    ids << u"99999"_s << u"not a number"_s;
+    const BulkChanges::Outcome outcome = BulkChanges(*m_access).setStatus(StatusKind::License, 2, ids, {});
+    QCOMPARE(outcome.failed, 5);
+    QCOMPARE(outcome.done.size(), ids.size() - 5);
+    QCOMPARE(statusCount(2), QString::number(Last - First + 1 - 3));
+    QCOMPARE(m_database.sql(u"SELECT license_status_id FROM license_keys WHERE license_key_id = 1234"_s), u"1"_s);
+    QVERIFY(!outcome.error.description.isEmpty());
+    if (TestDatabase::isPostgres()) {
+        m_database.sql(u"DROP TRIGGER refuse ON license_keys"_s);
+        m_database.sql(u"DROP FUNCTION refuse_1234()"_s);
+    }
+}
+
+void TestBulkChanges::undoSkipsWhatChangedSince()
+{
+    const QStringList ids = keyIds(First, Last);
+    BulkChanges bulk(*m_access);
+    const BulkChanges::Outcome changed = bulk.setStatus(StatusKind::License, 3, ids, {});
+    QCOMPARE(changed.done.size(), ids.size());
+    // Another desk changes two of them and deletes one.
+    m_database.sql(u"UPDATE license_keys SET license_status_id = 4 WHERE license_key_id IN (1500, 2000)"_s);
+    m_database.sql(u"DELETE FROM license_keys WHERE license_key_id = 1700"_s);
+    const BulkChanges::Outcome undone = bulk.restoreStatus(StatusKind::License, 3, changed.done, {});
+    QCOMPARE(undone.skipped, 3);
+    QCOMPARE(undone.failed, 0);
+    QCOMPARE(undone.done.size(), ids.size() - 3);
+    QCOMPARE(statusCount(1), QString::number(ids.size() - 3));
+    QCOMPARE(statusCount(4), u"2"_s);
+}
+
+void TestBulkChanges::deletesCountEachKey()
+{
+    m_database.sql(u"UPDATE order_line_items SET license_keys_generated = 5000 WHERE order_id = 1 AND product_id = 1"_s);
+    QStringList ids = keyIds(First, First + 699);
+    ids << u"99999"_s;
+    std::atomic<bool> stop { false };
+    BulkChanges::Control control;
+    control.stop = &stop;
+    const BulkChanges::Outcome outcome = BulkChanges(*m_access).deleteLicenseKeys(ids, control);
+    QCOMPARE(outcome.done.size(), 700);
+    QCOMPARE(outcome.failed, 1);
+    QCOMPARE(m_database.sql(u"SELECT count(*) FROM license_keys WHERE license_key_id >= 1000"_s),
+        QString::number(Last - First + 1 - 700));
+    // The issued-key count follows every key deleted.
+    QCOMPARE(m_database.sql(
+                 u"SELECT license_keys_generated FROM order_line_items WHERE order_id = 1 AND product_id = 1"_s),
+        u"4300"_s);
+}
+
+QTEST_GUILESS_MAIN(TestBulkChanges)
+#include "tst_bulkchanges.moc"
