@@ -1,10 +1,14 @@
-// Fills the License Keys list of the real main window from a generated SQLite database of N keys
-// and compares the time and the peak memory with the sqlite3 command-line tool running the same
-// SELECT. A measurement, not a test: a missed target still exits 0; only a list that did not fill
-// or a message shown to the user makes it fail.
+// Fills the License Keys list of the real main window from a generated database of N keys and
+// compares the time and the peak memory with the database's command-line tool running the same
+// SELECT; then changes the License Status of every key and undoes it. A measurement, not a test: a
+// missed target still exits 0; only a list that did not fill or an unexpected message makes it fail.
 //
-//   bench_licensekeys [N...]        default: 10000 100000; each N runs in its own child process
-//   bench_licensekeys --single N    one N in this process (what the children run)
+//   bench_licensekeys [N...]        default: 100000 1000000; each N runs in its own child process
+//   bench_licensekeys --single N filtered|unfiltered   one N and mode in this process
+//
+// On SQLite (the default) the reference is sqlite3; with TESSALY_BENCH_PG_CONNECTION (an ODBC
+// connection string to the server scripts/pg-test-server starts) the same rows are loaded there and
+// the reference is psql.
 
 #include "ScriptedMessenger.h"
 #include "config/ConfigNames.h"
@@ -18,16 +22,21 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -77,6 +86,14 @@ double procStatusMiB(const char* field)
     fail(u"no %1 in /proc/self/status"_s.arg(QString::fromLatin1(field)));
 }
 
+// Runs the event loop for a while.
+void pause(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 double mib(qint64 bytes)
 {
     return double(bytes) / (1024.0 * 1024.0);
@@ -101,6 +118,61 @@ void runSqlite3(const QStringList& arguments, const QByteArray& input = {}, cons
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0)
         fail(u"sqlite3 failed: "_s + QString::fromUtf8(process.readAllStandardError()));
+}
+
+// The PostgreSQL server named by an ODBC connection string, as psql reaches it.
+struct PsqlTarget {
+    QString host = u"127.0.0.1"_s;
+    QString port = u"5432"_s;
+    QString user;
+    QString database;
+    QString password;
+};
+
+PsqlTarget psqlTarget(const QString& odbc)
+{
+    PsqlTarget target;
+    for (const QString& pair : odbc.split(u';', Qt::SkipEmptyParts)) {
+        const QString key = pair.section(u'=', 0, 0).trimmed().toLower();
+        const QString value = pair.section(u'=', 1);
+        if (key == u"server")
+            target.host = value;
+        else if (key == u"port")
+            target.port = value;
+        else if (key == u"uid")
+            target.user = value;
+        else if (key == u"database")
+            target.database = value;
+        else if (key == u"pwd")
+            target.password = value;
+    }
+    return target;
+}
+
+// Runs psql to the end with the given commands (each a -c), as user when given; stdout goes to
+// outputFile when given. Fails on any error.
+void runPsql(const PsqlTarget& target, const QStringList& commands, const QString& outputFile = {},
+    const QString& user = {}, const QString& scriptFile = {})
+{
+    QProcess process;
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PGPASSWORD"_s, target.password);
+    process.setProcessEnvironment(environment);
+    QStringList arguments { u"-X"_s, u"-q"_s, u"-A"_s, u"-t"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-h"_s,
+        target.host, u"-p"_s, target.port, u"-U"_s, user.isEmpty() ? target.user : user, u"-d"_s,
+        target.database };
+    if (!scriptFile.isEmpty())
+        arguments << u"-f"_s << scriptFile;
+    for (const QString& command : commands)
+        arguments << u"-c"_s << command;
+    process.start(u"psql"_s, arguments);
+    if (!process.waitForStarted(10000))
+        fail(u"cannot start psql: "_s + process.errorString());
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        fail(u"psql failed: "_s + QString::fromUtf8(process.readAllStandardError()));
 }
 
 // The generated rows. Everything is computed in SQL so that 100,000 keys take about a second.
@@ -242,6 +314,46 @@ void buildDatabase(const QString& file, int keys)
     runSqlite3({ u"-bail"_s, file }, schema.readAll() + '\n' + generator.toUtf8());
 }
 
+// Copies the generated SQLite database into the PostgreSQL server, table by table through CSV, into
+// the tests' PostgreSQL schema: the same rows on both databases.
+void loadIntoPostgres(const QString& sqliteFile, const PsqlTarget& target, const QString& folder)
+{
+    runPsql(target, {}, {}, {}, QStringLiteral(TESSALY_FIXTURES_DIR "/schema-postgres.sql"));
+    const QStringList tables { u"order_statuses"_s, u"payment_statuses"_s, u"license_statuses"_s,
+        u"license_passwords"_s, u"license_parameters"_s, u"license_frames"_s, u"products"_s, u"customers"_s,
+        u"orders"_s, u"order_line_items"_s, u"license_keys"_s };
+    for (const QString& table : tables) {
+        const QString csv = folder + u'/' + table + u".csv"_s;
+        runSqlite3({ u"-csv"_s, u"-header"_s, sqliteFile, u"SELECT * FROM "_s + table }, {}, csv);
+        QFile file(csv);
+        if (!file.open(QIODevice::ReadOnly))
+            fail(u"cannot read "_s + csv);
+        const QString columns = QString::fromUtf8(file.readLine()).trimmed();
+        file.close();
+        if (columns.isEmpty())
+            continue; // no rows
+        runPsql(target,
+            { u"\\copy %1 (%2) FROM '%3' WITH (FORMAT csv, HEADER true)"_s.arg(table, columns, csv) });
+        QFile::remove(csv);
+    }
+    runPsql(target, { u"ANALYZE"_s });
+}
+
+// The lines a PostgreSQL server logged as statements it ran, from a position of its log on.
+int loggedStatements(const QString& logFile, qint64 from)
+{
+    QFile log(logFile);
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(from))
+        return -1;
+    int count = 0;
+    while (!log.atEnd()) {
+        const QByteArray line = log.readLine();
+        if (line.contains("LOG:  statement: ") || line.contains("LOG:  execute "))
+            ++count;
+    }
+    return count;
+}
+
 // The table and column names of the test fixtures, as the tests give them to the program.
 SchemaMap fixtureSchema()
 {
@@ -361,12 +473,33 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
     if (!dir.isValid())
         fail(u"cannot create a temporary folder"_s);
     const QString database = dir.path() + u"/Tessaly.db"_s;
+    const QString pgConnection = qEnvironmentVariable("TESSALY_BENCH_PG_CONNECTION");
+    const bool postgres = !pgConnection.isEmpty();
+    const PsqlTarget pg = psqlTarget(pgConnection);
     QElapsedTimer buildTimer;
     buildTimer.start();
     buildDatabase(database, keys);
-    note(u"N=%1: database built in %2 ms (%3 MiB)"_s.arg(keys)
+    if (postgres)
+        loadIntoPostgres(database, pg, dir.path());
+    note(u"N=%1: database built in %2 ms%3"_s.arg(keys)
              .arg(buildTimer.elapsed())
-             .arg(mib(QFileInfo(database).size()), 0, 'f', 1));
+             .arg(postgres ? u" and loaded into PostgreSQL"_s
+                           : u" (%1 MiB)"_s.arg(mib(QFileInfo(database).size()), 0, 'f', 1)));
+    // The statements the server runs are counted in its log (scripts/pg-test-server keeps it in
+    // TESSALY_TEST_PG_DIR), logged for this bench's role while it runs.
+    const QString serverLog = postgres && !qEnvironmentVariableIsEmpty("TESSALY_TEST_PG_DIR")
+        ? qEnvironmentVariable("TESSALY_TEST_PG_DIR") + u"/server.log"_s
+        : QString();
+    if (!serverLog.isEmpty())
+        runPsql(pg, { u"ALTER ROLE \"%1\" SET log_statement = 'all'"_s.arg(pg.user) }, {}, u"postgres"_s);
+    const auto stopLogging = qScopeGuard([&] {
+        if (!serverLog.isEmpty()) {
+            try {
+                runPsql(pg, { u"ALTER ROLE \"%1\" RESET log_statement"_s.arg(pg.user) }, {}, u"postgres"_s);
+            } catch (const Failure&) {
+            }
+        }
+    });
 
     ScriptedMessenger messenger;
     Clock clock;
@@ -374,7 +507,7 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
     QFile::remove(context->preferences.path());
     context->preferences.CreateKey(u"Software/Velmont/Tessaly/Tessaly Desktop"_s);
     // Extra driver options can be tried without rebuilding.
-    QString connection = u"Driver=SQLite3;Database="_s + database + u";NoCreat=1"_s;
+    QString connection = postgres ? pgConnection : u"Driver=SQLite3;Database="_s + database + u";NoCreat=1"_s;
     const QString extraOptions = qEnvironmentVariable("TESSALY_BENCH_CONNECTION_OPTIONS");
     if (!extraOptions.isEmpty()) {
         connection += u';' + extraOptions;
@@ -444,29 +577,38 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
     double peakRss = 0;
     Command select;
     LoopWatch watch;
+    QList<int> serverStatements;
     for (int run = 0; run < Repeats; ++run) {
         statements.clear();
+        const qint64 logStart = serverLog.isEmpty() ? 0 : QFileInfo(serverLog).size();
         QElapsedTimer timer;
         timer.start();
         watch.start();
         search->click();
-        const qint64 first = timer.nsecsElapsed();
-        watch.blocked(first);
-        if (!list->model() || list->model()->rowCount() == 0)
-            fail(u"lvLicense shows no rows right after Search"_s);
-        if (view->isFilling()) {
-            // The event loop runs as it does for a user; a check now and then ends it.
+        watch.blocked(timer.nsecsElapsed());
+        // The event loop runs as it does for a user; a check now and then notes the first rows and
+        // ends it once the list is complete.
+        qint64 first = -1;
+        {
             QEventLoop loop;
             QTimer check;
             QObject::connect(&check, &QTimer::timeout, [&] {
+                if (first < 0 && list->model() && list->model()->rowCount() > 0)
+                    first = timer.nsecsElapsed();
                 if (!view->isFilling())
                     loop.quit();
             });
-            check.start(2);
+            check.start(1);
             loop.exec();
         }
+        if (first < 0)
+            fail(u"lvLicense shows no rows after Search"_s);
         const qint64 elapsed = timer.nsecsElapsed();
         watch.stop();
+        if (!serverLog.isEmpty()) {
+            pause(300); // the server writes its log a moment later
+            serverStatements << loggedStatements(serverLog, logStart);
+        }
         worstFirst = std::max(worstFirst, first);
         worstBlock = std::max(worstBlock, watch.longest());
         bestFill = std::min(bestFill, elapsed);
@@ -539,23 +681,129 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
         fail(u"a message was shown: "_s + (messenger.texts() + modalTexts).join(u" | "_s));
 
     const QString sql = withLiterals(select);
-    qint64 bestSqlite = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < Repeats; ++run) {
+    // The reference: the database's own client running the same SELECT to nowhere (process start
+    // included), and writing it as CSV; on PostgreSQL also the first rows through a cursor.
+    const QString csv = dir.path() + u"/licensekeys.csv"_s;
+    qint64 bestReference = std::numeric_limits<qint64>::max();
+    qint64 cursorFirstRows = 0;
+    qint64 csvTime = 0;
+    {
+        QElapsedTimer timer;
+        for (int run = 0; run < Repeats; ++run) {
+            timer.start();
+            if (postgres)
+                runPsql(pg, { u"\\copy ("_s + sql + u") TO '/dev/null' WITH (FORMAT csv)"_s });
+            else
+                runSqlite3({ database, u".output /dev/null"_s, sql });
+            bestReference = std::min(bestReference, timer.nsecsElapsed());
+        }
+        timer.start();
+        if (postgres)
+            runPsql(pg, { u"\\copy ("_s + sql + u") TO '%1' WITH (FORMAT csv, HEADER true)"_s.arg(csv) });
+        else
+            runSqlite3({ u"-csv"_s, u"-header"_s, database, sql }, {}, csv);
+        csvTime = timer.nsecsElapsed();
+        if (postgres) {
+            timer.start();
+            runPsql(pg,
+                { u"BEGIN"_s, u"DECLARE bench NO SCROLL CURSOR FOR "_s + sql, u"FETCH 10000 FROM bench"_s,
+                    u"COMMIT"_s },
+                u"/dev/null"_s);
+            cursorFirstRows = timer.nsecsElapsed();
+        }
+    }
+    const double csvMiB = mib(QFileInfo(csv).size());
+    const qint64 bestSqlite = bestReference;
+
+    // A License Status change of every key through the real dialog, then its undo, against one
+    // UPDATE of the same rows in one transaction.
+    QString bulk;
+    if (!filtered && keys <= 100000) {
+        modalWatch.stop();
+        messenger.clear();
+        auto* selectAll = control<QCheckBox>(window, u"chkLicense"_s);
+        if (!selectAll->isChecked())
+            selectAll->click();
+        QTimer picker;
+        QObject::connect(&picker, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != u"frmChangeLicenseStatus")
+                return;
+            auto* statuses = modal->findChild<QComboBox*>(u"cmbLicenseStatusChange"_s);
+            auto* ok = modal->findChild<QAbstractButton*>(u"cmdChangeLicenseStatusOK"_s);
+            if (!statuses || !ok)
+                fail(u"the License Status dialog lacks its controls"_s);
+            statuses->setCurrentIndex(statuses->count() - 1); // " Revoked"
+            ok->click();
+        });
+        picker.start(5);
+        const QString revoked = u"SELECT count(*) FROM license_keys WHERE license_status_id = 4"_s;
+        const auto count = [&](const QString& query) {
+            const QString file = dir.path() + u"/count.txt"_s;
+            if (postgres)
+                runPsql(pg, { query }, file);
+            else
+                runSqlite3({ database, query }, {}, file);
+            QFile out(file);
+            return out.open(QIODevice::ReadOnly) ? QString::fromUtf8(out.readAll()).trimmed() : QString();
+        };
+        // The number of keys per status, as "1:250,2:250,...".
+        const QString perStatus
+            = u"SELECT %1 FROM (SELECT license_status_id || ':' || count(*) AS n FROM license_keys GROUP BY license_status_id ORDER BY license_status_id) s"_s
+                  .arg(postgres ? u"string_agg(n, ',')"_s : u"group_concat(n, ',')"_s);
+        const QString before = count(perStatus);
         QElapsedTimer timer;
         timer.start();
-        runSqlite3({ database, u".output /dev/null"_s, sql });
-        bestSqlite = std::min(bestSqlite, timer.nsecsElapsed());
+        watch.start();
+        control<QAbstractButton>(window, u"cmdLicenseChangeStatus"_s)->click();
+        const qint64 change = timer.nsecsElapsed();
+        watch.stop();
+        const qint64 changeBlock = watch.longest();
+        picker.stop();
+        if (count(revoked).trimmed().section(u'|', 0, 0).toInt() != keys)
+            fail(u"the status change left keys unchanged: "_s + messenger.texts().join(u" | "_s));
+        auto* undo = window.findChild<QAction*>(u"mnuUndoStatusChange"_s);
+        if (!undo || !undo->isEnabled())
+            fail(u"no Undo Last Status Change after the change"_s);
+        timer.start();
+        watch.start();
+        undo->trigger();
+        const qint64 undone = timer.nsecsElapsed();
+        watch.stop();
+        const qint64 undoBlock = watch.longest();
+        const QString after = count(perStatus);
+        if (after != before)
+            fail(u"the undo left %1, not %2"_s.arg(after, before));
+        const QStringList expected {
+            u"Are you sure you want to change the License Status of selected License Keys?\n\n%1 records will be changed."_s
+                .arg(QLocale().toString(keys))
+        };
+        if (messenger.texts().value(0) != expected.first())
+            fail(u"unexpected messages: "_s + messenger.texts().join(u" | "_s));
+        // One UPDATE of the same rows in one transaction.
+        timer.start();
+        const QString update = u"UPDATE license_keys SET license_status_id = 4"_s;
+        if (postgres)
+            runPsql(pg, { u"BEGIN"_s, update, u"ROLLBACK"_s });
+        else
+            runSqlite3({ database, u"BEGIN; "_s + update + u"; ROLLBACK;"_s });
+        const qint64 single = timer.nsecsElapsed();
+        bulk
+            = u" | status change of %1 keys=%2 ms (target <= %3) undo=%4 ms, longest block=%5 ms (target <= 100); one UPDATE=%6 ms"_s
+                  .arg(keys)
+                  .arg(ms(change), 0, 'f', 0)
+                  .arg(postgres ? 10000 : 5000)
+                  .arg(ms(undone), 0, 'f', 0)
+                  .arg(ms(std::max(changeBlock, undoBlock)), 0, 'f', 0)
+                  .arg(ms(single), 0, 'f', 0);
     }
-    const QString csv = dir.path() + u"/licensekeys.csv"_s;
-    QElapsedTimer csvTimer;
-    csvTimer.start();
-    runSqlite3({ u"-csv"_s, u"-header"_s, database, sql }, {}, csv);
-    const qint64 csvTime = csvTimer.nsecsElapsed();
-    const double csvMiB = mib(QFileInfo(csv).size());
 
     QStringList runs;
     for (double time : std::as_const(fillTimes))
         runs << QString::number(time, 'f', 0);
+    QStringList counted;
+    for (int statementCount : std::as_const(serverStatements))
+        counted << QString::number(statementCount);
     note(u"N=%1: fills %2 ms; peak RSS after all %3 fills %4 MiB; exported CSV %5 MiB; %6 statements while "
          u"the "
          "window opened; SELECT: %7"_s.arg(keys)
@@ -567,15 +815,22 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
              .arg(sql));
 
     const double memory = peakRss - baselineRss;
+    const char* tool = postgres ? "psql \\copy" : "sqlite3";
     std::printf(
-        "N=%d %s: first rows=%.0f ms (target <= 100) longest block=%.0f ms (target <= 100) | "
-        "fill=%.0f ms sqlite3=%.0f ms ratio=%.2f (target <= 2) | memory=%.1f MiB csv=%.1f MiB ratio=%.2f "
-        "(target <= 1.3) | export=%.0f ms sqlite3 -csv=%.0f ms ratio=%.2f (target <= 1.5) | baseline "
-        "RSS=%.1f MiB | header sort: %s, longest block=%.0f ms (target < 2000 ms, block <= 100)\n",
-        keys, filtered ? "filtered" : "unfiltered", ms(worstFirst), ms(worstBlock), ms(bestFill),
-        ms(bestSqlite), double(bestFill) / double(bestSqlite), memory, csvMiB, memory / csvMiB,
-        ms(exportTime), ms(csvTime), double(exportTime) / double(csvTime), baselineRss,
-        qPrintable(sorts.join(u", "_s)), ms(worstSortBlock));
+        "N=%d %s %s: first rows=%.0f ms (target <= 100%s) longest block=%.0f ms (target <= 100) | "
+        "fill=%.0f ms %s=%.0f ms ratio=%.2f (target <= %s) | memory=%.1f MiB csv=%.1f MiB ratio=%.2f "
+        "(target <= 1.3) | export=%.0f ms CSV by %s=%.0f ms ratio=%.2f (target <= 1.5) | baseline "
+        "RSS=%.1f MiB | header sort: %s, longest block=%.0f ms (target < 2000 ms, block <= 100)%s%s\n",
+        keys, postgres ? "postgres" : "sqlite", filtered ? "filtered" : "unfiltered", ms(worstFirst),
+        postgres ? qPrintable(u" + cursor's first rows %1 ms"_s.arg(ms(cursorFirstRows), 0, 'f', 0)) : "",
+        ms(worstBlock), ms(bestFill), tool, ms(bestSqlite), double(bestFill) / double(bestSqlite),
+        postgres ? "2.5" : "2", memory, csvMiB, memory / csvMiB, ms(exportTime), tool, ms(csvTime),
+        double(exportTime) / double(csvTime), baselineRss, qPrintable(sorts.join(u", "_s)),
+        ms(worstSortBlock),
+        serverStatements.isEmpty()
+            ? ""
+            : qPrintable(u" | statements the server ran per Search: "_s + counted.join(u", then "_s)),
+        qPrintable(bulk));
     std::fflush(stdout);
     return 0;
 }

@@ -15,9 +15,11 @@ BulkChanges::BulkChanges(DataAccess& access)
 
 BulkChanges::Outcome BulkChanges::run(const QStringList& recordIds,
     const std::function<bool(int first, int last)>& before,
-    const std::function<StepResult(int index, bool alone)>& one, const Control& control)
+    const std::function<StepResult(int index, bool alone)>& one, const Control& control,
+    const Together& together)
 {
     Outcome outcome;
+    const bool sendTogether = together && m_access.sendsStatementsTogether();
     const int total = int(recordIds.size());
     const auto record = [&](int index, const StepResult& result) {
         switch (result.step) {
@@ -54,10 +56,14 @@ BulkChanges::Outcome BulkChanges::run(const QStringList& recordIds,
             DataAccess::Transaction transaction(m_access);
             if (transaction.isOpen() && before(first, last)) {
                 whole = true;
-                for (int index = first; index < last && whole; ++index) {
-                    const StepResult result = one(index, false);
-                    whole = result.step != Step::Error;
-                    results.append(result);
+                if (sendTogether) {
+                    whole = together(first, last, results);
+                } else {
+                    for (int index = first; index < last && whole; ++index) {
+                        const StepResult result = one(index, false);
+                        whole = result.step != Step::Error;
+                        results.append(result);
+                    }
                 }
                 whole = whole && transaction.commit(&m_error);
             } else if (!transaction.isOpen()) {
@@ -96,6 +102,20 @@ BulkChanges::Outcome BulkChanges::run(const QStringList& recordIds,
     return outcome;
 }
 
+bool BulkChanges::sendTogether(const QStringList& statements, QList<qint64>& counts)
+{
+    // In chunks, so that one round trip carries many statements without one huge text.
+    constexpr qsizetype Chunk = 100;
+    counts.clear();
+    for (qsizetype first = 0; first < statements.size(); first += Chunk) {
+        QList<qint64> chunk;
+        if (!m_access.executeTogether(statements.mid(first, Chunk), &chunk, &m_error))
+            return false;
+        counts += chunk;
+    }
+    return true;
+}
+
 BulkChanges::Outcome BulkChanges::setStatus(
     StatusKind kind, qint16 statusId, const QStringList& recordIds, const Control& control)
 {
@@ -124,7 +144,41 @@ BulkChanges::Outcome BulkChanges::setStatus(
         }
         return StepResult { Step::Failed, {} };
     };
-    return run(recordIds, readBatch, one, control);
+    const auto together = [&](int first, int last, QList<StepResult>& results) {
+        QStringList statements;
+        QList<int> sent; // the positions in results of the statements
+        for (int index = first; index < last; ++index) {
+            const QString& recordId = recordIds.at(index);
+            const auto found = statuses.constFind(recordId.trimmed());
+            const std::optional<QString> update = found == statuses.constEnd()
+                ? std::nullopt
+                : changes.literalUpdate(kind, statusId, recordId, *found);
+            if (found != statuses.constEnd() && !update)
+                return false; // no literal form: one by one
+            results.append(StepResult { found == statuses.constEnd() ? Step::Failed : Step::Done,
+                found == statuses.constEnd() ? std::nullopt : *found });
+            if (update) {
+                statements << *update;
+                sent << int(results.size()) - 1;
+            }
+        }
+        QList<qint64> counts;
+        if (!sendTogether(statements, counts))
+            return false;
+        // A record another desk changed between the read and the update is read and tried again.
+        for (int i = 0; i < sent.size(); ++i) {
+            if (counts.at(i) == 0) {
+                const StepResult again = one(first + sent.at(i), false);
+                if (again.step == Step::Error)
+                    return false;
+                results[sent.at(i)] = again;
+            }
+        }
+        return true;
+    };
+    // Only License Keys have whole-number keys to write in.
+    return run(
+        recordIds, readBatch, one, control, kind == StatusKind::License ? Together(together) : Together());
 }
 
 BulkChanges::Outcome BulkChanges::restoreStatus(
@@ -138,12 +192,41 @@ BulkChanges::Outcome BulkChanges::restoreStatus(
         const Entry& entry = entries.at(index);
         if (!entry.previous)
             return StepResult { Step::Skipped, {} };
-        const qint64 changed = changes.updateIfStatus(kind, *entry.previous, entry.recordId, statusSet, &m_error);
+        const qint64 changed
+            = changes.updateIfStatus(kind, *entry.previous, entry.recordId, statusSet, &m_error);
         if (changed < 0)
             return StepResult { Step::Error, {} };
         return StepResult { changed > 0 ? Step::Done : Step::Skipped, statusSet };
     };
-    return run(recordIds, [](int, int) { return true; }, one, control);
+    const auto together = [&](int first, int last, QList<StepResult>& results) {
+        QStringList statements;
+        QList<int> sent;
+        for (int index = first; index < last; ++index) {
+            const Entry& entry = entries.at(index);
+            if (!entry.previous) {
+                results.append(StepResult { Step::Skipped, {} });
+                continue;
+            }
+            const std::optional<QString> update
+                = changes.literalUpdate(kind, *entry.previous, entry.recordId, statusSet);
+            if (!update)
+                return false;
+            results.append(StepResult { Step::Done, statusSet });
+            statements << *update;
+            sent << int(results.size()) - 1;
+        }
+        QList<qint64> counts;
+        if (!sendTogether(statements, counts))
+            return false;
+        for (int i = 0; i < sent.size(); ++i) {
+            if (counts.at(i) == 0)
+                results[sent.at(i)].step = Step::Skipped;
+        }
+        return true;
+    };
+    return run(
+        recordIds, [](int, int) { return true; }, one, control,
+        kind == StatusKind::License ? Together(together) : Together());
 }
 
 BulkChanges::Outcome BulkChanges::deleteLicenseKeys(const QStringList& recordIds, const Control& control)
@@ -159,5 +242,6 @@ BulkChanges::Outcome BulkChanges::deleteLicenseKeys(const QStringList& recordIds
         // In a batch a failure may have left part of the record's statements: the batch goes back.
         return StepResult { alone ? Step::Failed : Step::Error, {} };
     };
-    return run(recordIds, [](int, int) { return true; }, one, control);
+    return run(
+        recordIds, [](int, int) { return true; }, one, control);
 }

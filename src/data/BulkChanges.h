@@ -65,9 +65,15 @@ public:
 
 private:
     // Runs one(index) for every record in batches; before(first, last) runs ahead of each batch
-    // inside its transaction (a read for the whole batch); false from it fails the batch.
+    // inside its transaction (a read for the whole batch); false from it fails the batch. together,
+    // when given and the database sends statements together, does a whole batch at once in place
+    // of one() per record (false: a statement failed).
+    using Together = std::function<bool(int first, int last, QList<StepResult>& results)>;
     Outcome run(const QStringList& recordIds, const std::function<bool(int first, int last)>& before,
-        const std::function<StepResult(int index, bool alone)>& one, const Control& control);
+        const std::function<StepResult(int index, bool alone)>& one, const Control& control,
+        const Together& together = {});
+    // Sends the statements together in chunks; counts receives each one's row count.
+    bool sendTogether(const QStringList& statements, QList<qint64>& counts);
 
     DataAccess& m_access;
     DbError m_error; // the last failure of a statement

@@ -119,6 +119,33 @@ bool DataAccess::execute(const Command& command, DbError* error, qint64* rowsAff
     return ok;
 }
 
+bool DataAccess::sendsStatementsTogether()
+{
+    return (m_transaction ? *m_transaction : m_dataSource.GetConnection()).traits().sendsStatementsTogether;
+}
+
+bool DataAccess::executeTogether(const QStringList& statements, QList<qint64>* rowCounts, DbError* error)
+{
+    sending();
+    if (onStatement) {
+        for (const QString& statement : statements)
+            onStatement(Command(statement));
+    }
+    if (!m_transaction) {
+        if (error)
+            *error = DbError { 0, u"Statements are sent together only inside a transaction."_s };
+        return false;
+    }
+    const BusyIndicator::Scope waiting;
+    DbError failure;
+    const bool ok = m_transaction->executeTogether(statements, rowCounts, &failure);
+    if (!ok && failure.connectionLost)
+        failure.description += u" The connection to the database was lost, and the change was not saved."_s;
+    if (!ok && error)
+        *error = failure;
+    return ok;
+}
+
 DataAccess::Transaction::Transaction(DataAccess& access)
     : m_access(access)
 {

@@ -41,6 +41,11 @@ public:
     // A change; outside a Transaction it is committed on its own. Never sent twice.
     bool execute(const Command& command, DbError* error = nullptr, qint64* rowsAffected = nullptr);
 
+    // Statements without parameters sent together in one round trip, inside a Transaction, each with
+    // its own row count; only where the database allows it (sendsStatementsTogether()).
+    bool sendsStatementsTogether();
+    bool executeTogether(const QStringList& statements, QList<qint64>* rowCounts, DbError* error = nullptr);
+
     // Statements that stand or fall together: every execute() until commit() is part of one
     // transaction, rolled back when the Transaction goes without a commit.
     class Transaction {

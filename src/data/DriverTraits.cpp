@@ -14,6 +14,7 @@ DriverTraits DriverTraits::forDbms(const QString& dbmsName)
     }
     if (dbmsName.startsWith(u"PostgreSQL"_s, Qt::CaseInsensitive)) {
         traits.statementTimeoutPerSession = true;
+        traits.sendsStatementsTogether = true;
         traits.listReaderOptions = u"UseDeclareFetch=1;Fetch=10000"_s;
         traits.listReaderOptionKey = u"UseDeclareFetch"_s;
     }

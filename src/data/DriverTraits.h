@@ -23,6 +23,9 @@ struct DriverTraits {
     // The time bound of a statement is set once for the session (PostgreSQL's statement_timeout),
     // so that the driver does not send it before and after every statement.
     bool statementTimeoutPerSession = false;
+    // Statements without parameters can be sent together in one round trip, each with its own row
+    // count (PostgreSQL): a bulk change sends a batch's statements so.
+    bool sendsStatementsTogether = false;
     // A list is read on a connection of its own, opened with these options added unless the
     // connection string sets them (PostgreSQL: a cursor fetched in bounded blocks, where the driver
     // would copy the whole result before its first row). Empty: lists share the one connection

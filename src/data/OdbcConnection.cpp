@@ -109,6 +109,16 @@ std::shared_ptr<OdbcSession> connectSession(const QString& givenConnectionString
         connectionString
             += u";pqopt={keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3}"_s;
     }
+    if (namesPostgresDriver(connectionString)) {
+        // One round trip per statement: the driver writes the parameters in itself instead of
+        // preparing and freeing a plan each time, and a failed statement rolls back its whole
+        // transaction (every transaction of the program stands or falls whole) instead of the
+        // driver wrapping each statement in a savepoint.
+        if (!ConnectionString::has(connectionString, u"UseServerSidePrepare"_s))
+            connectionString += u";UseServerSidePrepare=0"_s;
+        if (!ConnectionString::has(connectionString, u"Protocol"_s))
+            connectionString += u";Protocol=7.4-1"_s;
+    }
 
     if (!SQL_SUCCEEDED(session->env.allocate(SQL_NULL_HANDLE)))
         return failed(
@@ -245,6 +255,58 @@ bool OdbcConnection::execute(const Command& command, DbError* error, qint64* row
     options.ownTransaction = !session->inTransaction;
     StmtHandle statement;
     return runStatement(session, statement, command, options, error, rowsAffected);
+}
+
+bool OdbcConnection::executeTogether(const QStringList& statements, QList<qint64>* rowCounts, DbError* error)
+{
+    rowCounts->clear();
+    const auto session = m_handles->session;
+    if (!session) {
+        report(error, notOpenError());
+        return false;
+    }
+    const QString text = statements.join(u";\n"_s);
+    auto counts = std::make_shared<QList<qint64>>();
+    const bool ran = runOnSession(
+        session,
+        [session, text, counts](DbError& failure) {
+            StmtHandle statement;
+            if (!SQL_SUCCEEDED(statement.allocate(session->dbc.get()))) {
+                failure = odbcDiagnostic(
+                    SQL_HANDLE_DBC, session->dbc.get(), u"Cannot allocate a statement handle"_s);
+                return false;
+            }
+            // One result per statement: its row count, SQL_NO_DATA standing for none changed.
+            SQLRETURN rc = SQLExecDirectW(statement.get(), sqlText(text), SQLINTEGER(text.size()));
+            while (true) {
+                if (rc == SQL_NO_DATA) {
+                    counts->append(0);
+                } else if (SQL_SUCCEEDED(rc)) {
+                    SQLLEN count = 0;
+                    SQLRowCount(statement.get(), &count);
+                    counts->append(count > 0 ? count : 0);
+                } else {
+                    failure = odbcDiagnostic(SQL_HANDLE_STMT, statement.get(),
+                        u"The statements failed (return code %1)"_s.arg(rc));
+                    return false;
+                }
+                rc = SQLMoreResults(statement.get());
+                if (rc == SQL_NO_DATA)
+                    return true;
+            }
+        },
+        error);
+    if (!ran)
+        return false;
+    if (counts->size() != statements.size()) {
+        report(error,
+            DbError { 0,
+                u"The database gave %1 results for %2 statements sent together."_s.arg(counts->size())
+                    .arg(statements.size()) });
+        return false;
+    }
+    *rowCounts = *counts;
+    return true;
 }
 
 bool OdbcConnection::beginTransaction(DbError* error)

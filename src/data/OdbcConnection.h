@@ -26,6 +26,11 @@ public:
     // explicit transaction the statement is a transaction of its own.
     bool execute(const Command& command, DbError* error = nullptr, qint64* rowsAffected = nullptr);
 
+    // Statements without parameters sent together in one round trip, inside an explicit
+    // transaction, each with its own row count in rowCounts (in order). False when any of them
+    // failed (the transaction must then be rolled back) or the driver did not give every count.
+    bool executeTogether(const QStringList& statements, QList<qint64>* rowCounts, DbError* error = nullptr);
+
     // An explicit transaction: every statement until endTransaction() is part of it. A statement
     // given up on rolls it back; a commit that cannot be done leaves nothing of it.
     bool beginTransaction(DbError* error = nullptr);

@@ -69,7 +69,8 @@ RecordVersion::Check RecordVersion::stillHolds(DataAccess& access, DbError* erro
     // A write that changes nothing takes the row's lock (SQLite: the database's write lock) until
     // the transaction ends.
     Command lock;
-    const QString first = m_key.columns.isEmpty() ? QString() : access.bare(m_key.alias, m_key.columns.first().first);
+    const QString first
+        = m_key.columns.isEmpty() ? QString() : access.bare(m_key.alias, m_key.columns.first().first);
     lock.text = u"UPDATE "_s + access.table(m_key.alias) + u" SET "_s + first + u" = "_s + first;
     lock.text += whereKey(access, m_key, lock);
     qint64 locked = 0;
@@ -105,7 +106,8 @@ GuardedSave saveIfUnchanged(DataAccess& access, const QList<RecordVersion>& vers
     for (const RecordVersion& version : versions) {
         const RecordVersion::Check check = version.stillHolds(access, &error);
         if (check == RecordVersion::Check::Failed) {
-            access.reportFailure(u"The record could not be checked before saving, so nothing was saved."_s, error);
+            access.reportFailure(
+                u"The record could not be checked before saving, so nothing was saved."_s, error);
             return GuardedSave::Failed;
         }
         if (check != RecordVersion::Check::Unchanged) {

@@ -127,6 +127,21 @@ bool StatusChanges::currentStatuses(StatusKind kind, const QStringList& recordId
     return true;
 }
 
+std::optional<QString> StatusChanges::literalUpdate(
+    StatusKind kind, qint16 statusId, const QString& recordId, std::optional<qint16> expected) const
+{
+    const std::optional<qint32> id = kind == StatusKind::License ? licenseKeyId(recordId) : std::nullopt;
+    if (!id)
+        return std::nullopt;
+    const DataAccess& x = m_access;
+    const StatusColumn status = statusColumn(kind);
+    const QString column = x.bare(status.alias, status.column);
+    // Numbers only: nothing typed by anyone is written into the statement.
+    return u"UPDATE "_s + x.table(status.alias) + u" SET "_s + column + u" = "_s + QString::number(statusId)
+        + u" WHERE "_s + x.bare(status.alias, u"primary-key"_s) + u" = "_s + QString::number(*id) + u" AND "_s
+        + column + (expected ? u" = "_s + QString::number(*expected) : u" IS NULL"_s);
+}
+
 qint64 StatusChanges::updateIfStatus(
     StatusKind kind, qint16 statusId, const QString& recordId, std::optional<qint16> expected, DbError* error)
 {

@@ -34,6 +34,10 @@ public:
     // order's line items follow its status.
     qint64 updateIfStatus(StatusKind kind, qint16 statusId, const QString& recordId,
         std::optional<qint16> expected, DbError* error);
+    // The same update as one statement with its values written in, for statements sent together;
+    // only for License Key records (whole-number keys), std::nullopt otherwise.
+    std::optional<QString> literalUpdate(
+        StatusKind kind, qint16 statusId, const QString& recordId, std::optional<qint16> expected) const;
 
     // A License Key id from its list text: the whole number, without blanks; std::nullopt otherwise.
     static std::optional<qint32> licenseKeyId(const QString& text);

@@ -204,6 +204,36 @@ int CheckableRowModel::rowOfKey(qint64 key) const
     return -1;
 }
 
+std::vector<int> CheckableRowModel::rowsOfKeys(const QSet<qint64>& keys) const
+{
+    std::vector<int> rows;
+    for (int row = 0; row < rowCount(); ++row) {
+        const Entry& e = entry(row);
+        if (e.tagKind == RowBatch::TagKind::Integer && keys.contains(e.key))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+void CheckableRowModel::setColumnText(const std::vector<int>& rows, int column, const QString& text)
+{
+    int first = rowCount();
+    int last = -1;
+    for (int row : rows) {
+        if (row < 0 || row >= rowCount())
+            continue;
+        QStringList texts = PackedRow::columns(entry(row).text);
+        while (texts.size() <= column)
+            texts << QString();
+        texts[column] = text;
+        m_entries[at(row)].text = m_texts.add(PackedRow::pack(texts));
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (last >= first)
+        emit dataChanged(index(first, column), index(last, column), { Qt::DisplayRole });
+}
+
 CheckableRowModel::Row CheckableRowModel::row(int index) const
 {
     const Entry& stored = entry(index);

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QByteArrayView>
 #include <QLocale>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <deque>
@@ -67,6 +68,10 @@ public:
     void setRowPacked(int row, QByteArrayView packed);
     // The row whose tag is that integer key, wherever a sort has put it; -1 when none is.
     int rowOfKey(qint64 key) const;
+    // The rows whose tags are among the integer keys, in one pass over the list, in row order.
+    std::vector<int> rowsOfKeys(const QSet<qint64>& keys) const;
+    // Rewrites one column of many rows with one text, telling the view once.
+    void setColumnText(const std::vector<int>& rows, int column, const QString& text);
 
     // A copy of one row.
     Row row(int index) const;

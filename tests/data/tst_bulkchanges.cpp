@@ -40,8 +40,8 @@ private:
     QString statusCount(int status) const
     {
         return m_database.sql(
-            u"SELECT count(*) FROM license_keys WHERE license_key_id >= 1000 AND license_status_id = %1"_s.arg(
-                status));
+            u"SELECT count(*) FROM license_keys WHERE license_key_id >= 1000 AND license_status_id = %1"_s
+                .arg(status));
     }
 
     static constexpr int First = 1000;
@@ -71,10 +71,11 @@ void TestBulkChanges::init()
     QVERIFY(m_source->Init(m_database.connectionString()));
     m_access = std::make_unique<DataAccess>(m_schema, *m_source, m_messenger, *m_log);
     // Keys 1000 to 2199 on the sample's first order line, all of status 1.
-    m_database.sql(u"INSERT INTO license_keys (license_key_id, order_id, product_id, disk_serial_number, "
-                   "license_frame_id, license_status_id) WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 "
-                   "FROM n WHERE i < %2) SELECT i, 1, 1, 'DSN', 1, 1 FROM n"_s.arg(First)
-                       .arg(Last));
+    m_database.sql(
+        u"INSERT INTO license_keys (license_key_id, order_id, product_id, disk_serial_number, "
+        "license_frame_id, license_status_id) WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 "
+        "FROM n WHERE i < %2) SELECT i, 1, 1, 'DSN', 1, 1 FROM n"_s.arg(First)
+            .arg(Last));
     QCOMPARE(statusCount(1), QString::number(Last - First + 1));
 }
 
@@ -90,7 +91,8 @@ void TestBulkChanges::everyRecordChangesAcrossBatches()
     BulkChanges::Control control;
     control.progress = [&progress](int done) { progress << done; };
     const QStringList ids = keyIds(First, Last);
-    const BulkChanges::Outcome outcome = BulkChanges(*m_access).setStatus(StatusKind::License, 3, ids, control);
+    const BulkChanges::Outcome outcome
+        = BulkChanges(*m_access).setStatus(StatusKind::License, 3, ids, control);
     QCOMPARE(outcome.done.size(), ids.size());
     QCOMPARE(outcome.failed, 0);
     QVERIFY(!outcome.stopped);
@@ -109,7 +111,8 @@ void TestBulkChanges::stopLeavesTheRestUntouched()
     control.stop = &stop;
     control.progress = [&stop](int) { stop = true; }; // as Cancel pressed during the first batch
     const QStringList ids = keyIds(First, Last);
-    const BulkChanges::Outcome outcome = BulkChanges(*m_access).setStatus(StatusKind::License, 4, ids, control);
+    const BulkChanges::Outcome outcome
+        = BulkChanges(*m_access).setStatus(StatusKind::License, 4, ids, control);
     QVERIFY(outcome.stopped);
     QCOMPARE(outcome.done.size(), BulkChanges::BatchSize);
     QCOMPARE(outcome.notDone, int(ids.size()) - BulkChanges::BatchSize);
@@ -141,7 +144,8 @@ void TestBulkChanges::failingRecordsAreCountedAlone()
     QCOMPARE(outcome.failed, 5);
     QCOMPARE(outcome.done.size(), ids.size() - 5);
     QCOMPARE(statusCount(2), QString::number(Last - First + 1 - 3));
-    QCOMPARE(m_database.sql(u"SELECT license_status_id FROM license_keys WHERE license_key_id = 1234"_s), u"1"_s);
+    QCOMPARE(
+        m_database.sql(u"SELECT license_status_id FROM license_keys WHERE license_key_id = 1234"_s), u"1"_s);
     QVERIFY(!outcome.error.description.isEmpty());
     if (TestDatabase::isPostgres()) {
         m_database.sql(u"DROP TRIGGER refuse ON license_keys"_s);
@@ -168,7 +172,8 @@ void TestBulkChanges::undoSkipsWhatChangedSince()
 
 void TestBulkChanges::deletesCountEachKey()
 {
-    m_database.sql(u"UPDATE order_line_items SET license_keys_generated = 5000 WHERE order_id = 1 AND product_id = 1"_s);
+    m_database.sql(
+        u"UPDATE order_line_items SET license_keys_generated = 5000 WHERE order_id = 1 AND product_id = 1"_s);
     QStringList ids = keyIds(First, First + 699);
     ids << u"99999"_s;
     std::atomic<bool> stop { false };
@@ -180,8 +185,9 @@ void TestBulkChanges::deletesCountEachKey()
     QCOMPARE(m_database.sql(u"SELECT count(*) FROM license_keys WHERE license_key_id >= 1000"_s),
         QString::number(Last - First + 1 - 700));
     // The issued-key count follows every key deleted.
-    QCOMPARE(m_database.sql(
-                 u"SELECT license_keys_generated FROM order_line_items WHERE order_id = 1 AND product_id = 1"_s),
+    QCOMPARE(
+        m_database.sql(
+            u"SELECT license_keys_generated FROM order_line_items WHERE order_id = 1 AND product_id = 1"_s),
         u"4300"_s);
 }
 

@@ -78,8 +78,9 @@ QString summary(const BulkChanges::Outcome& outcome, int total, const QString& w
         lines << u"%1 could not be %2 (deleted meanwhile, or refused by the database)."_s.arg(
             locale.toString(outcome.failed), what);
     if (outcome.connectionLost)
-        lines << u"The connection to the database was lost: %1 records were not %2 and were left as they were."_s
-                     .arg(locale.toString(outcome.notDone), what);
+        lines
+            << u"The connection to the database was lost: %1 records were not %2 and were left as they were."_s
+                   .arg(locale.toString(outcome.notDone), what);
     else if (outcome.stopped)
         lines << u"Stopped: %1 records were not %2 and were left as they were."_s.arg(
             locale.toString(outcome.notDone), what);

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -79,7 +80,7 @@ void StatusChangeDialog::preselect(int position)
     m_statuses->setCurrentIndex(position >= 0 && position < m_statuses->count() ? position : -1);
 }
 
-void StatusChangeDialog::rowChanged(int, const QString&) { }
+void StatusChangeDialog::rowsChanged(const std::vector<int>&, const QString&) { }
 
 void StatusChangeDialog::change()
 {
@@ -117,11 +118,10 @@ void StatusChangeDialog::change()
         u"Changing the status to %1..."_s.arg(statusName), total, [&](const BulkChanges::Control& control) {
             return BulkChanges(data).setStatus(kind, statusId, records, control);
         });
-    for (const BulkChanges::Entry& entry : outcome.done) {
-        const int row = m_rows->rowOfKey(entry.recordId.toLongLong());
-        if (row >= 0)
-            rowChanged(row, statusName);
-    }
+    QSet<qint64> keys;
+    for (const BulkChanges::Entry& entry : outcome.done)
+        keys.insert(entry.recordId.toLongLong());
+    rowsChanged(m_rows->rowsOfKeys(keys), statusName);
     m_applied = true;
     // Undo covers exactly the records changed.
     if (m_undo)

@@ -3,6 +3,7 @@
 #include "data/StatusChanges.h"
 
 #include <QDialog>
+#include <vector>
 
 class AppContext;
 class CheckableRowModel;
@@ -48,8 +49,8 @@ public:
     bool changesApplied() const { return m_applied; }
 
 protected:
-    // A row whose update succeeded, with the new status's name.
-    virtual void rowChanged(int row, const QString& statusName);
+    // The rows whose update succeeded, with the new status's name.
+    virtual void rowsChanged(const std::vector<int>& rows, const QString& statusName);
 
 private:
     void change();

@@ -28,11 +28,7 @@ ChangeLicenseStatusDialog::ChangeLicenseStatusDialog(
     preselect(-1);
 }
 
-void ChangeLicenseStatusDialog::rowChanged(int row, const QString& statusName)
+void ChangeLicenseStatusDialog::rowsChanged(const std::vector<int>& rows, const QString& statusName)
 {
-    QStringList texts = m_keys->row(row).texts();
-    if (StatusColumn < texts.size()) {
-        texts[StatusColumn] = statusName;
-        m_keys->setRowTexts(row, texts);
-    }
+    m_keys->setColumnText(rows, StatusColumn, statusName);
 }

@@ -16,7 +16,7 @@ public:
     static constexpr int StatusColumn = 4;
 
 protected:
-    void rowChanged(int row, const QString& statusName) override;
+    void rowsChanged(const std::vector<int>& rows, const QString& statusName) override;
 
 private:
     CheckableRowModel* m_keys;

@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -238,16 +239,12 @@ void LicenseKeysView::statusesRestored(const QList<StatusUndo::Entry>& restored)
     QHash<qint64, QString> names;
     for (int i = 1; i < m_status->count(); ++i)
         names.insert(m_status->itemData(i).toLongLong(), m_status->itemText(i).trimmed());
-    for (int row = 0; row < model()->rowCount(); ++row) {
-        const auto found = statusOf.constFind(model()->tag(row).toString());
-        if (found == statusOf.cend())
-            continue;
-        QStringList texts = model()->row(row).texts();
-        if (texts.size() > LicenseKeyRow::Status) {
-            texts[LicenseKeyRow::Status] = names.value(*found);
-            model()->setRowTexts(row, texts);
-        }
-    }
+    // The rows of each status at once, so that a long list is rewritten in one pass per status.
+    QHash<qint16, QSet<qint64>> keysOf;
+    for (auto it = statusOf.cbegin(); it != statusOf.cend(); ++it)
+        keysOf[it.value()].insert(it.key().toLongLong());
+    for (auto it = keysOf.cbegin(); it != keysOf.cend(); ++it)
+        model()->setColumnText(model()->rowsOfKeys(it.value()), LicenseKeyRow::Status, names.value(it.key()));
 }
 
 void LicenseKeysView::viewFrameDetails()
