@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include "app/UserFolders.h"
+
 #include "config/ConfigLoader.h"
 #include "core/AppInfo.h"
 #include "core/Clock.h"
@@ -10,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -27,8 +30,18 @@ int Startup::run()
     // The main key must exist for the saved user name to be written after a login.
     c.preferences.CreateKey(AppInfo::MainKey);
 
-    QDir().mkpath(c.appRoot + u"/logs"_s);
+    QDir().mkpath(c.folders.logFolder);
     c.log.LogEntry(u"Starting"_s + AppInfo::AppTitle + u"..."_s);
+
+    const UserFolders::Result prepared = UserFolders::prepare(c.folders);
+    for (const QString& made : prepared.made)
+        c.log.LogEntry(u"First start: made "_s + made);
+    if (!prepared.ok) {
+        const QString text = u"The files of a first start could not be made.\n"_s + prepared.error;
+        c.messenger.critical(u"Fatal Error: cannot continue"_s, text);
+        c.log.LogEntry(u"Fatal Error: "_s + text);
+        return FatalExit;
+    }
 
     if (!configurationFilesExist(true))
         return FatalExit;
@@ -57,8 +70,8 @@ bool Startup::configurationFilesExist(bool local)
     if (QFile::exists(path))
         return true;
     const QString advice = local
-        ? u"Please make sure that the local configuration file exists in the root path("_s + c.appRoot
-            + u") of the application."_s
+        ? u"Please make sure that the local configuration file exists in the root path("_s
+            + QFileInfo(c.local.localConfigPath).absolutePath() + u") of the application."_s
         : u"Please make sure that the configuration file exists in appropriate path and can be accessed."_s;
     c.messenger.critical(u"Fatal Error: cannot continue"_s, path + u" file can not be found.\n"_s + advice);
     c.log.LogEntry(u"Fatal Error: "_s + path + u" file can not be found. "_s + advice);

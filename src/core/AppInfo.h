@@ -13,6 +13,8 @@ inline const QString Version = QStringLiteral(TESSALY_VERSION);
 
 inline const QString LogFileName = QStringLiteral("Tsy License Desktop.log");
 inline const QString LocalConfigFileName = QStringLiteral("config-local.xml");
+// The name of the program's per-user and installed folders, without blanks as such names go.
+inline const QString FolderName = QStringLiteral("tessaly-desktop");
 
 // Preferences: the main key and its subkey of view choices.
 inline const QString MainKey = QStringLiteral("Software/Velmont/Tessaly/Tessaly Desktop");

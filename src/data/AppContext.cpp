@@ -4,27 +4,21 @@
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 
-#include <QCoreApplication>
-#include <QDir>
-
-using namespace Qt::StringLiterals;
-
-AppContext::AppContext(QString root, Messenger& messenger_, const Clock& clock_)
-    : appRoot(std::move(root))
+AppContext::AppContext(AppFolders folders_, Messenger& messenger_, const Clock& clock_)
+    : folders(std::move(folders_))
+    , appRoot(folders.root)
     , messenger(messenger_)
     , clock(clock_)
-    , log(appRoot + u"/logs/"_s + AppInfo::LogFileName, clock_)
-    , preferences(Preferences::defaultPath(appRoot))
+    , log(folders.logFile(), clock_)
+    , preferences(folders.preferences)
 {
     local.appRoot = appRoot;
-    local.localConfigPath = appRoot + u'/' + AppInfo::LocalConfigFileName;
+    local.localConfigPath = folders.localConfig;
+}
+
+AppContext::AppContext(const QString& root, Messenger& messenger_, const Clock& clock_)
+    : AppContext(AppFolders::inFolder(root), messenger_, clock_)
+{
 }
 
 AppContext::~AppContext() = default;
-
-QString AppContext::applicationRoot()
-{
-    const QString overridden = qEnvironmentVariable("TESSALY_APP_ROOT");
-    const QString root = overridden.isEmpty() ? QCoreApplication::applicationDirPath() : overridden;
-    return QDir::cleanPath(QDir(root).absolutePath());
-}

@@ -2,6 +2,7 @@
 
 #include "config/Preferences.h"
 #include "config/SchemaMap.h"
+#include "core/AppFolders.h"
 #include "core/LogFile.h"
 
 #include <QDate>
@@ -16,13 +17,13 @@ class Messenger;
 // state. One instance lives from start-up until the process ends.
 class AppContext {
 public:
-    AppContext(QString appRoot, Messenger& messenger, const Clock& clock);
+    AppContext(AppFolders folders, Messenger& messenger, const Clock& clock);
+    // Everything in one application folder.
+    AppContext(const QString& appRoot, Messenger& messenger, const Clock& clock);
     ~AppContext();
 
-    // The executable's folder, or TESSALY_APP_ROOT when it is set.
-    static QString applicationRoot();
-
-    const QString appRoot;
+    const AppFolders folders;
+    const QString appRoot; // folders.root: the embedded database's folder
     Messenger& messenger;
     const Clock& clock;
     LogFile log;

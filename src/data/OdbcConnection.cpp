@@ -26,14 +26,19 @@ OdbcConnection::OdbcConnection()
 
 OdbcConnection::~OdbcConnection() = default;
 
+static QString infoText(SQLHDBC connection, SQLUSMALLINT type)
+{
+    SQLWCHAR text[128] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(connection, type, text, sizeof(text), &length)))
+        return {};
+    const qsizetype units = std::clamp<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 0, 127);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), units);
+}
+
 static QString dbmsName(SQLHDBC connection)
 {
-    SQLWCHAR name[64] = {};
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfoW(connection, SQL_DBMS_NAME, name, sizeof(name), &length)))
-        return {};
-    const qsizetype units = std::clamp<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 0, 63);
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(name), units);
+    return infoText(connection, SQL_DBMS_NAME);
 }
 
 namespace {
@@ -371,4 +376,36 @@ DbError OdbcConnection::notOpenError() const
     if (!m_handles->openError.description.isEmpty())
         return m_handles->openError;
     return DbError { 0, u"The database connection is not open"_s };
+}
+
+OdbcConnection::Description OdbcConnection::describe()
+{
+    Description description;
+    const std::shared_ptr<OdbcSession> session = m_handles->session;
+    if (!session || !isOpen())
+        return description;
+    std::lock_guard<std::recursive_mutex> lock(session->mutex);
+    const SQLHDBC dbc = session->dbc.get();
+    description.driver = (infoText(dbc, SQL_DRIVER_NAME) + u' ' + infoText(dbc, SQL_DRIVER_VER)).trimmed();
+    description.server = (infoText(dbc, SQL_DBMS_NAME) + u' ' + infoText(dbc, SQL_DBMS_VER)).trimmed();
+    return description;
+}
+
+QString OdbcConnection::driverManager()
+{
+    EnvHandle env;
+    DbcHandle dbc;
+    if (!SQL_SUCCEEDED(env.allocate(SQL_NULL_HANDLE))
+        || !SQL_SUCCEEDED(SQLSetEnvAttr(
+            env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_OV_ODBC3)), 0))
+        || !SQL_SUCCEEDED(dbc.allocate(env.get())))
+        return u"unknown"_s;
+    // "03.52.0002.0003": the ODBC version, then the driver manager's major and minor version.
+    const QStringList parts = infoText(dbc.get(), SQL_DM_VER).split(u'.');
+    if (parts.size() < 4)
+        return u"unknown"_s;
+    return u"unixODBC %1.%2 (ODBC %3.%4)"_s.arg(parts[2].toInt())
+        .arg(parts[3].toInt())
+        .arg(parts[0].toInt())
+        .arg(parts[1], 2, u'0');
 }

@@ -58,6 +58,16 @@ public:
     // The columns of one listed table (SQLColumns). False on failure, with error filled.
     bool columns(const CatalogTable& table, QList<CatalogColumn>* result, DbError* error = nullptr);
 
+    // What support asks about the connection (SQLGetInfo): the driver's file and version, and the
+    // database server's name and version. Empty when the connection is not open.
+    struct Description {
+        QString driver;
+        QString server;
+    };
+    Description describe();
+    // The ODBC driver manager and the ODBC version it speaks, which need no connection.
+    static QString driverManager();
+
 private:
     DbError notOpenError() const;
     struct Handles;

@@ -1,10 +1,15 @@
 #include "ConfigFixture.h"
 #include "ScriptedMessenger.h"
 #include "app/Startup.h"
+#include "core/AppFolders.h"
 #include "core/AppInfo.h"
 #include "core/Clock.h"
 #include "data/AppContext.h"
+#include "data/DataAccess.h"
+#include "data/ResultSet.h"
+#include "data/SignIn.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +27,11 @@ private slots:
     void unreachableDatabase();
     void savedUserNameIsRead();
     void executableUsesAppRootFromEnvironment();
+    void foldersAreChosen_data();
+    void foldersAreChosen();
+    void firstStartMakesTheUserFolders();
+    void printingOptionsNeedNoDisplay_data();
+    void printingOptionsNeedNoDisplay();
 
 private:
     QString root() const { return m_dir->path(); }
@@ -157,6 +167,148 @@ void TestStartup::executableUsesAppRootFromEnvironment()
     QCOMPARE(process.state(), QProcess::Running);
     process.kill();
     process.waitForFinished();
+}
+
+void TestStartup::foldersAreChosen_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("besideExecutable"); // a file made beside the executable
+    QTest::addColumn<bool>("perUser");
+    QTest::addColumn<QString>("expectedRoot"); // relative to the temporary folder
+
+    QTest::newRow("variable") << u"app"_s << QString() << false << u"app"_s;
+    QTest::newRow("variable over a file beside") << u"app"_s << u"config-local.xml"_s << false << u"app"_s;
+    QTest::newRow("config-local.xml beside") << QString() << u"config-local.xml"_s << false << u"bin"_s;
+    QTest::newRow("portable marker beside") << QString() << u"portable"_s << false << u"bin"_s;
+    QTest::newRow("nothing: per user") << QString() << QString() << true << u"data/tessaly-desktop"_s;
+}
+
+void TestStartup::foldersAreChosen()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, besideExecutable);
+    QFETCH(bool, perUser);
+    QFETCH(QString, expectedRoot);
+
+    const QDir base(root());
+    QVERIFY(base.mkpath(u"bin"_s));
+    if (!besideExecutable.isEmpty())
+        QVERIFY(ConfigFixture::writeFile(base.filePath(u"bin/"_s + besideExecutable), QString()));
+    AppFolders::Environment environment;
+    environment.appRootVariable = variable.isEmpty() ? QString() : base.filePath(variable);
+    environment.executableFolder = base.filePath(u"bin"_s);
+    environment.configHome = base.filePath(u"config"_s);
+    environment.dataHome = base.filePath(u"data"_s);
+    const AppFolders folders = AppFolders::resolve(environment);
+
+    const QString expected = base.filePath(expectedRoot);
+    QCOMPARE(folders.perUser, perUser);
+    QCOMPARE(folders.root, expected);
+    QCOMPARE(folders.database(), expected + u"/database/Tessaly.db"_s);
+    if (perUser) {
+        QCOMPARE(folders.localConfig, base.filePath(u"config/tessaly-desktop/config-local.xml"_s));
+        QCOMPARE(folders.preferences, base.filePath(u"config/tessaly-desktop/preferences.ini"_s));
+        QCOMPARE(folders.logFile(), expected + u"/logs/Tsy License Desktop.log"_s);
+        QCOMPARE(folders.installed, base.filePath(u"share/tessaly-desktop"_s));
+    } else {
+        QCOMPARE(folders.localConfig, expected + u"/config-local.xml"_s);
+        QCOMPARE(folders.preferences, expected + u"/preferences.ini"_s);
+        QCOMPARE(folders.logFile(), expected + u"/logs/Tsy License Desktop.log"_s);
+        QCOMPARE(folders.documents, expected);
+    }
+}
+
+void TestStartup::firstStartMakesTheUserFolders()
+{
+    // Nothing in the user's folders: the first start makes a working set from the files staged
+    // beside the built program and ends where the first administrator is asked for.
+    AppFolders::Environment environment;
+    environment.executableFolder = QFileInfo(QStringLiteral(TESSALY_DESKTOP_EXE)).absolutePath();
+    environment.configHome = root() + u"/home/.config"_s;
+    environment.dataHome = root() + u"/home/.local/share"_s;
+    const AppFolders folders = AppFolders::resolve(environment);
+    QVERIFY(folders.perUser);
+
+    m_context = std::make_unique<AppContext>(folders, m_messenger, m_clock);
+    QCOMPARE(Startup(*m_context).run(), int(Startup::Continue));
+    QVERIFY2(m_messenger.shown.isEmpty(), qPrintable(m_messenger.texts().join(u" | "_s)));
+    QCOMPARE(m_context->local.configPath, folders.configFile());
+    QVERIFY(m_context->schema.connectionString().contains(
+        u"/home/.local/share/tessaly-desktop/database/Tessaly.db"_s));
+    QCOMPARE(int(SignIn(*m_context).administratorState().kind), int(SignIn::AdministratorState::Missing));
+    QCOMPARE(QFileInfo(folders.configFile()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+        QFile::Permissions());
+    QVERIFY(QFileInfo::exists(folders.logFile()));
+
+    // A second first start finds everything there and changes nothing.
+    QVERIFY(m_context->data->execute(
+        Command(u"INSERT INTO customers (customer_id, email) VALUES (7, 'kept@example.org')"_s)));
+    m_context.reset();
+    QFile local(folders.localConfig);
+    QVERIFY(local.open(QIODevice::ReadOnly));
+    const QByteArray localBefore = local.readAll();
+    local.close();
+    QFile config(folders.configFile());
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    const QByteArray configBefore = config.readAll();
+    config.close();
+
+    m_context = std::make_unique<AppContext>(folders, m_messenger, m_clock);
+    QCOMPARE(Startup(*m_context).run(), int(Startup::Continue));
+    QVERIFY(local.open(QIODevice::ReadOnly));
+    QCOMPARE(local.readAll(), localBefore);
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    QCOMPARE(config.readAll(), configBefore);
+    ResultSet kept = m_context->data->query(Command(u"SELECT email FROM customers WHERE customer_id = 7"_s));
+    QVERIFY(kept.next());
+    QCOMPARE(kept.text(0), u"kept@example.org"_s);
+}
+
+void TestStartup::printingOptionsNeedNoDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output"); // what standard output starts with
+    QTest::addColumn<QString>("error"); // what standard error starts with
+
+    const QString version = u"Tessaly Desktop "_s + AppInfo::Version + u" (commit "_s;
+    QTest::newRow("--version") << QStringList { u"--version"_s } << 0 << version << QString();
+    QTest::newRow("-v") << QStringList { u"-v"_s } << 0 << version << QString();
+    QTest::newRow("--help") << QStringList { u"--help"_s } << 0 << u"Usage: "_s << QString();
+    QTest::newRow("--debug-info") << QStringList { u"--debug-info"_s } << 0 << version << QString();
+    QTest::newRow("unknown option") << QStringList { u"--bogus"_s } << 2 << QString()
+                                    << u"tessaly-desktop: Unknown option 'bogus'."_s;
+    QTest::newRow("stray argument") << QStringList { u"file.xml"_s } << 2 << QString()
+                                    << u"tessaly-desktop: unexpected argument: file.xml"_s;
+}
+
+void TestStartup::printingOptionsNeedNoDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : { u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s })
+        environment.remove(name);
+    environment.insert(u"TESSALY_APP_ROOT"_s, root());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TESSALY_DESKTOP_EXE), arguments);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(out.startsWith(output), qPrintable(out));
+    QVERIFY2(err.startsWith(error), qPrintable(err));
+    if (arguments.first() == u"--debug-info") {
+        QVERIFY2(
+            out.contains(u"\nconfig-local.xml: "_s + root() + u"/config-local.xml\n"_s), qPrintable(out));
+        QVERIFY(out.contains(u"\nconfig.xml: "_s + root() + u"/config.xml\n"_s));
+        QVERIFY(out.contains(u"\nODBC driver manager: unixODBC "_s));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

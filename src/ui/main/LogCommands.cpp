@@ -22,7 +22,7 @@ void LogCommands::ViewLog()
         m_context.messenger.critical(AppInfo::AppTitle + u": Fatal Error: cannot continue"_s,
             u"The log file "_s + log.path() + u" can not be found.\n"_s
                 + u"Please make sure that the log file exists in the 'logs' folder under the application folder("_s
-                + m_context.appRoot + u"/logs/)."_s);
+                + m_context.folders.logFolder + u"/)."_s);
         return;
     }
     if (!m_opener(log.path()))
@@ -46,7 +46,7 @@ void LogCommands::DeleteLog()
             return;
         }
     } else {
-        QDir().mkpath(m_context.appRoot + u"/logs"_s);
+        QDir().mkpath(m_context.folders.logFolder);
     }
     log.LogEntry(u"Creating new log file..."_s);
 }

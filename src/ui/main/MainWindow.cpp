@@ -6,10 +6,12 @@
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
+#include "data/SupportInfo.h"
 #include "ui/common/StatusUndo.h"
 #include "ui/licenseframes/LicenseFrameViewDialog.h"
 #include "ui/licenseframes/LicenseFramesView.h"
 #include "ui/licensekeys/LicenseKeysView.h"
+#include "ui/main/AboutDialog.h"
 #include "ui/main/LogCommands.h"
 #include "ui/orders/OrdersView.h"
 #include "ui/settings/ConfigFileDialog.h"
@@ -187,14 +189,14 @@ void MainWindow::createMenus()
     QMenu* license = menu(menuBar(), u"mnuLicense"_s, u"&License"_s);
     connect(entry(license, u"mnuLicenseAgreement"_s, u"Read License Agreement"_s), &QAction::triggered, this,
         [this] {
-            openDocument(m_context.appRoot + u"/License.txt"_s,
+            openDocument(m_context.folders.documents + u"/License.txt"_s,
                 u"The text file containing license agreement could not be located."_s,
                 u"The license agreement"_s);
         });
 
     QMenu* help = menu(menuBar(), u"mnuHelp"_s, u"&Help"_s);
     // The guide in HTML serves as the help file; a PDF guide, where one is installed, comes first.
-    const QString htmlGuide = m_context.appRoot + u"/Documentation/Tessaly Guide.html"_s;
+    const QString htmlGuide = m_context.folders.documents + u"/Documentation/Tessaly Guide.html"_s;
     connect(entry(help, u"mnuHelpContents"_s, u"&Contents and Index"_s), &QAction::triggered, this,
         [this, htmlGuide] {
             openDocument(
@@ -202,7 +204,7 @@ void MainWindow::createMenus()
         });
     connect(entry(help, u"mnuHTsyTessalyGuide"_s, u"Tessaly Guide"_s), &QAction::triggered, this,
         [this, htmlGuide] {
-            const QString pdfGuide = m_context.appRoot + u"/Documentation/Tessaly Guide.pdf"_s;
+            const QString pdfGuide = m_context.folders.documents + u"/Documentation/Tessaly Guide.pdf"_s;
             const QString guide = QFile::exists(pdfGuide) || !QFile::exists(htmlGuide) ? pdfGuide : htmlGuide;
             openDocument(guide,
                 u"Tessaly Guide could not be opened successfully. The guide was not found in the expected path ("_s
@@ -427,7 +429,9 @@ void MainWindow::startSystemInformation()
 
 void MainWindow::about()
 {
-    m_context.messenger.inform(u"About Tessaly Desktop"_s, u"Tessaly Desktop\nVersion "_s + AppInfo::Version);
+    AboutDialog dialog(
+        SupportInfo::text(m_context.folders, m_context.local.configPath, m_context.dataSource.get()), this);
+    dialog.exec();
 }
 
 void MainWindow::clearUndo()
