@@ -82,6 +82,8 @@ BusyIndicator::WaitEnd waitAnswering(const std::shared_future<void>& done, std::
                 u"Waiting for the database..."_s, u"Cancel"_s, 0, 0, QApplication::activeWindow());
             dialog->setObjectName(u"dlgDatabaseWait"_s);
             dialog->setWindowTitle(AppInfo::AppTitle);
+            // Wide enough for its title beside the window manager's buttons.
+            dialog->setMinimumWidth(dialog->fontMetrics().horizontalAdvance(AppInfo::AppTitle) * 2 + 120);
             dialog->setWindowModality(Qt::ApplicationModal);
             dialog->setMinimumDuration(0);
             dialog->setAutoClose(false);
