@@ -10,13 +10,19 @@
 #include "ui/main/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -41,6 +47,7 @@ private slots:
     void enterInAFilterSearches();
     void enterOnTheListDoesNotSearch();
     void enterPressesTheFocusedCommand();
+    void findAndCopyFromTheKeyboard();
     void nameFiltersAreDescribed();
     void deleteQuestionsDefaultToNo();
     void moneyAndNumbersLineUp();
@@ -214,6 +221,52 @@ void TestListViews::enterInAFilterSearches()
         QCOMPARE(model(list)->rowCount(), rows);
     else
         QVERIFY(!m_window->statusText().isEmpty()); // searched: a count or "No matching"
+}
+
+void TestListViews::findAndCopyFromTheKeyboard()
+{
+    openWindow();
+    click(u"cmdLicenseReload"_s);
+    auto* list = child<QTreeView>(u"lvLicense"_s);
+    CheckableRowModel* rows = model(u"lvLicense"_s);
+    QVERIFY(rows->rowCount() > 3);
+    m_window->activateWindow(); // shortcuts answer in the active window
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    list->setFocus();
+
+    // Ctrl+F opens the bar; the text is found in the listed rows, without the database.
+    QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+    QWidget* view = list->parentWidget(); // each view has its own bar
+    auto* find = findControl<QLineEdit>(view, u"txtFind"_s);
+    QTRY_VERIFY(find->isVisible() && find->hasFocus());
+    const int statements = m_statements;
+    QTest::keyClicks(find, u"bore-0003"_s);
+    auto* count = findControl<QLabel>(view, u"lblFindCount"_s);
+    QTRY_COMPARE(count->text(), u"1 of 1"_s);
+    QCOMPARE(rows->tag(list->currentIndex().row()).toLongLong(), 11);
+    QTest::keyClick(find, Qt::Key_Return); // the next match, never the view's Search
+    QCOMPARE(count->text(), u"1 of 1"_s);
+    QCOMPARE(m_statements, statements);
+    QVERIFY(rows->checkedRows().isEmpty()); // ticks are left alone
+    QTest::keyClick(find, Qt::Key_Escape);
+    QVERIFY(!find->isVisible());
+    QVERIFY(list->hasFocus());
+
+    // Ctrl+C copies the selected rows with the headers, as text and as a table.
+    list->selectionModel()->select(QItemSelection(rows->index(0, 0), rows->index(2, 0)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    const QStringList lines = copied->text().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines.first().startsWith(u"License Key Id\t"_s), qPrintable(lines.first()));
+    QCOMPARE(lines.at(1).section(u'\t', 0, 0), rows->row(0).text(0));
+    QVERIFY(copied->html().startsWith(u"<table>"_s));
+    // Without headers, and the ticked rows when none is selected.
+    list->selectionModel()->clearSelection();
+    rows->setChecked(1, true);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts).size(), 1);
 }
 
 void TestListViews::enterOnTheListDoesNotSearch()

@@ -1,21 +1,27 @@
 #include "RecordListPanel.h"
 
+#include "FindBar.h"
 #include "ListExport.h"
 #include "NamedButton.h"
 #include "core/AppInfo.h"
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/ResultSet.h"
+#include "lists/RowCopy.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -65,7 +71,8 @@ QTreeView* RecordListPanel::createList(
     m_list->setUniformRowHeights(true); // long lists lay out in constant time
     m_list->setAlternatingRowColors(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows may be selected, for copying; a command still acts on the ticked rows.
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setModel(m_model);
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setDefaultSectionSize(120);
@@ -86,7 +93,57 @@ QTreeView* RecordListPanel::createList(
             return true;
         },
         [this] { return m_showsSecrets; });
+    addListCommands();
     return m_list;
+}
+
+void RecordListPanel::addListCommands()
+{
+    m_find = new FindBar(m_list, m_model, this);
+    const auto command
+        = [this](const QString& name, const QString& text, const QKeySequence& keys, bool inMenu, auto slot) {
+              auto* action = new QAction(text, this);
+              action->setObjectName(m_list->objectName() + name);
+              action->setShortcut(keys);
+              // Anywhere in this view, and only while it is the one shown.
+              action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+              addAction(action);
+              if (inMenu)
+                  m_list->addAction(action);
+              connect(action, &QAction::triggered, this, slot);
+              return action;
+          };
+    command(u"Copy"_s, u"Copy"_s, QKeySequence::Copy, true, [this] { copyRows(true); });
+    command(u"CopyWithoutHeaders"_s, u"Copy Without Headers"_s, QKeySequence(u"Ctrl+Shift+C"_s), true,
+        [this] { copyRows(false); });
+    command(u"Find"_s, u"Find in List..."_s, QKeySequence::Find, true, [this] { m_find->open(); });
+    command(u"FindNext"_s, u"Find Next"_s, QKeySequence::FindNext, false, [this] { m_find->next(); });
+    command(u"FindPrevious"_s, u"Find Previous"_s, QKeySequence::FindPrevious, false,
+        [this] { m_find->previous(); });
+}
+
+void RecordListPanel::copyRows(bool headers)
+{
+    waitForFill();
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    if (rows.empty()) {
+        for (int row : m_model->checkedRows())
+            rows.push_back(row);
+    }
+    if (rows.empty()) {
+        setStatus(u"Select or tick the rows to copy."_s);
+        return;
+    }
+    std::sort(rows.begin(), rows.end());
+    const RowCopy::Copied copied = RowCopy::copy(*m_model, rows, ListExport::shownColumns(m_list), headers);
+    auto* data = new QMimeData;
+    data->setText(copied.text);
+    data->setHtml(copied.html);
+    QGuiApplication::clipboard()->setMimeData(data);
+    setStatus(rows.size() == 1 ? u"1 row copied"_s
+                               : u"%1 rows copied"_s.arg(QLocale().toString(qlonglong(rows.size()))));
 }
 
 QCheckBox* RecordListPanel::createSelectAll(const QString& name)
@@ -165,14 +222,24 @@ void RecordListPanel::arrange(
     };
     // The commands under the list act on its rows: they wait until it is complete. Connected
     // before the views' own handlers, so it runs first.
+    // The rows' context menu offers them too.
+    auto* separator = new QAction(m_list);
+    separator->setSeparator(true);
+    m_list->addAction(separator);
     for (QWidget* widget : commands) {
-        if (auto* command = qobject_cast<QAbstractButton*>(widget))
+        if (auto* command = qobject_cast<QAbstractButton*>(widget)) {
             connect(command, &QAbstractButton::clicked, this, &RecordListPanel::waitForFill);
+            auto* action = new QAction(QString(command->text()).remove(u'&'), m_list);
+            action->setObjectName(m_list->objectName() + u"Menu"_s + command->objectName());
+            connect(action, &QAction::triggered, command, &QAbstractButton::click);
+            m_list->addAction(action);
+        }
     }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addLayout(filters);
     layout->addLayout(row(searchRow));
+    layout->addWidget(m_find);
     layout->addWidget(m_list, 1);
     layout->addLayout(row(commands));
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 class AppContext;
+class FindBar;
 class QCheckBox;
 class QComboBox;
 class QKeyEvent;
@@ -108,11 +109,16 @@ protected:
     AppContext& m_context;
 
 private:
+    // Copy, Find and their keys on the list and in its context menu.
+    void addListCommands();
+    // Ctrl+C: the selected rows, or the ticked ones when none is selected, to the clipboard.
+    void copyRows(bool headers);
     void fillProgressed(int rows);
     void fillFinished(const CheckableRowModel::FillOutcome& outcome);
 
     CheckableRowModel* m_model = nullptr;
     QTreeView* m_list = nullptr;
+    FindBar* m_find = nullptr;
     QPushButton* m_search = nullptr;
     QCheckBox* m_selectAll = nullptr;
     StatusLine m_statusLine;
