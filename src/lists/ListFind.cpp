@@ -2,7 +2,6 @@
 
 #include "PackedRow.h"
 
-
 namespace {
 
 bool isAscii(const QString& text)

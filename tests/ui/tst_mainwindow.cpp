@@ -45,6 +45,7 @@ private slots:
     void exitSequence();
     void listsHaveAccessibleNames();
     void altAndALetterOpensItsMenu();
+    void shortcutsReachTheViews();
 
 private:
     template <typename T> T* child(const QString& name) { return findControl<T>(m_window.get(), name); }
@@ -539,6 +540,56 @@ void TestMainWindow::altAndALetterOpensItsMenu()
     QTRY_VERIFY(file->isVisible());
     QTest::keyClick(file, Qt::Key_Escape);
     QTRY_VERIFY(!file->isVisible());
+}
+
+// Ctrl+1 to Ctrl+4 show the views, F5 searches the view shown, F1 opens the guide, and the menus
+// show the keys.
+void TestMainWindow::shortcutsReachTheViews()
+{
+    m_window = showMainWindow(*m_app.context);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    int statements = 0;
+    m_app.context->data->onStatement = [&statements](const Command&) { ++statements; };
+
+    const struct {
+        Qt::Key key;
+        const char16_t* view;
+        const char16_t* list;
+    } views[] = {
+        { Qt::Key_2, u"picOrders", u"lvOrder" },
+        { Qt::Key_3, u"PicLicFrameView", u"lvLicFrame" },
+        { Qt::Key_1, u"picLicense", u"lvLicense" },
+    };
+    for (const auto& view : views) {
+        QTest::keyClick(m_window.get(), view.key, Qt::ControlModifier);
+        waitForLists(m_window.get());
+        auto* shown = child<QWidget>(QString::fromUtf16(view.view));
+        QTRY_VERIFY2(shown->isVisible(), qPrintable(QString::fromUtf16(view.view)));
+        model(QString::fromUtf16(view.list))->clear();
+        statements = 0;
+        QTest::keyClick(child<QWidget>(QString::fromUtf16(view.list)), Qt::Key_F5);
+        waitForLists(m_window.get());
+        QVERIFY2(statements > 0, qPrintable(QString::fromUtf16(view.view)));
+        QVERIFY(model(QString::fromUtf16(view.list))->rowCount() > 0);
+    }
+    QTest::keyClick(m_window.get(), Qt::Key_4, Qt::ControlModifier);
+    QTRY_VERIFY(!child<QWidget>(u"picLicense"_s)->isVisible());
+
+    QList<QUrl> opened;
+    m_window->setUrlOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    m_app.messenger.clear();
+    QTest::keyClick(m_window.get(), Qt::Key_F1);
+    // The guide, or the message that it is not where it belongs.
+    QVERIFY((opened.size() == 1 && opened.first().path().endsWith(u"Tessaly Guide.html"_s))
+        || (m_app.messenger.shown.size() == 1
+            && m_app.messenger.last().text.contains(u"Tessaly Guide.html"_s)));
+    QCOMPARE(child<QAction>(u"mnuExportList"_s)->shortcut(), QKeySequence(u"Ctrl+E"_s));
+    QCOMPARE(child<QAction>(u"mnuUndoStatusChange"_s)->shortcut(), QKeySequence(QKeySequence::Undo));
+    QCOMPARE(child<QAction>(u"mnuExit"_s)->shortcut(), QKeySequence(QKeySequence::Quit));
 }
 
 QTEST_MAIN(TestMainWindow)

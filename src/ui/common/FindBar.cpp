@@ -156,7 +156,8 @@ void FindBar::search()
     m_job = Background::run(this, [this, snapshot, columns, text, generation](const Background::Job& job) {
         std::vector<int> rows = ListFind::rows(*snapshot, columns, text, job.stopFlag());
         if (!job.stopRequested())
-            job.post([this, rows = std::move(rows), generation]() mutable { found(std::move(rows), generation); });
+            job.post(
+                [this, rows = std::move(rows), generation]() mutable { found(std::move(rows), generation); });
     });
 }
 
@@ -182,5 +183,6 @@ void FindBar::show(int match)
     const QModelIndex index = m_model->index(m_found[size_t(match)], 0);
     m_list->setCurrentIndex(index); // selects the row, as a click does; ticks stay as they are
     m_list->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    m_count->setText(u"%1 of %2"_s.arg(QLocale().toString(match + 1), QLocale().toString(qlonglong(m_found.size()))));
+    m_count->setText(
+        u"%1 of %2"_s.arg(QLocale().toString(match + 1), QLocale().toString(qlonglong(m_found.size()))));
 }

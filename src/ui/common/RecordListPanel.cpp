@@ -256,6 +256,13 @@ void RecordListPanel::setSearchButton(QPushButton* search)
     // Outside a dialog a button answers Enter only when it is an auto-default one.
     search->setAutoDefault(true);
     search->setDefault(true);
+    // F5 anywhere in the view, as in other programs' lists.
+    auto* refresh = new QAction(search->text(), this);
+    refresh->setObjectName(search->objectName() + u"Key"_s);
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(refresh);
+    connect(refresh, &QAction::triggered, search, &QPushButton::click);
 }
 
 void RecordListPanel::describeNameFilter(QLineEdit* box, const QString& accessibleName)

@@ -224,6 +224,26 @@ void MainWindow::createMenus()
     help->addSeparator()->setObjectName(u"mnuHLine3"_s);
     connect(entry(help, u"mnuAbout"_s, u"About Tessaly Desktop..."_s), &QAction::triggered, this,
         &MainWindow::about);
+    addShortcuts();
+}
+
+void MainWindow::addShortcuts()
+{
+    // Shown in the menus beside their entries. Ctrl+Z in a text box stays the box's own undo.
+    const std::pair<const char16_t*, QKeySequence> keys[] = {
+        { u"mnuExportList", QKeySequence(u"Ctrl+E"_s) },
+        { u"mnuExit", QKeySequence::Quit },
+        { u"mnuUndoStatusChange", QKeySequence::Undo },
+        { u"mnuVLicense", QKeySequence(u"Ctrl+1"_s) },
+        { u"mnuVOrders", QKeySequence(u"Ctrl+2"_s) },
+        { u"mnuVLicFrame", QKeySequence(u"Ctrl+3"_s) },
+        { u"mnuVDataConfig", QKeySequence(u"Ctrl+4"_s) },
+        { u"mnuHelpContents", QKeySequence::HelpContents },
+    };
+    for (const auto& [name, sequence] : keys) {
+        if (QAction* action = findChild<QAction*>(QString::fromUtf16(name)))
+            action->setShortcut(sequence);
+    }
 }
 
 void MainWindow::applyRestrictions()

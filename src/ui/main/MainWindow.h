@@ -79,6 +79,8 @@ protected:
 private:
     void buildPanels();
     void createMenus();
+    // The keyboard shortcuts of the menu entries.
+    void addShortcuts();
     void showListView(int code);
     void showLicenseKeys();
     void showOrders();
