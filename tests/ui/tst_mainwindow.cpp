@@ -6,15 +6,18 @@
 #include "ui/main/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -46,6 +49,7 @@ private slots:
     void listsHaveAccessibleNames();
     void altAndALetterOpensItsMenu();
     void shortcutsReachTheViews();
+    void columnLayoutSurvivesARestart();
 
 private:
     template <typename T> T* child(const QString& name) { return findControl<T>(m_window.get(), name); }
@@ -590,6 +594,41 @@ void TestMainWindow::shortcutsReachTheViews()
     QCOMPARE(child<QAction>(u"mnuExportList"_s)->shortcut(), QKeySequence(u"Ctrl+E"_s));
     QCOMPARE(child<QAction>(u"mnuUndoStatusChange"_s)->shortcut(), QKeySequence(QKeySequence::Undo));
     QCOMPARE(child<QAction>(u"mnuExit"_s)->shortcut(), QKeySequence(QKeySequence::Quit));
+}
+
+// Columns hidden, moved and widened come back after a restart; Reset Columns puts them back.
+void TestMainWindow::columnLayoutSurvivesARestart()
+{
+    m_window = showMainWindow(*m_app.context);
+    QHeaderView* header = child<QTreeView>(u"lvLicense"_s)->header();
+    const QByteArray first = header->saveState();
+    for (int section : { 1, 4, 7 })
+        header->setSectionHidden(section, true);
+    header->moveSection(header->visualIndex(8), 0);
+    header->resizeSection(2, 333);
+    const int orderVisual = header->visualIndex(8);
+    m_window->close();
+    m_window.reset();
+
+    m_window = showMainWindow(*m_app.context);
+    header = child<QTreeView>(u"lvLicense"_s)->header();
+    QCOMPARE(header->hiddenSectionCount(), 3);
+    QVERIFY(header->isSectionHidden(1) && header->isSectionHidden(4) && header->isSectionHidden(7));
+    QCOMPARE(header->visualIndex(8), orderVisual);
+    QCOMPARE(header->sectionSize(2), 333);
+    QCOMPARE(header->sortIndicatorSection(), -1); // a layout brings back no sort of old rows
+
+    // The header's menu: its last entry resets the columns.
+    QTimer::singleShot(0, this, [this] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().constLast()->text(), u"Reset Columns"_s);
+        menu->actions().constLast()->trigger();
+        menu->close();
+    });
+    emit header->customContextMenuRequested(QPoint(5, 5));
+    QCOMPARE(header->hiddenSectionCount(), 0);
+    QCOMPARE(header->saveState(), first);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,5 +1,6 @@
 #include "RecordListPanel.h"
 
+#include "ColumnLayout.h"
 #include "FindBar.h"
 #include "ListExport.h"
 #include "NamedButton.h"
@@ -94,6 +95,7 @@ QTreeView* RecordListPanel::createList(
         },
         [this] { return m_showsSecrets; });
     addListCommands();
+    ColumnLayout::install(m_list);
     return m_list;
 }
 

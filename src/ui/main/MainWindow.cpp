@@ -7,6 +7,7 @@
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 #include "data/SupportInfo.h"
+#include "ui/common/ColumnLayout.h"
 #include "ui/common/StatusUndo.h"
 #include "ui/licenseframes/LicenseFrameViewDialog.h"
 #include "ui/licenseframes/LicenseFramesView.h"
@@ -315,11 +316,17 @@ void MainWindow::InitialiseMainWindow()
     for (RecordListPanel* view : std::as_const(m_listViews)) {
         view->fillFilterLists();
         view->setSearchedOnce(view->restoreChoices(m_recent));
+        ColumnLayout::restore(view->list(), m_context.preferences);
     }
 
-    if (const QScreen* screen = QApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        resize(available.width() * 95 / 100, available.height() * 85 / 100);
+    const QByteArray geometry = QByteArray::fromBase64(
+        m_context.preferences.GetValue(AppInfo::MainKey + u"/Layout"_s, u"Main Window"_s, QString())
+            .toLatin1());
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        if (const QScreen* screen = QApplication::primaryScreen()) {
+            const QRect available = screen->availableGeometry();
+            resize(available.width() * 95 / 100, available.height() * 85 / 100);
+        }
     }
 
     const int code
@@ -475,8 +482,13 @@ void MainWindow::undoLastStatusChange()
 
 void MainWindow::SavePreferences()
 {
-    for (RecordListPanel* view : std::as_const(m_listViews))
+    for (RecordListPanel* view : std::as_const(m_listViews)) {
         view->storeChoices(m_recent);
+        ColumnLayout::store(view->list(), m_context.preferences);
+    }
+    m_context.preferences.CreateKey(AppInfo::MainKey + u"/Layout"_s);
+    m_context.preferences.SetValue(
+        AppInfo::MainKey + u"/Layout"_s, u"Main Window"_s, QString::fromLatin1(saveGeometry().toBase64()));
     m_recent.lastWindow = qint16(m_windowCode);
     m_recent.write(m_context.preferences);
     if (m_context.dataSource)
