@@ -217,6 +217,20 @@ void DataAccess::appendLike(Command& command, const QString& column, const QStri
     command << Param::Text(QString(pattern).replace(u'!', u"!!"_s));
 }
 
+void DataAccess::appendContains(Command& command, const QString& column, const QString& text) const
+{
+    QString escaped;
+    for (QChar c : text) {
+        if (c == u'!' || c == u'%' || c == u'_')
+            escaped += u'!';
+        escaped += c;
+    }
+    const QString collation = m_dataSource.GetConnection().traits().caseCollation;
+    const QString collate = collation.isEmpty() ? QString() : u" COLLATE \""_s + collation + u'"';
+    command.text += u"UPPER("_s + column + collate + u") LIKE UPPER(?"_s + collate + u") ESCAPE '!'"_s;
+    command << Param::Text(u'%' + escaped + u'%');
+}
+
 std::optional<qint32> DataAccess::nextId(QChar alias, DbError* error)
 {
     ResultSet max = query(

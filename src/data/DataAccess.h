@@ -76,6 +76,9 @@ public:
     // matches without regard to case, of non-ASCII letters too, and "%" and "_" stay wildcards
     // while every other character, the backslash included, stands for itself on every database.
     void appendLike(Command& command, const QString& column, const QString& pattern) const;
+    // "column holds text anywhere, whatever the case of its letters": the text's '%' and '_' stand
+    // for themselves.
+    void appendContains(Command& command, const QString& column, const QString& text) const;
 
     // The most characters a configured text column keeps: its size in the database's catalog,
     // looked up once per table, or MaxText where the catalog gives none (or cannot be read).

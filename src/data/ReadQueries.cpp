@@ -5,6 +5,8 @@
 #include "core/LogFile.h"
 #include "core/Messenger.h"
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 ReadQueries::ReadQueries(DataAccess& access)
@@ -100,8 +102,33 @@ Command ReadQueries::licenseKeysStatement() const
     return command;
 }
 
+void ReadQueries::appendFind(Command& command, const QString& find,
+    std::initializer_list<std::pair<QChar, QString>> texts,
+    std::initializer_list<std::pair<QChar, QString>> ids, bool whereFirst) const
+{
+    const QString text = find.trimmed();
+    if (text.isEmpty())
+        return;
+    QStringList alternatives;
+    for (const auto& [alias, key] : texts) {
+        Command condition;
+        m_access.appendContains(condition, m_access.col(alias, key), text);
+        alternatives << condition.text;
+        command.params += condition.params;
+    }
+    bool number = false;
+    const qlonglong id = text.toLongLong(&number);
+    if (number && id >= std::numeric_limits<qint32>::min() && id <= std::numeric_limits<qint32>::max()) {
+        for (const auto& [alias, key] : ids) {
+            alternatives << m_access.col(alias, key) + u" = ?"_s;
+            command << Param::Int(qint32(id));
+        }
+    }
+    command.text += (whereFirst ? u" WHERE ("_s : u" AND ("_s) + alternatives.join(u" OR "_s) + u')';
+}
+
 Command ReadQueries::licenseKeysCommand(qint32 frameId, qint16 statusId, qint16 sortBy, const QDateTime& from,
-    const QDateTime& to, const QString& lastNamePattern) const
+    const QDateTime& to, const QString& lastNamePattern, const QString& find) const
 {
     const DataAccess& x = m_access;
     Command command = licenseKeysStatement();
@@ -114,6 +141,10 @@ Command ReadQueries::licenseKeysCommand(qint32 frameId, qint16 statusId, qint16 
         command << Param::Int(statusId);
     }
     appendOrderDateAndName(command, from, to, lastNamePattern);
+    appendFind(command, find,
+        { { u'a', u"license-key"_s }, { u'a', u"disk-serial-number"_s }, { u'f', u"email"_s },
+            { u'f', u"first-name"_s }, { u'f', u"last-name"_s } },
+        { { u'a', u"primary-key"_s }, { u'd', u"order-foreign-key"_s }, { u'f', u"primary-key"_s } });
     switch (sortBy) {
     case 1:
         command.text += orderBy({ { u'd', u"order-foreign-key"_s } });
@@ -217,7 +248,7 @@ ResultSet ReadQueries::GetLicenseFrames(qint32 frameId)
 }
 
 Command ReadQueries::frameDetailsCommand(qint32 frameId, qint16 sortBy, const QString& framePattern,
-    const QString& applicationPattern, const QString& componentPattern) const
+    const QString& applicationPattern, const QString& componentPattern, const QString& find) const
 {
     const DataAccess& x = m_access;
     Command command(u"SELECT "_s
@@ -256,6 +287,9 @@ Command ReadQueries::frameDetailsCommand(qint32 frameId, qint16 sortBy, const QS
     }
     if (!conditions.isEmpty())
         command.text += u" WHERE "_s + conditions.join(u" AND "_s);
+    appendFind(command, find,
+        { { u'c', u"license-frame-name"_s }, { u'c', u"application-name"_s }, { u'c', u"component-name"_s } },
+        { { u'c', u"primary-key"_s } }, conditions.isEmpty());
     switch (sortBy) {
     case 1:
         command.text += orderBy({ { u'c', u"license-frame-name"_s } });
@@ -289,7 +323,8 @@ ResultSet ReadQueries::GetLicenseFrameDetails(qint32 frameId, qint16 sortBy, con
 }
 
 Command ReadQueries::ordersCommand(qint16 orderStatusId, qint16 sortBy, const QDateTime& from,
-    const QDateTime& to, const QString& lastNamePattern, qint16 softwareOnly) const
+    const QDateTime& to, const QString& lastNamePattern, qint16 softwareOnly, const QString& find,
+    qint16 paymentStatusId) const
 {
     const DataAccess& x = m_access;
     Command command(u"SELECT "_s
@@ -312,7 +347,15 @@ Command ReadQueries::ordersCommand(qint16 orderStatusId, qint16 sortBy, const QD
         command.text += u" AND "_s + x.col(u'e', u"order-status-foreign-key"_s) + u" = ?"_s;
         command << Param::Int(orderStatusId);
     }
+    if (paymentStatusId != -1) {
+        command.text += u" AND "_s + x.col(u'e', u"payment-status-foreign-key"_s) + u" = ?"_s;
+        command << Param::Int(paymentStatusId);
+    }
     appendOrderDateAndName(command, from, to, lastNamePattern);
+    appendFind(command, find,
+        { { u'f', u"email"_s }, { u'f', u"first-name"_s }, { u'f', u"last-name"_s },
+            { u'e', u"payment-comments"_s } },
+        { { u'e', u"primary-key"_s }, { u'f', u"primary-key"_s } });
     switch (sortBy) {
     case 1:
         command.text += orderBy({ { u'e', u"order-date"_s } });

@@ -129,15 +129,23 @@ public:
 
     // The statements of GetLicenseKeys, GetOrders and GetLicenseFrameDetails, for a list that opens
     // them where it reads them (DataAccess::listQuery).
+    // find (the Find box: what a customer quotes) narrows each list further: its text anywhere in
+    // the searched columns, whatever the case, or a whole number equal to one of the ids.
     Command licenseKeysCommand(qint32 frameId, qint16 statusId, qint16 sortBy, const QDateTime& from,
-        const QDateTime& to, const QString& lastNamePattern) const;
+        const QDateTime& to, const QString& lastNamePattern, const QString& find = {}) const;
     Command ordersCommand(qint16 orderStatusId, qint16 sortBy, const QDateTime& from, const QDateTime& to,
-        const QString& lastNamePattern, qint16 softwareOnly) const;
+        const QString& lastNamePattern, qint16 softwareOnly, const QString& find = {},
+        qint16 paymentStatusId = -1) const;
     Command frameDetailsCommand(qint32 frameId, qint16 sortBy, const QString& framePattern,
-        const QString& applicationPattern, const QString& componentPattern) const;
+        const QString& applicationPattern, const QString& componentPattern, const QString& find = {}) const;
 
 private:
     ResultSet run(const Command& command);
+    // " AND (...)" of the Find box over the columns (text) and ids (a whole number); nothing when
+    // find is blank. whereFirst starts the clause with WHERE instead.
+    void appendFind(Command& command, const QString& find,
+        std::initializer_list<std::pair<QChar, QString>> texts,
+        std::initializer_list<std::pair<QChar, QString>> ids, bool whereFirst = false) const;
     Command licenseKeysStatement() const;
     QString list(QChar alias, const QStringList& keys) const;
     void appendOrderDateAndName(

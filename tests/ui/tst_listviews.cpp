@@ -48,6 +48,9 @@ private slots:
     void enterOnTheListDoesNotSearch();
     void enterPressesTheFocusedCommand();
     void findAndCopyFromTheKeyboard();
+    void findBoxSearchesTheDatabase_data();
+    void findBoxSearchesTheDatabase();
+    void findBoxOnOrdersAndFrames();
     void nameFiltersAreDescribed();
     void deleteQuestionsDefaultToNo();
     void moneyAndNumbersLineUp();
@@ -267,6 +270,76 @@ void TestListViews::findAndCopyFromTheKeyboard()
     rows->setChecked(1, true);
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts).size(), 1);
+}
+
+void TestListViews::findBoxSearchesTheDatabase_data()
+{
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QList<qint64>>("keys");
+
+    QTest::newRow("serial number, any case") << u"bore-000"_s << QList<qint64> { 9, 10, 11 };
+    QTest::newRow("license key") << u"44rt"_s << QList<qint64> { 1 };
+    QTest::newRow("e-mail") << u"ANNA.SCHMIDT@"_s << QList<qint64> { 1, 2 };
+    QTest::newRow("name beyond ASCII, any case") << u"DVOŘÁK"_s << QList<qint64> { 3 };
+    QTest::newRow("per cent taken literally") << u"100%"_s << QList<qint64> { 5 };
+    QTest::newRow("underscore taken literally") << u"5_6"_s << QList<qint64> {};
+    // Key 10, key 11 of order 10 (its key 8 has no line item, so is never listed), and key 5,
+    // whose customer is "Al-Farsi 100%".
+    QTest::newRow("number: key or order id, and text") << u" 10 "_s << QList<qint64> { 5, 10, 11 };
+    QTest::newRow("nothing found") << u"no such text"_s << QList<qint64> {};
+}
+
+void TestListViews::findBoxSearchesTheDatabase()
+{
+    QFETCH(QString, find);
+    QFETCH(QList<qint64>, keys);
+
+    openWindow();
+    child<QRadioButton>(u"optLicenseAll"_s)->setChecked(true);
+    auto* box = child<QLineEdit>(u"txtLicenseFind"_s);
+    box->setFocus();
+    box->setText(find); // typed: keyClicks cannot type beyond ASCII
+    QTest::keyClick(box, Qt::Key_Return);
+    waitForLists(m_window.get());
+    CheckableRowModel* rows = model(u"lvLicense"_s);
+    QList<qint64> listed;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        listed << rows->tag(row).toLongLong();
+    std::sort(listed.begin(), listed.end());
+    QCOMPARE(listed, keys);
+    // The status line says what the list holds.
+    const QString status = m_window->statusText();
+    if (keys.isEmpty())
+        QCOMPARE(status, u"No matching License Key could be found..."_s);
+    else
+        QVERIFY2(status.endsWith(u" holding \u201c%1\u201d, within the filters"_s.arg(find.trimmed())),
+            qPrintable(status));
+}
+
+void TestListViews::findBoxOnOrdersAndFrames()
+{
+    openWindow();
+    click(u"cmdMOrder"_s);
+    child<QRadioButton>(u"optOrderAll"_s)->setChecked(true);
+    child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->setChecked(false);
+    child<QLineEdit>(u"txtOrderFind"_s)->setFocus();
+    QTest::keyClicks(child<QLineEdit>(u"txtOrderFind"_s), u"RESELLER"_s); // a payment comment
+    QTest::keyClick(child<QLineEdit>(u"txtOrderFind"_s), Qt::Key_Return);
+    waitForLists(m_window.get());
+    QCOMPARE(model(u"lvOrder"_s)->rowCount(), 1);
+    QCOMPARE(model(u"lvOrder"_s)->tag(0).toLongLong(), 6);
+
+    click(u"cmdMLicFrame"_s);
+    QTRY_COMPARE(m_window->statusText(), u"4 License Frame records"_s); // its first showing's search
+    child<QLineEdit>(u"txtLicFrameFind"_s)->setFocus(); // as a user types into it
+    QTest::keyClicks(child<QLineEdit>(u"txtLicFrameFind"_s), u"VIEWER"_s);
+    QTest::keyClick(child<QLineEdit>(u"txtLicFrameFind"_s), Qt::Key_Return);
+    waitForLists(m_window.get());
+    CheckableRowModel* frames = model(u"lvLicFrame"_s);
+    QVERIFY(frames->rowCount() > 0);
+    for (int row = 0; row < frames->rowCount(); ++row)
+        QVERIFY2(frames->row(row).texts().join(u" "_s).contains(u"viewer"_s, Qt::CaseInsensitive),
+            qPrintable(frames->row(row).texts().join(u"|"_s)));
 }
 
 void TestListViews::enterOnTheListDoesNotSearch()

@@ -29,27 +29,29 @@ void install(QTreeView* list)
     header->setFirstSectionMovable(true);
     header->setProperty(DefaultLayout, header->saveState());
     header->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(header, &QHeaderView::customContextMenuRequested, header, [list, header](const QPoint& at) {
-        QMenu menu(header);
-        menu.setObjectName(list->objectName() + u"HeaderMenu"_s);
-        const QAbstractItemModel* model = header->model();
-        for (int section = 0; section < header->count(); ++section) {
-            QAction* shown = menu.addAction(model->headerData(section, Qt::Horizontal).toString().trimmed());
-            shown->setCheckable(true);
-            shown->setChecked(!header->isSectionHidden(section));
-            QObject::connect(shown, &QAction::toggled, header, [header, section](bool on) {
-                // The last shown column stays: a list without columns could not get them back.
-                if (on || header->count() - header->hiddenSectionCount() > 1)
-                    header->setSectionHidden(section, !on);
-            });
-        }
-        menu.addSeparator();
-        QObject::connect(menu.addAction(u"Fit to Contents"_s), &QAction::triggered, header,
-            [header] { header->resizeSections(QHeaderView::ResizeToContents); });
-        QObject::connect(menu.addAction(u"Reset Columns"_s), &QAction::triggered, header,
-            [header] { header->restoreState(header->property(DefaultLayout).toByteArray()); });
-        menu.exec(header->mapToGlobal(at));
-    });
+    QObject::connect(
+        header, &QHeaderView::customContextMenuRequested, header, [list, header](const QPoint& at) {
+            QMenu menu(header);
+            menu.setObjectName(list->objectName() + u"HeaderMenu"_s);
+            const QAbstractItemModel* model = header->model();
+            for (int section = 0; section < header->count(); ++section) {
+                QAction* shown
+                    = menu.addAction(model->headerData(section, Qt::Horizontal).toString().trimmed());
+                shown->setCheckable(true);
+                shown->setChecked(!header->isSectionHidden(section));
+                QObject::connect(shown, &QAction::toggled, header, [header, section](bool on) {
+                    // The last shown column stays: a list without columns could not get them back.
+                    if (on || header->count() - header->hiddenSectionCount() > 1)
+                        header->setSectionHidden(section, !on);
+                });
+            }
+            menu.addSeparator();
+            QObject::connect(menu.addAction(u"Fit to Contents"_s), &QAction::triggered, header,
+                [header] { header->resizeSections(QHeaderView::ResizeToContents); });
+            QObject::connect(menu.addAction(u"Reset Columns"_s), &QAction::triggered, header,
+                [header] { header->restoreState(header->property(DefaultLayout).toByteArray()); });
+            menu.exec(header->mapToGlobal(at));
+        });
 }
 
 void restore(QTreeView* list, const Preferences& preferences)

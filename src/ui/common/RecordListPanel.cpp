@@ -212,6 +212,22 @@ QLabel* RecordListPanel::label(const QString& name, const QString& caption, QWid
     return l;
 }
 
+QLineEdit* RecordListPanel::createFind(const QString& name, const QString& placeholder)
+{
+    m_findBox = lineEdit(name);
+    m_findBox->setPlaceholderText(placeholder);
+    m_findBox->setAccessibleName(u"Find"_s);
+    m_findBox->setClearButtonEnabled(true);
+    m_findBox->setMinimumWidth(m_findBox->fontMetrics().horizontalAdvance(placeholder) + 40);
+    m_findLabel = label(name + u"Label"_s, u"Fi&nd:"_s, m_findBox);
+    return m_findBox;
+}
+
+QString RecordListPanel::findText() const
+{
+    return m_findBox ? m_findBox->text().trimmed() : QString();
+}
+
 void RecordListPanel::arrange(
     QLabel* heading, QLayout* filters, const QList<QWidget*>& searchRow, const QList<QWidget*>& commands)
 {
@@ -328,6 +344,7 @@ void RecordListPanel::fillList(
     clearForSearch();
     m_kind = kind;
     m_emptyMessage = emptyMessage;
+    m_foundFor = findText();
     m_firstScreen = true;
     setStatus(u"Loading ..."_s);
     m_model->fill(m_context.data->listQuery(query), reader);
@@ -363,7 +380,9 @@ void RecordListPanel::fillFinished(const CheckableRowModel::FillOutcome& outcome
     else if (count == 0)
         setStatus(m_emptyMessage);
     else
-        setStatus(u"%1 %2 %3"_s.arg(number, m_kind, count == 1 ? u"record"_s : u"records"_s));
+        setStatus(u"%1 %2 %3"_s.arg(number, m_kind, count == 1 ? u"record"_s : u"records"_s)
+            + (m_foundFor.isEmpty() ? QString()
+                                    : u" holding \u201c%1\u201d, within the filters"_s.arg(m_foundFor)));
     if (count > 0) {
         // Columns fit their texts; the header samples a bounded number of rows, so long lists stay fast.
         m_list->header()->resizeSections(QHeaderView::ResizeToContents);

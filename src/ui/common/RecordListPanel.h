@@ -75,6 +75,12 @@ protected:
     QLineEdit* lineEdit(const QString& name);
     QRadioButton* option(const QString& name, const QString& caption);
     QLabel* label(const QString& name, const QString& caption, QWidget* buddy);
+    // The Find box: what a customer quotes (a key, a serial number, an e-mail address, a number),
+    // looked for in the database together with the filters above it. Its label comes with it.
+    QLineEdit* createFind(const QString& name, const QString& placeholder);
+    QLabel* findLabel() const { return m_findLabel; }
+    // The Find box's text for the query, blanks around it dropped.
+    QString findText() const;
 
     // Lays the view out: title, filters, the Search row, the list taking the free height, and the
     // commands just under it.
@@ -119,6 +125,9 @@ private:
     CheckableRowModel* m_model = nullptr;
     QTreeView* m_list = nullptr;
     FindBar* m_find = nullptr;
+    QLineEdit* m_findBox = nullptr;
+    QLabel* m_findLabel = nullptr;
+    QString m_foundFor; // the Find box's text of the search listed
     QPushButton* m_search = nullptr;
     QCheckBox* m_selectAll = nullptr;
     StatusLine m_statusLine;

@@ -82,9 +82,11 @@ void LicenseFramesView::buildControls()
     filters->addWidget(label(u"lblLicFrameSortBy"_s, u"Sort By:"_s, m_sortBy), 1, 0);
     filters->addWidget(m_sortBy, 1, 1);
     filters->setColumnStretch(2, 1);
-    arrange(heading, filters, { m_search, clearAll, selectAll }, { m_add, m_delete, m_edit });
+    QLineEdit* find = createFind(u"txtLicFrameFind"_s, u"frame, application or component name"_s);
+    arrange(
+        heading, filters, { findLabel(), find, m_search, clearAll, selectAll }, { m_add, m_delete, m_edit });
     setTabChain({ m_byName, m_name, m_byApplication, m_application, m_byComponent, m_component, m_all,
-        m_sortBy, m_search, clearAll, selectAll, list(), m_add, m_delete, m_edit });
+        m_sortBy, find, m_search, clearAll, selectAll, list(), m_add, m_delete, m_edit });
 
     setSearchButton(m_search);
     describeNameFilter(m_name, u"License Frame Name"_s);
@@ -160,9 +162,9 @@ void LicenseFramesView::Search()
         m_all->setChecked(true);
 
     clearForSearch(); // the old rows go before the new ones are read
-    const Command query
-        = ReadQueries(*m_context.data)
-              .frameDetailsCommand(-1, sortIndex, namePattern, applicationPattern, componentPattern);
+    const Command query = ReadQueries(*m_context.data)
+                              .frameDetailsCommand(-1, sortIndex, namePattern, applicationPattern,
+                                  componentPattern, findText());
     const bool showPassword = m_context.showsLicensePasswords();
     model()->setHeader(PasswordColumn, showPassword ? u"Password"_s : u"Password Hint"_s);
     setShowsSecrets(showPassword);

@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTreeView>
@@ -80,9 +81,10 @@ void LicenseKeysView::buildControls()
     filters->addWidget(m_sortBy, 3, 1);
     filters->setColumnStretch(3, 1);
 
-    arrange(heading, filters, { search, clearAll, selectAll }, { edit, remove, change });
+    QLineEdit* find = createFind(u"txtLicenseFind"_s, u"key, serial number, e-mail, name or number"_s);
+    arrange(heading, filters, { findLabel(), find, search, clearAll, selectAll }, { edit, remove, change });
     setTabChain(QList<QWidget*> { m_frame, m_viewFrame, m_status, m_sortBy } + m_listBy->tabOrder()
-        + QList<QWidget*> { search, clearAll, selectAll, list(), edit, remove, change });
+        + QList<QWidget*> { find, search, clearAll, selectAll, list(), edit, remove, change });
 
     setSearchButton(search);
     connect(search, &QPushButton::clicked, this, &LicenseKeysView::searchClicked);
@@ -156,9 +158,9 @@ void LicenseKeysView::Search()
 
     const OrderDateListBy::Filter filter = m_listBy->filter();
     clearForSearch(); // the old rows go before the new ones are read
-    const Command query
-        = ReadQueries(*m_context.data)
-              .licenseKeysCommand(frame, status, sortIndex, filter.from, filter.to, filter.lastNamePattern);
+    const Command query = ReadQueries(*m_context.data)
+                              .licenseKeysCommand(frame, status, sortIndex, filter.from, filter.to,
+                                  filter.lastNamePattern, findText());
     fillList(
         query,
         [](const ResultSet& rows) {

@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -64,9 +65,12 @@ void OrdersView::buildControls()
     filters->addWidget(m_listBy, 0, 2, 3, 1);
     filters->setColumnStretch(3, 1);
 
-    arrange(heading, filters, { search, clearAll, selectAll }, { details, changeStatus, changePayment });
+    QLineEdit* find = createFind(u"txtOrderFind"_s, u"order number, e-mail, name or payment comment"_s);
+    arrange(heading, filters, { findLabel(), find, search, clearAll, selectAll },
+        { details, changeStatus, changePayment });
     setTabChain(QList<QWidget*> { m_status, m_softwareOnly, m_sortBy } + m_listBy->tabOrder()
-        + QList<QWidget*> { search, clearAll, selectAll, list(), details, changeStatus, changePayment });
+        + QList<QWidget*> {
+            find, search, clearAll, selectAll, list(), details, changeStatus, changePayment });
 
     setSearchButton(search);
     connect(search, &QPushButton::clicked, this, &OrdersView::searchClicked);
@@ -173,9 +177,9 @@ void OrdersView::Search()
 
     const OrderDateListBy::Filter filter = m_listBy->filter();
     clearForSearch(); // the old rows go before the new ones are read
-    const Command query
-        = ReadQueries(*m_context.data)
-              .ordersCommand(status, sortIndex, filter.from, filter.to, filter.lastNamePattern, softwareOnly);
+    const Command query = ReadQueries(*m_context.data)
+                              .ordersCommand(status, sortIndex, filter.from, filter.to,
+                                  filter.lastNamePattern, softwareOnly, findText());
     fillList(
         query,
         [](const ResultSet& rows) {
