@@ -51,6 +51,7 @@ private slots:
     void findBoxSearchesTheDatabase_data();
     void findBoxSearchesTheDatabase();
     void findBoxOnOrdersAndFrames();
+    void ordersByPaymentStatus();
     void nameFiltersAreDescribed();
     void deleteQuestionsDefaultToNo();
     void moneyAndNumbersLineUp();
@@ -340,6 +341,30 @@ void TestListViews::findBoxOnOrdersAndFrames()
     for (int row = 0; row < frames->rowCount(); ++row)
         QVERIFY2(frames->row(row).texts().join(u" "_s).contains(u"viewer"_s, Qt::CaseInsensitive),
             qPrintable(frames->row(row).texts().join(u"|"_s)));
+}
+
+void TestListViews::ordersByPaymentStatus()
+{
+    openWindow();
+    click(u"cmdMOrder"_s);
+    child<QRadioButton>(u"optOrderAll"_s)->setChecked(true);
+    child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->setChecked(false);
+    click(u"cmdOrderReload"_s);
+    const int all = model(u"lvOrder"_s)->rowCount();
+    auto* payment = child<QComboBox>(u"cmbOrderPaymentStatus"_s);
+    QVERIFY(payment->count() > 2);
+    QCOMPARE(payment->itemText(0), u" All"_s);
+    int listed = 0;
+    for (int position = 1; position < payment->count(); ++position) {
+        payment->setCurrentIndex(position);
+        emit payment->activated(position); // a pick searches, as the other filter lists do
+        waitForLists(m_window.get());
+        CheckableRowModel* rows = model(u"lvOrder"_s);
+        for (int row = 0; row < rows->rowCount(); ++row)
+            QCOMPARE(u" "_s + rows->row(row).text(7), payment->itemText(position));
+        listed += rows->rowCount();
+    }
+    QCOMPARE(listed, all); // every order has one payment status
 }
 
 void TestListViews::enterOnTheListDoesNotSearch()

@@ -35,6 +35,7 @@ void OrdersView::buildControls()
 {
     QLabel* heading = title(u"lblOrderTop"_s, u" Order Console"_s);
     m_status = combo(u"cmbOrderStatus"_s);
+    m_paymentStatus = combo(u"cmbOrderPaymentStatus"_s);
     m_listBy = new OrderDateListBy(
         { u"frameOrdersListBy"_s, u"optOrderDate"_s, u"lblOrderFrom"_s, u"dtpOrderStart"_s, u"lblOrderTo"_s,
             u"dtpOrderEnd"_s, u"optOrderLName"_s, u"txtOrderLName"_s, u"optOrderAll"_s },
@@ -59,22 +60,25 @@ void OrdersView::buildControls()
     auto* filters = new QGridLayout;
     filters->addWidget(label(u"lblOrderOrderStatus"_s, u"Order Status:"_s, m_status), 0, 0);
     filters->addWidget(m_status, 0, 1);
-    filters->addWidget(m_softwareOnly, 1, 0, 1, 2);
-    filters->addWidget(label(u"lblOrderSortBy"_s, u"Sort By:"_s, m_sortBy), 2, 0);
-    filters->addWidget(m_sortBy, 2, 1);
-    filters->addWidget(m_listBy, 0, 2, 3, 1);
+    filters->addWidget(label(u"lblOrderPaymentStatus"_s, u"&Payment Status:"_s, m_paymentStatus), 1, 0);
+    filters->addWidget(m_paymentStatus, 1, 1);
+    filters->addWidget(m_softwareOnly, 2, 0, 1, 2);
+    filters->addWidget(label(u"lblOrderSortBy"_s, u"Sort By:"_s, m_sortBy), 3, 0);
+    filters->addWidget(m_sortBy, 3, 1);
+    filters->addWidget(m_listBy, 0, 2, 4, 1);
     filters->setColumnStretch(3, 1);
 
     QLineEdit* find = createFind(u"txtOrderFind"_s, u"order number, e-mail, name or payment comment"_s);
     arrange(heading, filters, { findLabel(), find, search, clearAll, selectAll },
         { details, changeStatus, changePayment });
-    setTabChain(QList<QWidget*> { m_status, m_softwareOnly, m_sortBy } + m_listBy->tabOrder()
+    setTabChain(QList<QWidget*> { m_status, m_paymentStatus, m_softwareOnly, m_sortBy } + m_listBy->tabOrder()
         + QList<QWidget*> {
             find, search, clearAll, selectAll, list(), details, changeStatus, changePayment });
 
     setSearchButton(search);
     connect(search, &QPushButton::clicked, this, &OrdersView::searchClicked);
     connect(m_status, &QComboBox::activated, this, &OrdersView::searchUnlessRestoring);
+    connect(m_paymentStatus, &QComboBox::activated, this, &OrdersView::searchUnlessRestoring);
     connect(
         m_sortBy, &QComboBox::activated, this, [this](int position) { sortChosen(position, m_sortIndex); });
     connect(details, &QPushButton::clicked, this, &OrdersView::viewDetails);
@@ -144,6 +148,16 @@ void OrdersView::fillFilterLists()
     // After a failed read (shown and logged) only " All" is offered, never part of the list.
     while (rows.failed() && m_status->count() > 1)
         m_status->removeItem(1);
+
+    ResultSet payments = ReadQueries(*m_context.data).GetPaymentStatuses();
+    m_paymentStatus->clear();
+    m_paymentStatus->addItem(u" All"_s, -1);
+    const int paymentId = payments.columnIndex(schema.column(u'j', u"primary-key"_s));
+    const int paymentName = payments.columnIndex(schema.column(u'j', u"payment-status"_s));
+    while (payments.next())
+        m_paymentStatus->addItem(u" "_s + payments.text(paymentName), payments.value(paymentId));
+    while (payments.failed() && m_paymentStatus->count() > 1)
+        m_paymentStatus->removeItem(1);
 }
 
 bool OrdersView::restoreChoices(const RecentOptions& options)
@@ -173,13 +187,14 @@ void OrdersView::Search()
         m_sortBy->setCurrentIndex(0);
     const qint16 sortIndex = qint16(m_sortBy->currentIndex());
     const qint16 status = qint16(ViewHelpers::idFilter(m_status));
+    const qint16 paymentStatus = qint16(ViewHelpers::idFilter(m_paymentStatus));
     const qint16 softwareOnly = m_softwareOnly->isChecked() ? 1 : 0;
 
     const OrderDateListBy::Filter filter = m_listBy->filter();
     clearForSearch(); // the old rows go before the new ones are read
     const Command query = ReadQueries(*m_context.data)
                               .ordersCommand(status, sortIndex, filter.from, filter.to,
-                                  filter.lastNamePattern, softwareOnly, findText());
+                                  filter.lastNamePattern, softwareOnly, findText(), paymentStatus);
     fillList(
         query,
         [](const ResultSet& rows) {

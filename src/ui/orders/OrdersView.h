@@ -30,6 +30,7 @@ private:
     void changeStatus(bool paymentStatus);
 
     QComboBox* m_status;
+    QComboBox* m_paymentStatus;
     OrderDateListBy* m_listBy;
     QCheckBox* m_softwareOnly;
     QComboBox* m_sortBy;
