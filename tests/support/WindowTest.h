@@ -40,6 +40,7 @@ inline void waitForLists(QObject* root)
 // Clicks the button and lets a list it started fill.
 inline void clickControl(QObject* root, const QString& name)
 {
+    waitForLists(root); // a Search clicked while a list still fills would stop it
     QTest::mouseClick(findControl<QAbstractButton>(root, name), Qt::LeftButton);
     waitForLists(root);
 }

@@ -58,6 +58,8 @@ private:
     }
     void click(const QString& name, QObject* parent = nullptr)
     {
+        // A Search clicked while a list still fills (a filter change started one) would stop it.
+        waitForLists(m_window.get());
         QTest::mouseClick(child<QAbstractButton>(name, parent), Qt::LeftButton);
         waitForLists(m_window.get());
     }
