@@ -9,6 +9,9 @@
 #include "ui/common/DialogWidth.h"
 #include "ui/main/MainWindow.h"
 
+#include "ui/common/ListExport.h"
+#include "ui/common/ListPrint.h"
+#include "ui/common/RecordListPanel.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -23,9 +26,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <QTreeView>
 #include <QUrl>
@@ -52,6 +60,7 @@ private slots:
     void findBoxSearchesTheDatabase();
     void findBoxOnOrdersAndFrames();
     void ordersByPaymentStatus();
+    void printedListHoldsHeadersAndRows();
     void nameFiltersAreDescribed();
     void deleteQuestionsDefaultToNo();
     void moneyAndNumbersLineUp();
@@ -69,6 +78,8 @@ private:
     template <typename T> T* child(const QString& name) { return findControl<T>(m_window.get(), name); }
     void click(const QString& name)
     {
+        // A Search clicked while a list still fills (a filter change started one) would stop it.
+        waitForLists(m_window.get());
         QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton);
         waitForLists(m_window.get());
     }
@@ -365,6 +376,57 @@ void TestListViews::ordersByPaymentStatus()
         listed += rows->rowCount();
     }
     QCOMPARE(listed, all); // every order has one payment status
+}
+
+void TestListViews::printedListHoldsHeadersAndRows()
+{
+    openWindow();
+    click(u"cmdMOrder"_s);
+    child<QRadioButton>(u"optOrderAll"_s)->setChecked(true);
+    child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->setChecked(false);
+    click(u"cmdOrderReload"_s);
+    auto* list = child<QTreeView>(u"lvOrder"_s);
+    CheckableRowModel* rows = model(u"lvOrder"_s);
+    list->header()->setSectionHidden(8, true); // Payment Comments: a hidden column is not printed
+    std::vector<int> all;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        all.push_back(row);
+    auto* view = qobject_cast<RecordListPanel*>(list->parentWidget());
+    QVERIFY(view);
+    QVERIFY2(view->filterSummary().contains(u"All"_s), qPrintable(view->filterSummary()));
+    const auto document = ListPrint::document(*rows, all, ListExport::shownColumns(list), u" Order Console"_s,
+        view->filterSummary(), QDateTime(QDate(2026, 12, 13), QTime(9, 30)));
+
+    // To a PDF, read back as text.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"orders.pdf"_s);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    document->print(&printer);
+    QProcess text;
+    text.start(u"pdftotext"_s, { u"-raw"_s, pdf, u"-"_s }); // in reading order: a wrapped cell stays together
+    QVERIFY2(text.waitForFinished(30000) && text.exitCode() == 0, "pdftotext (poppler-utils) must run");
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    QVERIFY(printed.contains(u"Order Console"_s));
+    for (const QString& header : { u"Order Number"_s, u"Customer Email"_s, u"Grand Total"_s })
+        QVERIFY2(printed.contains(header), qPrintable(header));
+    QVERIFY(!printed.contains(u"Payment Comments"_s));
+    for (int row = 0; row < rows->rowCount(); ++row)
+        QVERIFY2(printed.contains(rows->row(row).text(3)), qPrintable(rows->row(row).text(3))); // e-mail
+    QVERIFY(printed.contains(u"%1 rows"_s.arg(rows->rowCount())));
+
+    // The menu command opens the preview.
+    bool previewed = false;
+    QTimer::singleShot(0, this, [&previewed] {
+        QWidget* preview = QApplication::activeModalWidget();
+        previewed = preview && preview->objectName() == u"dlgPrintPreview"_s;
+        if (preview)
+            preview->close();
+    });
+    child<QAction>(u"mnuPrintList"_s)->trigger();
+    QVERIFY(previewed);
 }
 
 void TestListViews::enterOnTheListDoesNotSearch()

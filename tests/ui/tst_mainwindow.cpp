@@ -55,6 +55,8 @@ private:
     template <typename T> T* child(const QString& name) { return findControl<T>(m_window.get(), name); }
     void click(const QString& name)
     {
+        // A Search clicked while a list still fills (a filter change started one) would stop it.
+        waitForLists(m_window.get());
         QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton);
         waitForLists(m_window.get());
     }

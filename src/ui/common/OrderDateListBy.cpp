@@ -79,6 +79,15 @@ QString OrderDateListBy::listBy() const
     return m_byDate->isChecked() ? u"Order date"_s : m_byName->isChecked() ? u"Last Name"_s : u"All"_s;
 }
 
+QString OrderDateListBy::describe() const
+{
+    if (m_byDate->isChecked())
+        return QString(m_byDate->text()).remove(u'&') + u' ' + m_start->text() + u" to "_s + m_end->text();
+    if (m_byName->isChecked())
+        return QString(m_byName->text()).remove(u'&') + u' ' + m_lastName->text().trimmed();
+    return QString(m_all->text()).remove(u'&');
+}
+
 QDate OrderDateListBy::startDate() const
 {
     return m_start->date();

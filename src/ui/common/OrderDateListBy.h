@@ -35,6 +35,9 @@ public:
         QString lastNamePattern;
     };
     Filter filter() const;
+    // The selected option in words, for a printed list: "By Order Date 11/13/26 to 12/13/26",
+    // "Last Name Sch*" or "All".
+    QString describe() const;
 
     QList<QWidget*> tabOrder() const;
 

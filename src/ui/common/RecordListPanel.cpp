@@ -3,7 +3,9 @@
 #include "ColumnLayout.h"
 #include "FindBar.h"
 #include "ListExport.h"
+#include "ListPrint.h"
 #include "NamedButton.h"
+#include "OrderDateListBy.h"
 #include "core/AppInfo.h"
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
@@ -51,6 +53,7 @@ QLabel* RecordListPanel::title(const QString& name, const QString& caption)
 {
     auto* label = new QLabel(caption, this);
     label->setObjectName(name);
+    m_title = label;
     label->setAutoFillBackground(true);
     QFont font = label->font();
     font.setBold(true);
@@ -433,6 +436,51 @@ void RecordListPanel::exportList()
 {
     waitForFill();
     ListExport::run(m_list, m_context.messenger, m_showsSecrets);
+}
+
+void RecordListPanel::printList()
+{
+    waitForFill();
+    ListPrint::run(
+        m_list, m_title ? m_title->text() : QString(), filterSummary(), m_context.messenger, window());
+}
+
+QString RecordListPanel::filterSummary() const
+{
+    // The view's own choices, in words; a date-or-name group says only its selected option.
+    const auto inDateGroup = [](const QWidget* widget) {
+        for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+            if (qobject_cast<const OrderDateListBy*>(parent))
+                return true;
+        }
+        return false;
+    };
+    QStringList items;
+    for (const QLabel* caption : findChildren<QLabel*>()) {
+        QWidget* buddy = caption->buddy();
+        if (!buddy || !buddy->isEnabled() || buddy == m_findBox || inDateGroup(buddy))
+            continue;
+        QString value;
+        if (const auto* box = qobject_cast<const QComboBox*>(buddy))
+            value = box->currentText().trimmed();
+        else if (const auto* edit = qobject_cast<const QLineEdit*>(buddy))
+            value = edit->text().trimmed();
+        if (!value.isEmpty())
+            items << QString(caption->text()).remove(u'&').trimmed() + u' ' + value;
+    }
+    for (const OrderDateListBy* group : findChildren<OrderDateListBy*>())
+        items << group->describe();
+    for (const QRadioButton* option : findChildren<QRadioButton*>()) {
+        if (option->isChecked() && !inDateGroup(option))
+            items << QString(option->text()).remove(u'&');
+    }
+    for (const QCheckBox* box : findChildren<QCheckBox*>()) {
+        if (box->isChecked() && box != m_selectAll)
+            items << QString(box->text()).remove(u'&');
+    }
+    if (!findText().isEmpty())
+        items << u"Find: "_s + findText();
+    return items.join(u"; "_s);
 }
 
 void RecordListPanel::searchUnlessRestoring()

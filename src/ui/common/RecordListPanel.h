@@ -62,6 +62,10 @@ public:
     void stopFill();
     // "Export List...": the list as a CSV file.
     void exportList();
+    // "Print List...": the rows through a print preview, with the view's title and filters.
+    void printList();
+    // The filters in effect, as "Label: value" items, for a printed list.
+    QString filterSummary() const;
     // Whether the list shows secrets (License Passwords): its exports are then private files.
     void setShowsSecrets(bool secrets) { m_showsSecrets = secrets; }
 
@@ -126,6 +130,7 @@ private:
     QTreeView* m_list = nullptr;
     FindBar* m_find = nullptr;
     QLineEdit* m_findBox = nullptr;
+    QLabel* m_title = nullptr;
     QLabel* m_findLabel = nullptr;
     QString m_foundFor; // the Find box's text of the search listed
     QPushButton* m_search = nullptr;

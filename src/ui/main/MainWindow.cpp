@@ -149,6 +149,10 @@ void MainWindow::createMenus()
         if (auto* panel = qobject_cast<RecordListPanel*>(m_panels->currentWidget()))
             panel->exportList();
     });
+    connect(entry(file, u"mnuPrintList"_s, u"&Print List..."_s), &QAction::triggered, this, [this] {
+        if (auto* panel = qobject_cast<RecordListPanel*>(m_panels->currentWidget()))
+            panel->printList();
+    });
     file->addSeparator()->setObjectName(u"mnuFileLine1"_s);
     connect(entry(file, u"mnuLocateConfigXML"_s, u"Specify &Configuration File"_s), &QAction::triggered, this,
         &MainWindow::openConfigFileDialog);
@@ -233,6 +237,7 @@ void MainWindow::addShortcuts()
     // Shown in the menus beside their entries. Ctrl+Z in a text box stays the box's own undo.
     const std::pair<const char16_t*, QKeySequence> keys[] = {
         { u"mnuExportList", QKeySequence(u"Ctrl+E"_s) },
+        { u"mnuPrintList", QKeySequence::Print },
         { u"mnuExit", QKeySequence::Quit },
         { u"mnuUndoStatusChange", QKeySequence::Undo },
         { u"mnuVLicense", QKeySequence(u"Ctrl+1"_s) },

@@ -1,0 +1,110 @@
+#include "ListPrint.h"
+
+#include "ListExport.h"
+#include "core/AppInfo.h"
+#include "core/Messenger.h"
+#include "lists/PackedRow.h"
+
+#include <QLocale>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTextDocument>
+#include <QTreeView>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int LargePreview = 10000;
+
+} // namespace
+
+namespace ListPrint {
+
+std::unique_ptr<QTextDocument> document(const CheckableRowModel& model, const std::vector<int>& rows,
+    const std::vector<CsvWriter::Column>& columns, const QString& title, const QString& filters,
+    const QDateTime& when)
+{
+    // Short values (numbers, dates, statuses) are never broken inside; long ones (addresses,
+    // comments) wrap at their blanks, so that the page keeps its width.
+    std::vector<qsizetype> longest(columns.size(), 0);
+    const size_t sampled = std::min<size_t>(rows.size(), 2000);
+    for (size_t r = 0; r < sampled; ++r) {
+        const QByteArrayView packed = model.packedText(rows[r]);
+        for (size_t c = 0; c < columns.size(); ++c)
+            longest[c]
+                = std::max(longest[c], QString::fromUtf8(PackedRow::cell(packed, columns[c].index)).size());
+    }
+    constexpr qsizetype Short = 40;
+
+    QString html = u"<h2>%1</h2>"_s.arg(title.trimmed().toHtmlEscaped());
+    if (!filters.isEmpty())
+        html += u"<p>%1</p>"_s.arg(filters.toHtmlEscaped());
+    html += u"<p>%1 &ndash; %2</p>"_s.arg(QLocale().toString(when, QLocale::LongFormat).toHtmlEscaped(),
+        rows.size() == 1 ? u"1 row"_s : u"%1 rows"_s.arg(QLocale().toString(qlonglong(rows.size()))));
+    html += u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\"><tr>"_s;
+    // A header's words go one per line if need be, never broken inside.
+    for (const CsvWriter::Column& column : columns) {
+        html += u"<th style=\"white-space:nowrap\">"_s
+            + column.header.simplified().toHtmlEscaped().replace(u' ', u"<br>"_s) + u"</th>"_s;
+    }
+    html += u"</tr>\n"_s;
+    for (int row : rows) {
+        const QByteArrayView packed = model.packedText(row);
+        html += u"<tr>"_s;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            html += (longest[c] <= Short ? u"<td style=\"white-space:nowrap\">"_s : u"<td>"_s)
+                + QString::fromUtf8(PackedRow::cell(packed, columns[c].index)).toHtmlEscaped() + u"</td>"_s;
+        }
+        html += u"</tr>\n"_s;
+    }
+    html += u"</table>"_s;
+    auto document = std::make_unique<QTextDocument>();
+    QFont font = document->defaultFont();
+    font.setPointSizeF(7);
+    document->setDefaultFont(font);
+    document->setHtml(html);
+    return document;
+}
+
+void run(QTreeView* list, const QString& title, const QString& filters, Messenger& messenger, QWidget* parent)
+{
+    auto* model = qobject_cast<CheckableRowModel*>(list->model());
+    if (!model)
+        return;
+    std::vector<int> rows;
+    const QList<int> ticked = model->checkedRows();
+    if (!ticked.isEmpty()
+        && messenger.askYesNo(AppInfo::AppTitle,
+            u"Print only the %1 ticked rows? No prints every row listed."_s.arg(
+                QLocale().toString(ticked.size())))) {
+        rows.assign(ticked.begin(), ticked.end());
+    } else {
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows.push_back(row);
+    }
+    if (rows.empty()) {
+        messenger.inform(AppInfo::AppTitle, u"The list holds no rows to print."_s);
+        return;
+    }
+    if (rows.size() > size_t(LargePreview)
+        && !messenger.askYesNoDefaultNo(AppInfo::AppTitle,
+            u"The list holds %1 rows: its preview may take a while to build. Go on?"_s.arg(
+                QLocale().toString(qlonglong(rows.size()))))) {
+        return;
+    }
+    const std::shared_ptr<QTextDocument> printed = document(
+        *model, rows, ListExport::shownColumns(list), title, filters, QDateTime::currentDateTime());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(title.trimmed());
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setObjectName(u"dlgPrintPreview"_s);
+    preview.setWindowTitle(AppInfo::AppTitle + u": Print List"_s);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+        [printed](QPrinter* target) { printed->print(target); });
+    preview.exec();
+}
+
+} // namespace ListPrint

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "lists/CsvWriter.h"
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class Messenger;
+class QTextDocument;
+class QTreeView;
+class QWidget;
+
+// "Print List...": the rows a list shows (or only the ticked ones) in its shown columns, under a
+// title, the filters in effect and the date, printed with page numbers through a preview, where
+// the printer or a PDF file is chosen.
+namespace ListPrint {
+
+std::unique_ptr<QTextDocument> document(const CheckableRowModel& model, const std::vector<int>& rows,
+    const std::vector<CsvWriter::Column>& columns, const QString& title, const QString& filters,
+    const QDateTime& when);
+
+// The command: which rows, a question before a preview of more than 10,000 rows, the preview.
+void run(
+    QTreeView* list, const QString& title, const QString& filters, Messenger& messenger, QWidget* parent);
+
+} // namespace ListPrint
