@@ -61,6 +61,7 @@ private slots:
     void findBoxOnOrdersAndFrames();
     void ordersByPaymentStatus();
     void printedListHoldsHeadersAndRows();
+    void totalsFollowTheListAndTheTicks();
     void nameFiltersAreDescribed();
     void deleteQuestionsDefaultToNo();
     void moneyAndNumbersLineUp();
@@ -427,6 +428,41 @@ void TestListViews::printedListHoldsHeadersAndRows()
     });
     child<QAction>(u"mnuPrintList"_s)->trigger();
     QVERIFY(previewed);
+}
+
+void TestListViews::totalsFollowTheListAndTheTicks()
+{
+    openWindow();
+    click(u"cmdMOrder"_s);
+    child<QRadioButton>(u"optOrderAll"_s)->setChecked(true);
+    child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->setChecked(false);
+    click(u"cmdOrderReload"_s);
+    // The database's own sums, in cents, written as the list writes amounts.
+    const auto cents = [this](const QString& sql) {
+        const qint64 value = m_app.database.sql(sql).trimmed().toLongLong();
+        return u"%1.%2"_s.arg(value / 100).arg(value % 100, 2, 10, QLatin1Char('0'));
+    };
+    const QString all = u"Sub Total %1, Tax %2, Grand Total %3"_s.arg(
+        cents(u"SELECT CAST(ROUND(SUM(sub_total) * 100) AS INTEGER) FROM orders"_s),
+        cents(u"SELECT CAST(ROUND(SUM(tax) * 100) AS INTEGER) FROM orders"_s),
+        cents(u"SELECT CAST(ROUND(SUM(grand_total) * 100) AS INTEGER) FROM orders"_s));
+    QCOMPARE(model(u"lvOrder"_s)->rowCount(), 15); // every order
+    QTRY_COMPARE(m_window->totalsText(), all);
+
+    CheckableRowModel* rows = model(u"lvOrder"_s);
+    for (int row = 0; row < rows->rowCount(); ++row)
+        rows->setChecked(row, rows->tag(row).toLongLong() == 1 || rows->tag(row).toLongLong() == 2);
+    QTRY_COMPARE(
+        m_window->totalsText(), all + u"; ticked: Sub Total 671.50, Tax 53.72, Grand Total 734.72"_s);
+
+    // The License Keys list counts its keys per License Status.
+    click(u"cmdMLicense"_s);
+    click(u"cmdLicenseReload"_s);
+    QTRY_VERIFY2(m_window->totalsText().contains(u"Requested "_s), qPrintable(m_window->totalsText()));
+    qsizetype counted = 0;
+    for (const QString& part : m_window->totalsText().split(u", "_s))
+        counted += part.section(u' ', -1).toLongLong();
+    QCOMPARE(counted, model(u"lvLicense"_s)->rowCount());
 }
 
 void TestListViews::enterOnTheListDoesNotSearch()

@@ -28,6 +28,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -363,8 +364,52 @@ void RecordListPanel::fillProgressed(int rows)
     setStatus(u"Loading ... %1 records"_s.arg(QLocale().toString(rows)));
 }
 
+void RecordListPanel::setTotals(Totals totals)
+{
+    m_totals = std::move(totals);
+    // Ticks change the totals of the ticked rows; a moment's pause lets "Select/Deselect all" and
+    // quick clicks count once.
+    auto* pause = new QTimer(this);
+    pause->setSingleShot(true);
+    pause->setInterval(150);
+    connect(pause, &QTimer::timeout, this, &RecordListPanel::computeTotals);
+    connect(m_model, &QAbstractItemModel::dataChanged, pause, qOverload<>(&QTimer::start));
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_totalsJob.requestStop();
+        ++m_totalsGeneration;
+        showTotals(QString());
+    });
+}
+
+void RecordListPanel::computeTotals()
+{
+    if (!m_totals || m_model->isFilling())
+        return;
+    m_totalsJob.requestStop();
+    const quint64 generation = ++m_totalsGeneration;
+    auto snapshot = std::make_shared<CheckableRowModel::TextSnapshot>(m_model->textSnapshot());
+    m_totalsJob
+        = Background::run(this, [this, snapshot, totals = m_totals, generation](const Background::Job& job) {
+              QString text = snapshot->rows.empty() ? QString() : totals(*snapshot);
+              if (!job.stopRequested()) {
+                  job.post([this, text = std::move(text), generation] {
+                      if (generation == m_totalsGeneration)
+                          showTotals(text);
+                  });
+              }
+          });
+}
+
+void RecordListPanel::showTotals(const QString& text)
+{
+    m_totalsText = text;
+    if (m_totalsLine && isVisible())
+        m_totalsLine(text);
+}
+
 void RecordListPanel::fillFinished(const CheckableRowModel::FillOutcome& outcome)
 {
+    computeTotals();
     const int count = m_model->rowCount();
     const QString number = QLocale().toString(count);
     if (!outcome.stopped && !outcome.error.description.isEmpty()) {

@@ -33,6 +33,9 @@ public:
     ~RecordListPanel() override;
 
     void setStatusLine(StatusLine statusLine) { m_statusLine = std::move(statusLine); }
+    // Where the list's totals go (a second part of the status bar), and the last ones worked out.
+    void setTotalsLine(StatusLine totalsLine) { m_totalsLine = std::move(totalsLine); }
+    QString totalsText() const { return m_totalsText; }
     // While the main window puts the remembered choices back, filter and sort picks do not search.
     void setRestoringChoices(bool restoring) { m_restoringChoices = restoring; }
 
@@ -101,6 +104,10 @@ protected:
     // Readies the list for a search: any reading stops, the rows go, the header arrow and the
     // status line are cleared.
     void clearForSearch();
+    // The list's totals from its rows' texts (sums of amounts, counts per status), worked out off
+    // the window thread after each fill and each change of ticks.
+    using Totals = std::function<QString(const CheckableRowModel::TextSnapshot&)>;
+    void setTotals(Totals totals);
     // Makes the reader of a result's current row.
     using RowReaderFactory = std::function<CheckableRowModel::ReadRow(const ResultSet&)>;
     // Fills the list from a query, opened and read off the window's thread, with a running count on
@@ -123,6 +130,8 @@ private:
     void addListCommands();
     // Ctrl+C: the selected rows, or the ticked ones when none is selected, to the clipboard.
     void copyRows(bool headers);
+    void computeTotals();
+    void showTotals(const QString& text);
     void fillProgressed(int rows);
     void fillFinished(const CheckableRowModel::FillOutcome& outcome);
 
@@ -136,6 +145,11 @@ private:
     QPushButton* m_search = nullptr;
     QCheckBox* m_selectAll = nullptr;
     StatusLine m_statusLine;
+    StatusLine m_totalsLine;
+    Totals m_totals;
+    QString m_totalsText;
+    Background::Job m_totalsJob;
+    quint64 m_totalsGeneration = 0;
     bool m_restoringChoices = false;
     bool m_searchedOnce = false;
     bool m_firstScreen = false;

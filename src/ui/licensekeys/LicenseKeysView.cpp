@@ -14,6 +14,7 @@
 #include "data/LicenseKeyRecord.h"
 #include "data/ReadQueries.h"
 #include "lists/ListRows.h"
+#include "lists/ListTotals.h"
 #include "ui/common/BulkProgress.h"
 #include "ui/common/OrderDateListBy.h"
 #include "ui/common/ViewHelpers.h"
@@ -88,6 +89,8 @@ void LicenseKeysView::buildControls()
 
     setSearchButton(search);
     connect(search, &QPushButton::clicked, this, &LicenseKeysView::searchClicked);
+    // The listed keys per License Status.
+    setTotals([](const CheckableRowModel::TextSnapshot& rows) { return ListTotals::counts(rows, 4); });
     connect(m_frame, &QComboBox::activated, this, &LicenseKeysView::searchUnlessRestoring);
     connect(m_status, &QComboBox::activated, this, &LicenseKeysView::searchUnlessRestoring);
     connect(

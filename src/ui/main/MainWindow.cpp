@@ -106,12 +106,19 @@ void MainWindow::buildPanels()
     m_statusPanel = new QLabel(statusBar());
     m_statusPanel->setObjectName(u"StatusBarMainPanel1"_s);
     statusBar()->addWidget(m_statusPanel, 1);
+    m_totalsPanel = new QLabel(statusBar());
+    m_totalsPanel->setObjectName(u"StatusBarMainTotals"_s);
+    m_totalsPanel->setContentsMargins(0, 0, 16, 0); // apart from the user panel
+    statusBar()->addWidget(m_totalsPanel);
     m_userPanel = new QLabel(statusBar());
     m_userPanel->setObjectName(u"StatusBarMainPanel2"_s);
     statusBar()->addPermanentWidget(m_userPanel);
     const auto statusLine = [this](const QString& text) { m_statusPanel->setText(text); };
-    for (RecordListPanel* view : std::as_const(m_listViews))
+    const auto totalsLine = [this](const QString& text) { m_totalsPanel->setText(text); };
+    for (RecordListPanel* view : std::as_const(m_listViews)) {
         view->setStatusLine(statusLine);
+        view->setTotalsLine(totalsLine);
+    }
 
     connect(m_navigation->button(NavigationPanel::LicenseKeys), &QPushButton::clicked, this,
         &MainWindow::showLicenseKeys);
@@ -351,6 +358,9 @@ void MainWindow::ShowView(int code)
         panel->waitForFill();
     m_statusPanel->clear();
     m_panels->setCurrentIndex(code);
+    // The totals belong to the list shown.
+    const auto* shown = qobject_cast<RecordListPanel*>(m_panels->currentWidget());
+    m_totalsPanel->setText(shown ? shown->totalsText() : QString());
     m_windowCode = code;
     m_navigation->highlight(NavigationPanel::Entry(code));
     FocusCurrentView();
@@ -394,6 +404,11 @@ void MainWindow::showDataConfiguration()
     if (!m_dataConfiguration->treeLoaded())
         m_dataConfiguration->LoadDataConfigTree();
     ShowView(DataConfigurationCode);
+}
+
+QString MainWindow::totalsText() const
+{
+    return m_totalsPanel->text();
 }
 
 QString MainWindow::statusText() const

@@ -56,6 +56,8 @@ public:
     int currentWindowCode() const { return m_windowCode; }
     DataConfigView* dataConfigView() const { return m_dataConfiguration; }
     QString statusText() const;
+    // The totals of the list shown, beside the count.
+    QString totalsText() const;
     // The status bar's user panel: the signed-in user, and whether the session is restricted.
     QString userStatusText() const;
     LicenseKeysView* licenseKeysView() const { return m_licenseKeys; }
@@ -105,6 +107,7 @@ private:
     DataConfigView* m_dataConfiguration = nullptr;
     QLabel* m_statusPanel = nullptr;
     QLabel* m_userPanel = nullptr;
+    QLabel* m_totalsPanel = nullptr;
     StatusUndo* m_statusUndo = nullptr;
     RecentOptions m_recent;
     QList<RecordListPanel*> m_listViews; // by window code

@@ -9,6 +9,7 @@
 #include "data/DataAccess.h"
 #include "data/ReadQueries.h"
 #include "lists/ListRows.h"
+#include "lists/ListTotals.h"
 #include "ui/common/OrderDateListBy.h"
 #include "ui/common/ViewHelpers.h"
 
@@ -77,6 +78,18 @@ void OrdersView::buildControls()
 
     setSearchButton(search);
     connect(search, &QPushButton::clicked, this, &OrdersView::searchClicked);
+    // Sub Total, Tax and Grand Total of the listed orders, and of the ticked ones when any are.
+    setTotals([](const CheckableRowModel::TextSnapshot& rows) {
+        const std::vector<int> amounts { 10, 11, 13 };
+        const auto line = [&](bool tickedOnly) {
+            const QStringList sums = ListTotals::sums(rows, amounts, tickedOnly);
+            return u"Sub Total %1, Tax %2, Grand Total %3"_s.arg(sums.value(0), sums.value(1), sums.value(2));
+        };
+        QString text = line(false);
+        if (std::find(rows.checked.begin(), rows.checked.end(), char(1)) != rows.checked.end())
+            text += u"; ticked: "_s + line(true);
+        return text;
+    });
     connect(m_status, &QComboBox::activated, this, &OrdersView::searchUnlessRestoring);
     connect(m_paymentStatus, &QComboBox::activated, this, &OrdersView::searchUnlessRestoring);
     connect(

@@ -1,0 +1,69 @@
+// The totals of a list's status line: exact decimal sums and counts per value.
+#include "lists/CheckableRowModel.h"
+#include "lists/ListTotals.h"
+#include "lists/PackedRow.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestListTotals : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decimalSums_data();
+    void decimalSums();
+    void sumsAndCountsOfRows();
+};
+
+void TestListTotals::decimalSums_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("sum");
+    QTest::addColumn<int>("refused");
+
+    QTest::newRow("cents") << QStringList { u"622.00"_s, u"49.76"_s, u"9.50"_s } << u"681.26"_s << 0;
+    // A float would give 0.30000000000000004.
+    QTest::newRow("no binary fractions") << QStringList { u"0.10"_s, u"0.20"_s } << u"0.30"_s << 0;
+    QTest::newRow("negative") << QStringList { u"-12.50"_s, u"2.25"_s } << u"-10.25"_s << 0;
+    QTest::newRow("more decimals are kept") << QStringList { u"1.125"_s, u"2"_s } << u"3.125"_s << 0;
+    QTest::newRow("empty counts as nothing") << QStringList { u""_s, u"5.00"_s } << u"5.00"_s << 0;
+    QTest::newRow("not a number is refused")
+        << QStringList { u"n/a"_s, u"1.5e3"_s, u"7.00"_s } << u"7.00"_s << 2;
+    QTest::newRow("beyond a double's digits")
+        << QStringList { u"12345678901234567.89"_s, u"0.01"_s } << u"12345678901234567.90"_s << 0;
+    QTest::newRow("nothing") << QStringList {} << u"0.00"_s << 0;
+}
+
+void TestListTotals::decimalSums()
+{
+    QFETCH(QStringList, values);
+    QFETCH(QString, sum);
+    QFETCH(int, refused);
+    ListTotals::DecimalSum total;
+    int notAdded = 0;
+    for (const QString& value : values)
+        notAdded += total.add(value.toUtf8()) ? 0 : 1;
+    QCOMPARE(total.text(), sum);
+    QCOMPARE(notAdded, refused);
+}
+
+void TestListTotals::sumsAndCountsOfRows()
+{
+    CheckableRowModel model({ u"Status"_s, u"Amount"_s });
+    RowBatch rows;
+    rows.add(PackedRow::pack({ u"Sent"_s, u"10.10"_s }), QVariant(qint64(1)));
+    rows.add(PackedRow::pack({ u"Revoked"_s, u"0.20"_s }), QVariant(qint64(2)));
+    rows.add(PackedRow::pack({ u"Sent"_s, u"5.00"_s }), QVariant(qint64(3)));
+    rows.add(PackedRow::pack({ QString(), u"1.00"_s }), QVariant(qint64(4)));
+    model.setRows(std::move(rows));
+    model.setChecked(1, true);
+    model.setChecked(2, true);
+    const CheckableRowModel::TextSnapshot snapshot = model.textSnapshot();
+    QCOMPARE(ListTotals::sums(snapshot, { 1 }, false), QStringList { u"16.30"_s });
+    QCOMPARE(ListTotals::sums(snapshot, { 1 }, true), QStringList { u"5.20"_s });
+    QCOMPARE(ListTotals::counts(snapshot, 0), u"Sent 2, Revoked 1, (none) 1"_s);
+}
+
+QTEST_GUILESS_MAIN(TestListTotals)
+#include "tst_listtotals.moc"
