@@ -11,22 +11,6 @@
 
 namespace {
 
-// What the program itself lets through to the writer (SettingsFiles refuses the rest).
-bool xmlCanHold(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD))
-            continue;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        return false;
-    }
-    return true;
-}
-
 void require(bool condition)
 {
     if (!condition)
@@ -53,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int e = 0; e < text.elements().size() && set.size() < values.size(); ++e) {
         const XmlText::Element& element = text.elements().at(e);
         const QString value = values.at(set.size());
-        if (element.attributes.isEmpty() || !xmlCanHold(value))
+        if (element.attributes.isEmpty() || !XmlText::firstUnholdable(value).isEmpty())
             continue;
         text.setAttribute(e, element.attributes.first().name, value);
         set.append({ e, element.attributes.first().name });

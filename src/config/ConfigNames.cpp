@@ -2,6 +2,7 @@
 
 #include "Cool.h"
 #include "SchemaMap.h"
+#include "XmlText.h"
 
 #include <QHash>
 #include <QXmlStreamWriter>
@@ -26,23 +27,6 @@ QList<ElementSpec> databaseElements()
     return elements;
 }
 
-// Whether XML 1.0 can hold the text: tab, line feed, carriage return, U+0020 to U+D7FF,
-// U+E000 to U+FFFD and the characters beyond U+FFFF (as surrogate pairs).
-bool xmlCanHold(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD))
-            continue;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 namespace ConfigNames {
@@ -58,7 +42,7 @@ QList<ConfigEntry> parse(const QString& text, QString* error)
         if (line.trimmed().isEmpty() || line.startsWith(u'#'))
             continue;
         // Such a character would make a file that no XML parser reads, the program's included.
-        if (!xmlCanHold(line)) {
+        if (!XmlText::firstUnholdable(line).isEmpty()) {
             if (error)
                 *error
                     = u"line %1: holds a character that an XML file cannot hold (a control character or U+FFFE/U+FFFF)"_s

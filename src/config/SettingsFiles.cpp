@@ -2,6 +2,7 @@
 
 #include "ConfigDocument.h"
 #include "Cool.h"
+#include "XmlText.h"
 
 #include <QFileInfo>
 
@@ -11,22 +12,6 @@ namespace {
 
 // The attribute that tags the tree's working copy; it is never shown.
 const QString TreeKeyAttribute = u"UnID_trv_node_val_22134"_s;
-
-// The first character XML 1.0 cannot hold, as "U+0001"; empty when it holds them all.
-QString xmlUnholdable(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD))
-            continue;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        return u"U+%1"_s.arg(uint(c), 4, 16, QChar(u'0')).toUpper();
-    }
-    return {};
-}
 
 QString loadFailure(const ConfigDocument& document, bool local)
 {
@@ -57,7 +42,7 @@ ConfigWrite setValues(const QString& path, bool local, const QStringList& elemen
     }
     // A character that XML cannot hold would leave a file no parser reads, the program's included.
     for (const auto& [attribute, value] : values) {
-        const QString bad = xmlUnholdable(value);
+        const QString bad = XmlText::firstUnholdable(value);
         if (!bad.isEmpty())
             return { ConfigWrite::Failed,
                 u"The value for "_s + attribute

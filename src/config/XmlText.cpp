@@ -334,3 +334,18 @@ QByteArray XmlText::toBytes() const
         : QStringEncoder(m_encoding.constData(), QStringConverter::Flag::ConvertInitialBom);
     return encoder.encode(out);
 }
+
+QString XmlText::firstUnholdable(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD))
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        return QStringLiteral("U+%1").arg(uint(c), 4, 16, QChar(u'0')).toUpper();
+    }
+    return {};
+}

@@ -28,6 +28,11 @@ public:
         const Attribute* attribute(const QString& attributeName) const;
     };
 
+    // The first character XML 1.0 cannot hold (anything but tab, line feed, carriage return,
+    // U+0020 to U+D7FF, U+E000 to U+FFFD and whole surrogate pairs), as "U+0001"; empty when it
+    // holds them all.
+    static QString firstUnholdable(const QString& text);
+
     // Reads and checks the file; error receives a description with the line when it is not
     // well-formed enough to be edited in place.
     bool parse(const QByteArray& bytes, QString* error = nullptr);
