@@ -112,20 +112,9 @@ void LicenseKeysView::fillFilterLists()
 {
     const SchemaMap& schema = m_context.schema;
     ReadQueries queries(*m_context.data);
-    const auto fill = [](QComboBox* box, ResultSet rows, const QString& idColumn, const QString& nameColumn) {
-        box->clear();
-        box->addItem(u" All"_s, -1);
-        const int id = rows.columnIndex(idColumn);
-        const int name = rows.columnIndex(nameColumn);
-        while (rows.next())
-            box->addItem(u" "_s + rows.text(name), rows.value(id));
-        // After a failed read (shown and logged) only " All" is offered, never part of the list.
-        while (rows.failed() && box->count() > 1)
-            box->removeItem(1);
-    };
-    fill(m_status, queries.GetLicenseStatuses(-1, QString()), schema.column(u'g', u"primary-key"_s),
-        schema.column(u'g', u"license-status"_s));
-    fill(m_frame, queries.GetLicenseFrames(-1), schema.column(u'c', u"primary-key"_s),
+    ViewHelpers::fillFilter(m_status, queries.GetLicenseStatuses(-1, QString()),
+        schema.column(u'g', u"primary-key"_s), schema.column(u'g', u"license-status"_s));
+    ViewHelpers::fillFilter(m_frame, queries.GetLicenseFrames(-1), schema.column(u'c', u"primary-key"_s),
         schema.column(u'c', u"license-frame-name"_s));
 }
 

@@ -151,26 +151,11 @@ void OrdersView::changeStatus(bool paymentStatus)
 void OrdersView::fillFilterLists()
 {
     const SchemaMap& schema = m_context.schema;
-    ResultSet rows = ReadQueries(*m_context.data).GetOrderStatuses();
-    m_status->clear();
-    m_status->addItem(u" All"_s, -1);
-    const int id = rows.columnIndex(schema.column(u'i', u"primary-key"_s));
-    const int name = rows.columnIndex(schema.column(u'i', u"order-status"_s));
-    while (rows.next())
-        m_status->addItem(u" "_s + rows.text(name), rows.value(id));
-    // After a failed read (shown and logged) only " All" is offered, never part of the list.
-    while (rows.failed() && m_status->count() > 1)
-        m_status->removeItem(1);
-
-    ResultSet payments = ReadQueries(*m_context.data).GetPaymentStatuses();
-    m_paymentStatus->clear();
-    m_paymentStatus->addItem(u" All"_s, -1);
-    const int paymentId = payments.columnIndex(schema.column(u'j', u"primary-key"_s));
-    const int paymentName = payments.columnIndex(schema.column(u'j', u"payment-status"_s));
-    while (payments.next())
-        m_paymentStatus->addItem(u" "_s + payments.text(paymentName), payments.value(paymentId));
-    while (payments.failed() && m_paymentStatus->count() > 1)
-        m_paymentStatus->removeItem(1);
+    ReadQueries queries(*m_context.data);
+    ViewHelpers::fillFilter(m_status, queries.GetOrderStatuses(), schema.column(u'i', u"primary-key"_s),
+        schema.column(u'i', u"order-status"_s));
+    ViewHelpers::fillFilter(m_paymentStatus, queries.GetPaymentStatuses(),
+        schema.column(u'j', u"primary-key"_s), schema.column(u'j', u"payment-status"_s));
 }
 
 bool OrdersView::restoreChoices(const RecentOptions& options)
