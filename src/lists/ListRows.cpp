@@ -1,5 +1,7 @@
 #include "ListRows.h"
 
+#include "ListDates.h"
+
 #include "data/ReadQueries.h"
 #include "data/ResultSet.h"
 
@@ -22,8 +24,8 @@ class DateTexts::Impl {
 public:
     explicit Impl(const QLocale& locale)
         : m_locale(locale)
-        , m_dateFormat(locale.dateFormat(QLocale::ShortFormat))
-        , m_timeFormat(QString(locale.timeFormat(QLocale::LongFormat)).remove(u't').trimmed())
+        , m_dateFormat(ListDates::dayFormat(locale))
+        , m_timeFormat(ListDates::timeFormat(locale))
         , m_timeFields(m_timeFormat, locale)
     {
     }

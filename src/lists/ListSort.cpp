@@ -1,16 +1,12 @@
 #include "ListSort.h"
 
 #include "CollationOrder.h"
+#include "ListDates.h"
 #include "lists/PackedRow.h"
-
-#include <QDate>
-#include <QTime>
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace ListSort {
@@ -47,123 +43,25 @@ namespace {
         QLocale m_locale;
     };
 
-    // Dates and times as the lists write them: the locale's short date, then (unless midnight) a blank
-    // and the time by the locale's long time format without its zone. Seconds since the epoch of
-    // Julian days, so that the values compare as points in time.
+    // Dates and times as the lists write them, as seconds since the epoch of Julian days, so that
+    // the values compare as points in time.
     class DateReader {
     public:
         explicit DateReader(const QLocale& locale)
-            : m_locale(locale)
-            , m_dayFormat(locale.dateFormat(QLocale::ShortFormat))
-            , m_twoDigitYear(
-                  !m_dayFormat.contains(QLatin1String("yyyy")) && m_dayFormat.contains(QLatin1String("yy")))
-            , m_am(locale.amText().toUtf8().toLower())
-            , m_pm(locale.pmText().toUtf8().toLower())
+            : m_reader(locale)
         {
-            m_daySpaces = int(locale.toString(QDate(2000, 12, 31), m_dayFormat).count(QLatin1Char(' ')));
-            // The order in which hours, minutes and seconds appear in the time.
-            const QString time = QString(locale.timeFormat(QLocale::LongFormat)).remove(QLatin1Char('t'));
-            std::vector<std::pair<qsizetype, int>> fields;
-            const qsizetype hour = std::max(time.indexOf(QLatin1Char('h')), time.indexOf(QLatin1Char('H')));
-            fields.emplace_back(hour < 0 ? 0 : hour, 0);
-            fields.emplace_back(time.indexOf(QLatin1Char('m')), 1);
-            fields.emplace_back(time.indexOf(QLatin1Char('s')), 2);
-            std::stable_sort(fields.begin(), fields.end());
-            for (int i = 0; i < 3; ++i)
-                m_fieldOrder[i] = fields[size_t(i)].second;
         }
-
         bool read(QByteArrayView text, double* value)
         {
-            // The day is the text up to the blank that follows the date's own blanks.
-            qsizetype split = -1;
-            for (int spaces = 0, i = 0; i < text.size(); ++i) {
-                if (text[i] == ' ' && spaces++ == m_daySpaces) {
-                    split = i;
-                    break;
-                }
-            }
-            const QByteArrayView day = split < 0 ? text : text.first(split);
-            const std::string_view key(day.data(), size_t(day.size()));
-            auto found = m_days.find(std::string(key));
-            if (found == m_days.end()) {
-                QDate date = m_locale.toDate(QString::fromUtf8(day), m_dayFormat);
-                if (date.isValid() && m_twoDigitYear && date.year() < 1970)
-                    date = date.addYears(100);
-                if (m_days.size() > 100000)
-                    m_days.clear();
-                found = m_days.emplace(std::string(key), date.isValid() ? date.toJulianDay() : Invalid).first;
-            }
-            if (found->second == Invalid)
+            ListDates::Reader::Reading reading;
+            if (!m_reader.read(text, &reading))
                 return false;
-            int seconds = 0;
-            if (split >= 0 && !readTime(text.sliced(split + 1), &seconds))
-                return false;
-            *value = double(found->second) * 86400.0 + seconds;
+            *value = double(reading.julianDay) * 86400.0 + reading.seconds;
             return true;
         }
 
     private:
-        bool readTime(QByteArrayView text, int* seconds) const
-        {
-            int numbers[3] = { 0, 0, 0 };
-            int count = 0;
-            bool inNumber = false;
-            for (char c : text) {
-                if (c >= '0' && c <= '9') {
-                    if (!inNumber) {
-                        if (count == 3)
-                            return false;
-                        ++count;
-                        inNumber = true;
-                    }
-                    numbers[count - 1] = numbers[count - 1] * 10 + (c - '0');
-                    if (numbers[count - 1] > 99)
-                        return false;
-                } else {
-                    inNumber = false;
-                }
-            }
-            if (count < 2)
-                return false;
-            int parts[3] = { 0, 0, 0 };
-            for (int i = 0; i < count; ++i)
-                parts[m_fieldOrder[i]] = numbers[i];
-            int hour = parts[0];
-            if (contains(text, m_pm) && hour < 12)
-                hour += 12;
-            else if (contains(text, m_am) && hour == 12)
-                hour = 0;
-            if (hour > 23 || parts[1] > 59 || parts[2] > 59)
-                return false;
-            *seconds = hour * 3600 + parts[1] * 60 + parts[2];
-            return true;
-        }
-
-        // Whether text holds word (lower case), compared without regard to ASCII case.
-        static bool contains(QByteArrayView text, const QByteArray& word)
-        {
-            if (word.isEmpty() || text.size() < word.size())
-                return false;
-            for (qsizetype start = 0; start + word.size() <= text.size(); ++start) {
-                qsizetype i = 0;
-                while (i < word.size() && std::tolower(uchar(text[start + i])) == uchar(word[i]))
-                    ++i;
-                if (i == word.size())
-                    return true;
-            }
-            return false;
-        }
-
-        static constexpr qint64 Invalid = std::numeric_limits<qint64>::min();
-        QLocale m_locale;
-        QString m_dayFormat;
-        bool m_twoDigitYear;
-        QByteArray m_am;
-        QByteArray m_pm;
-        int m_daySpaces = 0;
-        int m_fieldOrder[3] = { 0, 1, 2 };
-        std::unordered_map<std::string, qint64> m_days;
+        ListDates::Reader m_reader;
     };
 
     bool cancelled(const std::atomic<bool>* cancel)

@@ -58,11 +58,12 @@ void TestListFormats::sortKeys_data()
     QTest::addColumn<QStringList>("ascending");
     QTest::newRow("numbers") << QStringList { u"10"_s, u"9"_s, QString(), u"-1"_s, u"2.5"_s }
                              << QStringList { QString(), u"-1"_s, u"2.5"_s, u"9"_s, u"10"_s };
-    // Two-digit years: 69 is 2069, 99 is 1999; times of the same day by their hour, PM after AM.
-    QTest::newRow("dates") << QStringList { u"12/31/69 11:00:00 PM"_s, u"1/2/99"_s, u"12/31/69 1:00:00 AM"_s,
-        u"3/4/05"_s, u"12/31/69 12:30:00 PM"_s }
-                           << QStringList { u"1/2/99"_s, u"3/4/05"_s, u"12/31/69 1:00:00 AM"_s,
-                                  u"12/31/69 12:30:00 PM"_s, u"12/31/69 11:00:00 PM"_s };
+    // Four-digit years, a century apart too; times of the same day by their hour, PM after AM.
+    QTest::newRow("dates") << QStringList { u"12/31/2069 11:00:00 PM"_s, u"1/2/1999"_s,
+        u"12/31/2069 1:00:00 AM"_s, u"3/4/2005"_s, u"12/31/2069 12:30:00 PM"_s, u"1/2/1901"_s }
+                           << QStringList { u"1/2/1901"_s, u"1/2/1999"_s, u"3/4/2005"_s,
+                                  u"12/31/2069 1:00:00 AM"_s, u"12/31/2069 12:30:00 PM"_s,
+                                  u"12/31/2069 11:00:00 PM"_s };
     QTest::newRow("text") << QStringList { u"Zeta"_s, u"alpha"_s, QString(), u"Beta"_s }
                           << QStringList { QString(), u"alpha"_s, u"Beta"_s, u"Zeta"_s };
     QTest::newRow("numbers and a word")

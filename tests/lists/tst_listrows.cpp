@@ -1,3 +1,4 @@
+#include "lists/ListDates.h"
 #include "lists/ListRows.h"
 
 #include <QTest>
@@ -27,14 +28,31 @@ void TestListRows::datesReadAsTheLocaleWritesThem()
     QFETCH(QString, locale);
     const QLocale l(locale);
     ListRows::DateTexts texts(l);
+    const QString day = ListDates::dayFormat(l);
+    QVERIFY(day.contains(u"yyyy"_s));
     const QString time = QString(l.timeFormat(QLocale::LongFormat)).remove(u't').trimmed();
     for (const QTime& t :
         { QTime(0, 0, 1), QTime(9, 5, 7), QTime(12, 0), QTime(12, 30, 59), QTime(23, 59, 59) }) {
         const QDateTime at(QDate(2026, 3, 4), t);
-        QCOMPARE(texts.text(at), l.toString(at.date(), QLocale::ShortFormat) + u' ' + l.toString(t, time));
+        QCOMPARE(texts.text(at), l.toString(at.date(), day) + u' ' + l.toString(t, time));
     }
-    QCOMPARE(texts.text(QDateTime(QDate(2026, 3, 4), QTime(0, 0))),
-        l.toString(QDate(2026, 3, 4), QLocale::ShortFormat));
+    QCOMPARE(texts.text(QDateTime(QDate(2026, 3, 4), QTime(0, 0))), l.toString(QDate(2026, 3, 4), day));
+
+    // What a list shows reads back as the very instant, a century apart too.
+    ListDates::Reader reader(l);
+    for (const QDateTime& at :
+        { QDateTime(QDate(1900, 1, 2), QTime(0, 0)), QDateTime(QDate(1969, 7, 20), QTime(20, 17, 40)),
+            QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)), QDateTime(QDate(2099, 12, 31), QTime(0, 0)),
+            QDateTime(QDate(2026, 3, 4), QTime(12, 0, 1)) }) {
+        const QByteArray text = texts.text(at).toUtf8();
+        ListDates::Reader::Reading reading;
+        QVERIFY2(reader.read(text, &reading), text.constData());
+        QCOMPARE(QDate::fromJulianDay(reading.julianDay), at.date());
+        QCOMPARE(QTime(0, 0).addSecs(reading.seconds), at.time());
+        QCOMPARE(reading.hasTime, at.time() != QTime(0, 0));
+    }
+    ListDates::Reader::Reading reading;
+    QVERIFY(!reader.read("not a date", &reading));
 }
 
 void TestListRows::valueRules()

@@ -352,7 +352,7 @@ void TestLicenseKeyDialogs::savedRowStaysInPlace()
     QCOMPARE(cell(u"4"_s, LicenseKeyRow::FrameId), u"1"_s);
     QCOMPARE(cell(u"4"_s, LicenseKeyRow::FrameName), u"Atlas Pro 5"_s);
     QCOMPARE(cell(u"4"_s, LicenseKeyRow::Status), u"Revoked"_s);
-    QCOMPARE(cell(u"4"_s, LicenseKeyRow::EndDate), u"5/6/30 7:08:09 AM"_s);
+    QCOMPARE(cell(u"4"_s, LicenseKeyRow::EndDate), u"5/6/2030 7:08:09 AM"_s);
     QCOMPARE(cell(u"4"_s, LicenseKeyRow::StartDate), QString());
     QCOMPARE(cell(u"4"_s, LicenseKeyRow::KeyLength), u"19"_s);
     QCOMPARE(

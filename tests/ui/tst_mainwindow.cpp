@@ -3,6 +3,7 @@
 #include "WindowTest.h"
 #include "core/AppInfo.h"
 #include "lists/CheckableRowModel.h"
+#include "lists/ListDates.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAction>
@@ -243,7 +244,8 @@ void TestMainWindow::licenseKeyFilters()
     QCOMPARE(cell(u"lvLicense"_s, u"3"_s, 9), QString());
     QCOMPARE(cell(u"lvLicense"_s, u"3"_s, 10), QString());
     QCOMPARE(cell(u"lvLicense"_s, u"1"_s, 10),
-        QLocale::system().toString(QDate::currentDate().addDays(-86), QLocale::ShortFormat));
+        QLocale::system().toString(
+            QDate::currentDate().addDays(-86), ListDates::dayFormat(QLocale::system())));
     QCOMPARE(cell(u"lvLicense"_s, u"12"_s, 7), QString());
     QCOMPARE(cell(u"lvLicense"_s, u"3"_s, 20), u"2"_s);
 }

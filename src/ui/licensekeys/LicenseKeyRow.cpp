@@ -1,10 +1,10 @@
 #include "LicenseKeyRow.h"
 
 #include "data/DataAccess.h"
+#include "lists/ListDates.h"
 #include "lists/ListRows.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -14,15 +14,11 @@ namespace {
 
     QString dayFormat()
     {
-        QString date = QLocale().dateFormat(QLocale::ShortFormat);
-        if (date.contains(u"yy"_s) && !date.contains(u"yyyy"_s))
-            date.replace(QRegularExpression(u"y+"_s), u"yyyy"_s);
-        return date;
+        return ListDates::dayFormat(QLocale());
     }
-    // The list's time format, without its zone name.
     QString timeFormat()
     {
-        return QString(QLocale().timeFormat(QLocale::LongFormat)).remove(u't').trimmed();
+        return ListDates::timeFormat(QLocale());
     }
 
 } // namespace
