@@ -4,7 +4,8 @@ TESSALY_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 TESSALY_BUILD=${TESSALY_BUILD:-$TESSALY_ROOT/build}
 
 TESSALY_PACKAGES=(g++ cmake make qt6-base-dev libicu-dev unixodbc unixodbc-dev libsqliteodbc libsqlite3-dev odbc-postgresql
-    postgresql sqlite3 xvfb xauth clang-format poppler-utils)
+    postgresql sqlite3 xvfb xauth clang-format poppler-utils
+    pkg-config libxlsxwriter-dev unzip)
 
 install_packages() {
     local missing=() package

@@ -54,6 +54,16 @@ public:
     void setHeader(int column, const QString& text);
     // Columns of numbers and amounts, shown right-aligned so that their digits line up.
     void setRightAligned(const QList<int>& columns) { m_rightAligned = columns; }
+    // Columns of dates as the lists write them (ListDates), which exports can write as dates.
+    void setDateColumns(const QList<int>& columns) { m_dateColumns = columns; }
+    // What a column holds, for writers that keep numbers and dates apart from text.
+    enum class ColumnKind { Text, Number, Date };
+    ColumnKind columnKind(int column) const
+    {
+        return m_dateColumns.contains(column) ? ColumnKind::Date
+            : m_rightAligned.contains(column) ? ColumnKind::Number
+                                              : ColumnKind::Text;
+    }
 
     // Replaces every row at once.
     void setRows(Rows rows);
@@ -126,6 +136,7 @@ private:
 
     QStringList m_headers;
     QList<int> m_rightAligned;
+    QList<int> m_dateColumns;
     TextArena m_texts;
     std::deque<Entry> m_entries; // a deque, so that a growing list never holds two copies
     std::unordered_map<size_t, QVariant> m_otherTags; // by entry

@@ -1,7 +1,11 @@
 #include "CsvWriter.h"
 
+#include "ListDates.h"
 #include "PackedRow.h"
 #include "core/SafeFileWriter.h"
+
+#include <QDate>
+#include <QTime>
 
 namespace CsvWriter {
 
@@ -27,22 +31,12 @@ namespace {
         return digits;
     }
 
-    void appendField(QByteArray& out, QByteArrayView utf8, qint64& guardedCount)
+    void appendField(QByteArray& out, QByteArrayView utf8, qint64& guardedCount, char separator)
     {
-        // A spreadsheet runs a value as a formula when it starts with =, +, - or @, also after a tab
-        // or a line break, and some take a value starting with a tab or a carriage return as one.
-        bool guard = false;
-        qsizetype start = 0;
-        while (start < utf8.size() && (utf8[start] == '\t' || utf8[start] == '\r' || utf8[start] == '\n'))
-            ++start;
-        if (start < utf8.size()) {
-            const char first = utf8[start];
-            guard = ((first == '=' || first == '+' || first == '-' || first == '@') && !isPlainNumber(utf8))
-                || (start > 0 && utf8.front() != '\n');
-        }
+        const bool guard = needsFormulaGuard(utf8);
         bool quote = false;
         for (char c : utf8) {
-            if (c == ',' || c == '"' || c == '\n' || c == '\r') {
+            if (c == separator || c == '"' || c == '\n' || c == '\r') {
                 quote = true;
                 break;
             }
@@ -68,18 +62,57 @@ namespace {
 
 } // namespace
 
-QByteArray field(QByteArrayView utf8, bool* guarded)
+bool needsFormulaGuard(QByteArrayView utf8)
+{
+    // A spreadsheet runs a value as a formula when it starts with =, +, - or @, also after a tab
+    // or a line break, and some take a value starting with a tab or a carriage return as one.
+    qsizetype start = 0;
+    while (start < utf8.size() && (utf8[start] == '\t' || utf8[start] == '\r' || utf8[start] == '\n'))
+        ++start;
+    if (start >= utf8.size())
+        return false;
+    const char first = utf8[start];
+    return ((first == '=' || first == '+' || first == '-' || first == '@') && !isPlainNumber(utf8))
+        || (start > 0 && utf8.front() != '\n');
+}
+
+struct IsoDates::Impl {
+    explicit Impl(const QLocale& locale)
+        : reader(locale)
+    {
+    }
+    ListDates::Reader reader;
+};
+
+IsoDates::IsoDates(const QLocale& locale)
+    : m_impl(std::make_unique<Impl>(locale))
+{
+}
+IsoDates::~IsoDates() = default;
+
+QByteArray IsoDates::text(QByteArrayView shown)
+{
+    ListDates::Reader::Reading reading;
+    if (!m_impl->reader.read(shown, &reading))
+        return {};
+    QByteArray text = QDate::fromJulianDay(reading.julianDay).toString(Qt::ISODate).toLatin1();
+    if (reading.hasTime)
+        text += ' ' + QTime(0, 0).addSecs(reading.seconds).toString(Qt::ISODate).toLatin1();
+    return text;
+}
+
+QByteArray field(QByteArrayView utf8, bool* guarded, char separator)
 {
     QByteArray out;
     qint64 count = 0;
-    appendField(out, utf8, count);
+    appendField(out, utf8, count, separator);
     if (guarded)
         *guarded = count > 0;
     return out;
 }
 
 Result write(const CheckableRowModel::TextSnapshot& rows, const std::vector<Column>& columns,
-    const QString& path, bool checkedOnly, const Progress& progress, bool privateFile)
+    const QString& path, bool checkedOnly, const Progress& progress, bool privateFile, const Format& format)
 {
     Result result;
     const auto total = qint64(rows.rows.size());
@@ -100,14 +133,20 @@ Result write(const CheckableRowModel::TextSnapshot& rows, const std::vector<Colu
         return true;
     };
 
+    const char separator = format.separator;
+    if (format.byteOrderMark)
+        out.append("\xEF\xBB\xBF");
     qint64 ignored = 0;
     for (size_t i = 0; i < columns.size(); ++i) {
         if (i > 0)
-            out.append(',');
-        appendField(out, columns[i].header.toUtf8(), ignored);
+            out.append(separator);
+        appendField(out, columns[i].header.toUtf8(), ignored, separator);
     }
     out.append("\r\n");
 
+    std::unique_ptr<IsoDates> isoDates;
+    if (format.isoDates)
+        isoDates = std::make_unique<IsoDates>(format.locale);
     std::vector<QByteArrayView> fields;
     bool failed = false;
     for (qint64 row = 0; row < total; ++row) {
@@ -121,10 +160,19 @@ Result write(const CheckableRowModel::TextSnapshot& rows, const std::vector<Colu
         PackedRow::cells(rows.rows[size_t(row)], fields);
         for (size_t i = 0; i < columns.size(); ++i) {
             if (i > 0)
-                out.append(',');
+                out.append(separator);
             const auto column = size_t(columns[i].index);
-            if (column < fields.size())
-                appendField(out, fields[column], result.guarded);
+            if (column >= fields.size())
+                continue;
+            if (isoDates && columns[i].kind == CheckableRowModel::ColumnKind::Date
+                && !fields[column].isEmpty()) {
+                const QByteArray iso = isoDates->text(fields[column]);
+                if (!iso.isEmpty()) {
+                    out.append(iso);
+                    continue;
+                }
+            }
+            appendField(out, fields[column], result.guarded, separator);
         }
         out.append("\r\n");
         ++result.rows;

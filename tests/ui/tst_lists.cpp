@@ -3,6 +3,8 @@
 // a while).
 #include "TestApp.h"
 #include "WindowTest.h"
+#include "config/Preferences.h"
+#include "core/AppInfo.h"
 #include "core/SafeFileWriter.h"
 #include "lists/CheckableRowModel.h"
 #include "lists/ListSort.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +44,7 @@ private slots:
     void cleanup();
     void exportMatchesTheListAsShown();
     void exportOfCheckedRowsThroughTheDialogs();
+    void exportFormatsAreChosenAndRemembered();
     void cancelledExportLeavesNoFile();
     void failedExportKeepsTheEarlierFile_data();
     void failedExportKeepsTheEarlierFile();
@@ -203,6 +207,90 @@ void TestLists::exportOfCheckedRowsThroughTheDialogs()
         QCOMPARE(list->contextMenuPolicy(), Qt::ActionsContextMenu);
         QCOMPARE(list->actions().value(0)->text(), u"Export List..."_s);
     }
+}
+
+void TestLists::exportFormatsAreChosenAndRemembered()
+{
+    m_window = showMainWindow(*m_app.context);
+    m_window->ShowView(MainWindow::LicenseKeysCode);
+    m_window->licenseKeysView()->Search();
+    waitForLists(m_window.get());
+    const int listed = model(u"lvLicense"_s)->rowCount();
+    QVERIFY(listed > 3);
+    QAction* entry = m_window->findChild<QAction*>(u"mnuExportList"_s);
+    QVERIFY(entry);
+
+    // Answers the options dialog with set(), then the file dialog with name (nothing: Cancel).
+    QString folderShown;
+    const auto exportWith = [&](const std::function<void(QDialog*)>& set, const QString& name) {
+        whenModal([&, name](QWidget* options) {
+            QCOMPARE(options->objectName(), u"dlgExportList"_s);
+            set(static_cast<QDialog*>(options));
+            whenModal([&, name](QWidget* chooser) {
+                auto* dialog = qobject_cast<QFileDialog*>(chooser);
+                QVERIFY(dialog);
+                folderShown = dialog->directory().absolutePath();
+                if (name.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                auto* field = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+                field->setFocus();
+                field->setText(m_folder.filePath(name));
+                static_cast<QDialog*>(dialog)->accept();
+            });
+            static_cast<QDialog*>(options)->accept();
+        });
+        entry->trigger();
+    };
+
+    // A workbook, named without its ending.
+    exportWith(
+        [](QDialog* options) { options->findChild<QComboBox*>(u"cmbExportFormat"_s)->setCurrentIndex(1); },
+        u"keys"_s);
+    QVERIFY2(m_app.messenger.last().text.contains(m_folder.filePath(u"keys.xlsx"_s)),
+        qPrintable(m_app.messenger.last().text));
+    QFile workbook(m_folder.filePath(u"keys.xlsx"_s));
+    QVERIFY(workbook.open(QIODevice::ReadOnly));
+    QVERIFY(workbook.read(2) == "PK");
+
+    // The workbook is offered again; then a semicolon CSV with its mark and ISO dates.
+    exportWith(
+        [](QDialog* options) {
+            auto* kind = options->findChild<QComboBox*>(u"cmbExportFormat"_s);
+            QCOMPARE(kind->currentIndex(), 1);
+            QVERIFY(!options->findChild<QComboBox*>(u"cmbExportSeparator"_s)->isEnabled());
+            kind->setCurrentIndex(0);
+            options->findChild<QComboBox*>(u"cmbExportSeparator"_s)->setCurrentIndex(1);
+            options->findChild<QCheckBox*>(u"chkExportBom"_s)->setChecked(true);
+            options->findChild<QCheckBox*>(u"chkExportIsoDates"_s)->setChecked(true);
+        },
+        u"keys.csv"_s);
+    QFile csv(m_folder.filePath(u"keys.csv"_s));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\n');
+    QCOMPARE(lines.size(), listed + 2);
+    QVERIFY(lines[0].startsWith("\xEF\xBB\xBFLicense Key Id;Item Id;"));
+    // Order Date, the seventh column, as YYYY-MM-DD.
+    QVERIFY2(QRegularExpression(u"^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}:\\d{2})?$"_s)
+                 .match(QString::fromUtf8(lines[1].split(';').value(6)))
+                 .hasMatch(),
+        lines[1].constData());
+
+    // The choices and the folder are kept, in the preferences too.
+    exportWith(
+        [](QDialog* options) {
+            QCOMPARE(options->findChild<QComboBox*>(u"cmbExportFormat"_s)->currentIndex(), 0);
+            QCOMPARE(options->findChild<QComboBox*>(u"cmbExportSeparator"_s)->currentIndex(), 1);
+            QVERIFY(options->findChild<QCheckBox*>(u"chkExportBom"_s)->isChecked());
+            QVERIFY(options->findChild<QCheckBox*>(u"chkExportIsoDates"_s)->isChecked());
+        },
+        QString());
+    QCOMPARE(folderShown, QDir(m_folder.path()).absolutePath());
+    const Preferences stored(m_app.context->preferences.path());
+    QCOMPARE(stored.GetValue(AppInfo::MainKey + u"/Export"_s, u"Separator"_s, QString()), u"1"_s);
+    QCOMPARE(stored.GetValue(AppInfo::MainKey + u"/Export"_s, u"Folder"_s, QString()),
+        QDir(m_folder.path()).absolutePath());
 }
 
 void TestLists::cancelledExportLeavesNoFile()

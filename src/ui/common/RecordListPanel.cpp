@@ -92,7 +92,7 @@ QTreeView* RecordListPanel::createList(
     connect(m_model, &CheckableRowModel::fillProgress, this, &RecordListPanel::fillProgressed);
     connect(m_model, &CheckableRowModel::fillFinished, this, &RecordListPanel::fillFinished);
     ListExport::addToContextMenu(
-        m_list, m_context.messenger,
+        m_list, m_context.messenger, &m_context.preferences,
         [this] {
             waitForFill();
             return true;
@@ -480,7 +480,7 @@ void RecordListPanel::searchClicked()
 void RecordListPanel::exportList()
 {
     waitForFill();
-    ListExport::run(m_list, m_context.messenger, m_showsSecrets);
+    ListExport::run(m_list, m_context.messenger, &m_context.preferences, m_showsSecrets);
 }
 
 void RecordListPanel::printList()

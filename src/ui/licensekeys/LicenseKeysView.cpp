@@ -65,6 +65,7 @@ void LicenseKeysView::buildControls()
             u"Email"_s, u"First Name"_s, u"Last Name"_s, u"Quantity Purchased"_s, u"Quantity Generated"_s,
             u"Order Status"_s, u"Payment Status"_s });
     model()->setRightAligned({ 0, 1, 2, 5, 9, 15, 19, 20 });
+    model()->setDateColumns({ 6, 10, 11, 12, 13, 14 });
     QPushButton* edit = button(u"cmdLicenseEdit"_s, u"Edit Key"_s);
     QPushButton* remove = button(u"cmdLicenseDelete"_s, u"Delete Key(s)"_s);
     QPushButton* change = button(u"cmdLicenseChangeStatus"_s, u"Change License Status"_s);

@@ -92,7 +92,7 @@ OrderDetailsDialog::OrderDetailsDialog(AppContext& context, Orders orders, QWidg
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setModel(m_model);
     m_list->header()->setStretchLastSection(false);
-    ListExport::addToContextMenu(m_list, m_context.messenger);
+    ListExport::addToContextMenu(m_list, m_context.messenger, &m_context.preferences);
     itemsLabel->setBuddy(m_list);
 
     m_selectAll = new QCheckBox(u"Select/Deselect all"_s, this);

@@ -54,6 +54,7 @@ void OrdersView::buildControls()
             u"Last Name"_s, u"Order Status"_s, u"Payment Status"_s, u"Payment Comments"_s, u"Software"_s,
             u"Sub Total"_s, u"Tax"_s, u"Shipping & Handling"_s, u"Grand Total"_s });
     model()->setRightAligned({ 0, 2, 10, 11, 12, 13 });
+    model()->setDateColumns({ 1 });
     QPushButton* details = button(u"cmdOrderDetails"_s, u"View Order Details"_s);
     QPushButton* changeStatus = button(u"cmdOrderChangeStatus"_s, u"Change Order Status"_s);
     QPushButton* changePayment = button(u"cmdOrderChangePStatus"_s, u"Change Payment Status"_s);

@@ -39,7 +39,7 @@ UserManager::UserManager(AppContext& context, QWidget* parent)
     m_list->setRootIsDecorated(false);
     m_list->setModel(m_model);
     m_list->header()->setStretchLastSection(true);
-    ListExport::addToContextMenu(m_list, m_context.messenger);
+    ListExport::addToContextMenu(m_list, m_context.messenger, &m_context.preferences);
     title->setBuddy(m_list);
 
     const auto button
