@@ -46,13 +46,14 @@ public:
 
 // Runs an action on the next modal dialog once it is showing; the dialog must be closed by the
 // action. Used for dialogs opened with exec().
-inline void whenModal(std::function<void(QWidget*)> action)
+// With a name, waits for the modal dialog of that object name (one opened over another modal one).
+inline void whenModal(std::function<void(QWidget*)> action, const QString& name = QString())
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    QObject::connect(timer, &QTimer::timeout, [timer, action, name] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
+        if (!modal || !modal->isVisible() || (!name.isEmpty() && modal->objectName() != name))
             return;
         timer->stop();
         timer->deleteLater();

@@ -6,6 +6,11 @@
 #include "ui/main/MainWindow.h"
 
 #include <QAbstractButton>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
@@ -61,4 +66,24 @@ inline std::unique_ptr<MainWindow> showMainWindow(AppContext& context)
 inline CheckableRowModel* listRows(QObject* root, const QString& listName)
 {
     return static_cast<CheckableRowModel*>(findControl<QTreeView>(root, listName)->model());
+}
+
+// For the print preview shown as modal: prints it to a PDF file, closes it and returns the PDF's
+// text (pdftotext, in reading order) with its white space simplified. Empty when modal is no preview.
+inline QString printPreviewText(QWidget* modal)
+{
+    auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+    if (!preview)
+        return {};
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+    preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+    preview->printer()->setOutputFileName(pdf);
+    preview->findChild<QPrintPreviewWidget*>()->print();
+    preview->reject();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), pdf, QStringLiteral("-") });
+    if (!text.waitForFinished(30000) || text.exitCode() != 0)
+        qFatal("pdftotext (poppler-utils) must run");
+    return QString::fromUtf8(text.readAllStandardOutput()).simplified();
 }

@@ -507,6 +507,20 @@ void TestLicenseKeyDialogs::viewerShowsTheRow()
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(shown, u"5"_s);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+    // Alt+P prints the key as the viewer shows it.
+    QString printed;
+    whenModal([&printed](QWidget* dialog) {
+        whenModal(
+            [&printed](QWidget* preview) { printed = printPreviewText(preview); }, u"dlgPrintPreview"_s);
+        QTest::keyClick(dialog, Qt::Key_P, Qt::AltModifier); // clicks Print... a moment later
+        QTRY_VERIFY(!printed.isEmpty());
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY2(printed.contains(u"License Key 5"_s), qPrintable(printed));
+    QVERIFY(printed.contains(u"Disk Serial Number"_s));
+    QVERIFY(printed.contains(u"License Frame "_s + cell(u"5"_s, LicenseKeyRow::FrameName)));
 }
 
 void TestLicenseKeyDialogs::statusChangeRewritesRows()

@@ -25,6 +25,7 @@ private slots:
     void cleanup();
     void detailsStepThroughThreeOrders();
     void detailsOfOneOrder();
+    void detailsPrintWithTheirLineItems();
     void detailsWithoutFirstOrderNumber();
     void lineItemValues();
     void deleteSelectedItems();
@@ -175,6 +176,25 @@ void TestOrderDialogs::detailsOfOneOrder()
     QVERIFY(!child<QPushButton>(u"cmdOrderDetailsNext"_s, &dialog)->isEnabled());
     QCOMPARE(dialog.lineItems()->rowCount(), 2);
     QCOMPARE(child<QLabel>(u"lblOrderDetailsPayStatus"_s, &dialog)->text(), u"Payment Status: Paid"_s);
+}
+
+void TestOrderDialogs::detailsPrintWithTheirLineItems()
+{
+    OrderDetailsDialog dialog(*m_app.context, { { u"5"_s }, { u"d"_s }, { u"Completed"_s }, { u"Paid"_s } });
+    QVERIFY(dialog.load());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QString printed;
+    whenModal([&printed](QWidget* preview) { printed = printPreviewText(preview); }, u"dlgPrintPreview"_s);
+    QTest::keyClick(&dialog, Qt::Key_P, Qt::AltModifier); // Print..., clicked a moment later
+    QTRY_VERIFY(!printed.isEmpty());
+    QVERIFY2(printed.contains(u"Order 5"_s), qPrintable(printed));
+    QVERIFY(printed.contains(u"Payment Status Paid"_s));
+    QVERIFY(printed.contains(u"Product Name"_s));
+    for (int row = 0; row < dialog.lineItems()->rowCount(); ++row) {
+        const QString product = dialog.lineItems()->row(row).text(1);
+        QVERIFY2(printed.contains(product), qPrintable(product));
+    }
 }
 
 void TestOrderDialogs::detailsWithoutFirstOrderNumber()

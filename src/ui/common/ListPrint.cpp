@@ -22,50 +22,100 @@ constexpr int LargePreview = 10000;
 
 namespace ListPrint {
 
+namespace {
+
+    // The rows in the columns as an HTML table with a header row.
+    QString rowsTable(const CheckableRowModel& model, const std::vector<int>& rows,
+        const std::vector<CsvWriter::Column>& columns)
+    {
+        // Short values (numbers, dates, statuses) are never broken inside; long ones (addresses,
+        // comments) wrap at their blanks, so that the page keeps its width.
+        std::vector<qsizetype> longest(columns.size(), 0);
+        const size_t sampled = std::min<size_t>(rows.size(), 2000);
+        for (size_t r = 0; r < sampled; ++r) {
+            const QByteArrayView packed = model.packedText(rows[r]);
+            for (size_t c = 0; c < columns.size(); ++c)
+                longest[c] = std::max(
+                    longest[c], QString::fromUtf8(PackedRow::cell(packed, columns[c].index)).size());
+        }
+        constexpr qsizetype Short = 40;
+        QString html;
+        html += u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\"><tr>"_s;
+        // A header's words go one per line if need be, never broken inside.
+        for (const CsvWriter::Column& column : columns) {
+            html += u"<th style=\"white-space:nowrap\">"_s
+                + column.header.simplified().toHtmlEscaped().replace(u' ', u"<br>"_s) + u"</th>"_s;
+        }
+        html += u"</tr>\n"_s;
+        for (int row : rows) {
+            const QByteArrayView packed = model.packedText(row);
+            html += u"<tr>"_s;
+            for (size_t c = 0; c < columns.size(); ++c) {
+                html += (longest[c] <= Short ? u"<td style=\"white-space:nowrap\">"_s : u"<td>"_s)
+                    + QString::fromUtf8(PackedRow::cell(packed, columns[c].index)).toHtmlEscaped()
+                    + u"</td>"_s;
+            }
+            html += u"</tr>\n"_s;
+        }
+        html += u"</table>"_s;
+        return html;
+    }
+
+    std::unique_ptr<QTextDocument> printed(const QString& html, qreal pointSize)
+    {
+        auto document = std::make_unique<QTextDocument>();
+        QFont font = document->defaultFont();
+        font.setPointSizeF(pointSize);
+        document->setDefaultFont(font);
+        document->setHtml(html);
+        return document;
+    }
+
+} // namespace
+
 std::unique_ptr<QTextDocument> document(const CheckableRowModel& model, const std::vector<int>& rows,
     const std::vector<CsvWriter::Column>& columns, const QString& title, const QString& filters,
     const QDateTime& when)
 {
-    // Short values (numbers, dates, statuses) are never broken inside; long ones (addresses,
-    // comments) wrap at their blanks, so that the page keeps its width.
-    std::vector<qsizetype> longest(columns.size(), 0);
-    const size_t sampled = std::min<size_t>(rows.size(), 2000);
-    for (size_t r = 0; r < sampled; ++r) {
-        const QByteArrayView packed = model.packedText(rows[r]);
-        for (size_t c = 0; c < columns.size(); ++c)
-            longest[c]
-                = std::max(longest[c], QString::fromUtf8(PackedRow::cell(packed, columns[c].index)).size());
-    }
-    constexpr qsizetype Short = 40;
-
     QString html = u"<h2>%1</h2>"_s.arg(title.trimmed().toHtmlEscaped());
     if (!filters.isEmpty())
         html += u"<p>%1</p>"_s.arg(filters.toHtmlEscaped());
     html += u"<p>%1 &ndash; %2</p>"_s.arg(QLocale().toString(when, QLocale::LongFormat).toHtmlEscaped(),
         rows.size() == 1 ? u"1 row"_s : u"%1 rows"_s.arg(QLocale().toString(qlonglong(rows.size()))));
-    html += u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\"><tr>"_s;
-    // A header's words go one per line if need be, never broken inside.
-    for (const CsvWriter::Column& column : columns) {
-        html += u"<th style=\"white-space:nowrap\">"_s
-            + column.header.simplified().toHtmlEscaped().replace(u' ', u"<br>"_s) + u"</th>"_s;
-    }
-    html += u"</tr>\n"_s;
-    for (int row : rows) {
-        const QByteArrayView packed = model.packedText(row);
-        html += u"<tr>"_s;
-        for (size_t c = 0; c < columns.size(); ++c) {
-            html += (longest[c] <= Short ? u"<td style=\"white-space:nowrap\">"_s : u"<td>"_s)
-                + QString::fromUtf8(PackedRow::cell(packed, columns[c].index)).toHtmlEscaped() + u"</td>"_s;
-        }
-        html += u"</tr>\n"_s;
-    }
+    html += rowsTable(model, rows, columns);
+    return printed(html, 7);
+}
+
+std::unique_ptr<QTextDocument> recordDocument(const QString& title,
+    const QList<std::pair<QString, QString>>& fields, const QTreeView* list, const QDateTime& when)
+{
+    QString html = u"<h2>%1</h2><p>%2</p><table cellspacing=\"0\" cellpadding=\"3\">"_s.arg(
+        title.trimmed().toHtmlEscaped(), QLocale().toString(when, QLocale::LongFormat).toHtmlEscaped());
+    for (const auto& [name, value] : fields)
+        html += u"<tr><td><b>%1</b></td><td>%2</td></tr>"_s.arg(name.toHtmlEscaped(), value.toHtmlEscaped());
     html += u"</table>"_s;
-    auto document = std::make_unique<QTextDocument>();
-    QFont font = document->defaultFont();
-    font.setPointSizeF(7);
-    document->setDefaultFont(font);
-    document->setHtml(html);
-    return document;
+    const auto* model = list ? qobject_cast<const CheckableRowModel*>(list->model()) : nullptr;
+    if (model) {
+        std::vector<int> rows(size_t(model->rowCount()));
+        for (size_t row = 0; row < rows.size(); ++row)
+            rows[row] = int(row);
+        html += u"<h3>%1</h3>"_s.arg(list->accessibleName().trimmed().toHtmlEscaped());
+        html += rowsTable(*model, rows, ListExport::shownColumns(list));
+    }
+    return printed(html, 9);
+}
+
+void preview(std::shared_ptr<QTextDocument> document, const QString& title, QWidget* parent, bool landscape)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setDocName(title.trimmed());
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setObjectName(u"dlgPrintPreview"_s);
+    preview.setWindowTitle(AppInfo::AppTitle + u": Print"_s);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+        [document](QPrinter* target) { document->print(target); });
+    preview.exec();
 }
 
 void run(QTreeView* list, const QString& title, const QString& filters, Messenger& messenger, QWidget* parent)
@@ -96,15 +146,7 @@ void run(QTreeView* list, const QString& title, const QString& filters, Messenge
     }
     const std::shared_ptr<QTextDocument> printed = document(
         *model, rows, ListExport::shownColumns(list), title, filters, QDateTime::currentDateTime());
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setDocName(title.trimmed());
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setObjectName(u"dlgPrintPreview"_s);
-    preview.setWindowTitle(AppInfo::AppTitle + u": Print List"_s);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-        [printed](QPrinter* target) { printed->print(target); });
-    preview.exec();
+    preview(printed, title, parent, true);
 }
 
 } // namespace ListPrint

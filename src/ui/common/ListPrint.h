@@ -3,8 +3,10 @@
 #include "lists/CsvWriter.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Messenger;
@@ -20,6 +22,14 @@ namespace ListPrint {
 std::unique_ptr<QTextDocument> document(const CheckableRowModel& model, const std::vector<int>& rows,
     const std::vector<CsvWriter::Column>& columns, const QString& title, const QString& filters,
     const QDateTime& when);
+
+// A record as a window shows it: a title, its fields by name, then (when given) every row of
+// the window's list in its shown columns.
+std::unique_ptr<QTextDocument> recordDocument(const QString& title,
+    const QList<std::pair<QString, QString>>& fields, const QTreeView* list, const QDateTime& when);
+
+// The preview (dlgPrintPreview), where the printer or a PDF file is chosen.
+void preview(std::shared_ptr<QTextDocument> document, const QString& title, QWidget* parent, bool landscape);
 
 // The command: which rows, a question before a preview of more than 10,000 rows, the preview.
 void run(

@@ -2,7 +2,9 @@
 
 #include "LicenseKeyRow.h"
 #include "data/LicenseKeyRecord.h"
+#include "ui/common/ListPrint.h"
 
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +31,7 @@ LicenseKeyViewer::LicenseKeyViewer(const LicenseKeyRecord& record, QWidget* pare
     auto* grid = new QGridLayout;
     int line = 0;
     QList<QWidget*> chain;
+    QList<std::pair<QString, QString>> fields; // for the printout
     // Dates with their four-digit year, so that no century is left to guess.
     const auto date = [](const QDateTime& value) { return LicenseKeyRow::fullDateText(value); };
     const auto row = [&](const QString& labelName, const QString& caption, const QString& name,
@@ -49,6 +52,7 @@ LicenseKeyViewer::LicenseKeyViewer(const LicenseKeyRecord& record, QWidget* pare
         }
         field->setObjectName(name);
         field->setAccessibleName(QString(caption).remove(u'&').remove(u':'));
+        fields.append({ field->accessibleName(), value });
         label->setBuddy(field);
         grid->addWidget(label, line, 0);
         grid->addWidget(field, line, 1);
@@ -83,8 +87,19 @@ LicenseKeyViewer::LicenseKeyViewer(const LicenseKeyRecord& record, QWidget* pare
     close->setDefault(true);
     close->setAutoDefault(true);
     chain << close;
+    auto* print = new QPushButton(u"&Print..."_s, this);
+    print->setObjectName(u"cmdLicKeyAddPrint"_s);
+    print->setAutoDefault(false);
+    chain.insert(chain.size() - 1, print);
+    const QString printTitle = u"License Key %1"_s.arg(record.id);
+    connect(print, &QPushButton::clicked, this, [this, fields, printTitle] {
+        ListPrint::preview(
+            ListPrint::recordDocument(printTitle, fields, nullptr, QDateTime::currentDateTime()), printTitle,
+            this, false);
+    });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(print);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);

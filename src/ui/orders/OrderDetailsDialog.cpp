@@ -10,8 +10,10 @@
 #include "lists/CheckableRowModel.h"
 #include "lists/ListRows.h"
 #include "ui/common/ListExport.h"
+#include "ui/common/ListPrint.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -103,6 +105,8 @@ OrderDetailsDialog::OrderDetailsDialog(AppContext& context, Orders orders, QWidg
     m_next->setObjectName(u"cmdOrderDetailsNext"_s);
     auto* remove = new QPushButton(u"Delete Selected Items"_s, this);
     remove->setObjectName(u"cmdOrderDetailsDelete"_s);
+    auto* print = new QPushButton(u"&Print..."_s, this);
+    print->setObjectName(u"cmdOrderDetailsPrint"_s);
     auto* close = new QPushButton(u"Close"_s, this);
     close->setObjectName(u"cmdOrderDetailsOK"_s);
     close->setDefault(true);
@@ -122,6 +126,7 @@ OrderDetailsDialog::OrderDetailsDialog(AppContext& context, Orders orders, QWidg
     buttons->addWidget(m_next);
     buttons->addStretch();
     buttons->addWidget(remove);
+    buttons->addWidget(print);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(heading);
@@ -132,7 +137,8 @@ OrderDetailsDialog::OrderDetailsDialog(AppContext& context, Orders orders, QWidg
     setTabOrder(m_list, m_previous);
     setTabOrder(m_previous, m_next);
     setTabOrder(m_next, remove);
-    setTabOrder(remove, close);
+    setTabOrder(remove, print);
+    setTabOrder(print, close);
     resize(900, 420);
     m_list->setFocus();
 
@@ -141,6 +147,7 @@ OrderDetailsDialog::OrderDetailsDialog(AppContext& context, Orders orders, QWidg
     connect(m_next, &QPushButton::clicked, this, [this] { ShowOrderAt(m_index + 1); });
     connect(remove, &QPushButton::clicked, this, &OrderDetailsDialog::deleteSelected);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(print, &QPushButton::clicked, this, &OrderDetailsDialog::print);
 }
 
 bool OrderDetailsDialog::load()
@@ -245,4 +252,18 @@ void OrderDetailsDialog::deleteSelected()
             u"There was a problem in deleting the selected order line items: %1 of %2 could not be deleted."_s
                 .arg(failed)
                 .arg(checked.size()));
+}
+
+void OrderDetailsDialog::print()
+{
+    // The order's fields as the window shows them ("Order Status: Paid"), then its line items.
+    QList<std::pair<QString, QString>> fields;
+    for (const QLabel* field : { m_number, m_date, m_status, m_payment }) {
+        const QString text = field->text();
+        const qsizetype colon = text.indexOf(u':');
+        fields.append({ text.left(colon).trimmed(), text.mid(colon + 1).trimmed() });
+    }
+    const QString title = u"Order "_s + fields.constFirst().second;
+    ListPrint::preview(
+        ListPrint::recordDocument(title, fields, m_list, QDateTime::currentDateTime()), title, this, true);
 }

@@ -37,6 +37,7 @@ public:
 
 private:
     void deleteSelected();
+    void print();
 
     AppContext& m_context;
     Orders m_orders;
