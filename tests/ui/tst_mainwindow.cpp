@@ -11,9 +11,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHash>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -50,6 +53,9 @@ private slots:
     void listsHaveAccessibleNames();
     void altAndALetterOpensItsMenu();
     void shortcutsReachTheViews();
+    void altLettersAreUniqueAndPressTheirButtons();
+    void deleteKeyOnAListAsksFirst_data();
+    void deleteKeyOnAListAsksFirst();
     void columnLayoutSurvivesARestart();
 
 private:
@@ -598,6 +604,114 @@ void TestMainWindow::shortcutsReachTheViews()
     QCOMPARE(child<QAction>(u"mnuExportList"_s)->shortcut(), QKeySequence(u"Ctrl+E"_s));
     QCOMPARE(child<QAction>(u"mnuUndoStatusChange"_s)->shortcut(), QKeySequence(QKeySequence::Undo));
     QCOMPARE(child<QAction>(u"mnuExit"_s)->shortcut(), QKeySequence(QKeySequence::Quit));
+}
+
+// On every view, each underlined letter shown reaches one control only, and every command button
+// has one; Alt+C clears the list and Alt+S searches again.
+void TestMainWindow::altLettersAreUniqueAndPressTheirButtons()
+{
+    m_window = showMainWindow(*m_app.context);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    const auto letter = [](const QString& text) {
+        const qsizetype at = QString(text).replace(u"&&"_s, u"__"_s).indexOf(u'&');
+        return at < 0 || at + 1 >= text.size() ? QChar() : text.at(at + 1).toUpper();
+    };
+    const struct {
+        MainWindow::WindowCode code;
+        const char16_t* list;
+    } views[] = { { MainWindow::LicenseKeysCode, u"lvLicense" }, { MainWindow::OrdersCode, u"lvOrder" },
+        { MainWindow::LicenseFramesCode, u"lvLicFrame" }, { MainWindow::DataConfigurationCode, nullptr } };
+    for (const auto& view : views) {
+        m_window->ShowView(view.code);
+        waitForLists(m_window.get());
+        QHash<QChar, QString> owners;
+        const auto claim = [&](const QString& text, const QString& who) {
+            const QChar key = letter(text);
+            if (key.isNull())
+                return;
+            QVERIFY2(!owners.contains(key),
+                qPrintable(u"Alt+%1: %2 and %3"_s.arg(key).arg(owners.value(key), who)));
+            owners.insert(key, who);
+        };
+        for (QAction* menu : m_window->menuBar()->actions())
+            claim(menu->text(), menu->text());
+        for (QAbstractButton* button : m_window->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(m_window.get()) || button->text().isEmpty()
+                || button->focusPolicy() == Qt::NoFocus)
+                continue;
+            claim(button->text(), button->objectName());
+            if (qobject_cast<QPushButton*>(button))
+                QVERIFY2(!letter(button->text()).isNull(), qPrintable(button->objectName()));
+        }
+        for (QLabel* label : m_window->findChildren<QLabel*>())
+            if (label->buddy() && label->isVisibleTo(m_window.get()))
+                claim(label->text(), label->objectName());
+        if (!view.list)
+            continue;
+        CheckableRowModel* rows = model(QString::fromUtf16(view.list));
+        QTest::keyClick(m_window.get(), Qt::Key_C, Qt::AltModifier);
+        QTRY_COMPARE(rows->rowCount(), 0);
+        QTest::keyClick(m_window.get(), Qt::Key_S, Qt::AltModifier); // Search, a moment later
+        QTRY_VERIFY(rows->rowCount() > 0);
+        waitForLists(m_window.get());
+        QTest::keyClick(m_window.get(), Qt::Key_C, Qt::AltModifier); // Clear All
+        QTRY_COMPARE(rows->rowCount(), 0);
+    }
+}
+
+void TestMainWindow::deleteKeyOnAListAsksFirst_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("License Keys") << int(MainWindow::LicenseKeysCode) << u"lvLicense"_s
+                                  << u"This action will delete all the selected License Keys"_s;
+    QTest::newRow("License Frames") << int(MainWindow::LicenseFramesCode) << u"lvLicFrame"_s
+                                    << u"This action will delete the selected License Frame"_s;
+}
+
+void TestMainWindow::deleteKeyOnAListAsksFirst()
+{
+    QFETCH(int, view);
+    QFETCH(QString, list);
+    QFETCH(QString, question);
+    m_window = showMainWindow(*m_app.context);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window->ShowView(view);
+    waitForLists(m_window.get());
+    QTest::keyClick(m_window.get(), Qt::Key_F5);
+    waitForLists(m_window.get());
+    CheckableRowModel* rows = model(list);
+    QVERIFY(rows->rowCount() > 0);
+    const int before = rows->rowCount();
+    rows->setChecked(0, true);
+    auto* listView = child<QTreeView>(list);
+    listView->setFocus();
+    listView->setCurrentIndex(rows->index(0, 1));
+    m_app.messenger.clear();
+    m_app.messenger.answers.enqueue(Messenger::Answer::No);
+    QTest::keyClick(listView, Qt::Key_Delete);
+    QTRY_VERIFY(!m_app.messenger.shown.isEmpty());
+    const Messenger::Message asked = m_app.messenger.shown.constFirst();
+    QVERIFY2(asked.text.contains(question, Qt::CaseInsensitive), qPrintable(asked.text));
+    QCOMPARE(int(asked.buttons), int(Messenger::Buttons::YesNo));
+    QVERIFY(asked.defaultNo);
+    QCOMPARE(m_app.messenger.shown.size(), 1); // No: nothing more happened
+    QCOMPARE(rows->rowCount(), before);
+
+    // In the Find box the key deletes text, not records.
+    auto* find = qobject_cast<QLineEdit*>(listView->parentWidget()->findChild<QLineEdit*>(
+        list == u"lvLicense"_s ? u"txtLicenseFind"_s : u"txtLicFrameFind"_s));
+    QVERIFY(find);
+    find->setFocus();
+    find->setText(u"ab"_s);
+    find->setCursorPosition(0);
+    m_app.messenger.clear();
+    QTest::keyClick(find, Qt::Key_Delete);
+    QCOMPARE(find->text(), u"b"_s);
+    QVERIFY(m_app.messenger.shown.isEmpty());
 }
 
 // Columns hidden, moved and widened come back after a restart; Reset Columns puts them back.

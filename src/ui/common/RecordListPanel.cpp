@@ -154,7 +154,7 @@ void RecordListPanel::copyRows(bool headers)
 
 QCheckBox* RecordListPanel::createSelectAll(const QString& name)
 {
-    auto* box = new QCheckBox(u"Select/Deselect all"_s, this);
+    auto* box = new QCheckBox(u"Select/Deselect &all"_s, this);
     box->setObjectName(name);
     m_selectAll = box;
     connect(box, &QCheckBox::clicked, this, [this](bool checked) {
@@ -166,7 +166,7 @@ QCheckBox* RecordListPanel::createSelectAll(const QString& name)
 
 QPushButton* RecordListPanel::createClearAll(const QString& name)
 {
-    QPushButton* clear = button(name, u"Clear All"_s);
+    QPushButton* clear = button(name, u"&Clear All"_s);
     connect(clear, &QPushButton::clicked, this, [this] {
         m_model->stopFill(true);
         m_model->cancelSort();
@@ -285,6 +285,17 @@ void RecordListPanel::setSearchButton(QPushButton* search)
     refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(refresh);
     connect(refresh, &QAction::triggered, search, &QPushButton::click);
+}
+
+void RecordListPanel::setDeleteButton(QPushButton* remove)
+{
+    // The Delete key on the list (only there: in a text box it deletes text) presses the view's
+    // delete command, which asks first.
+    auto* action = m_list->findChild<QAction*>(m_list->objectName() + u"Menu"_s + remove->objectName());
+    if (!action)
+        return;
+    action->setShortcut(QKeySequence::Delete);
+    action->setShortcutContext(Qt::WidgetShortcut);
 }
 
 void RecordListPanel::describeNameFilter(QLineEdit* box, const QString& accessibleName)

@@ -93,6 +93,8 @@ protected:
     // commands just under it.
     void arrange(
         QLabel* heading, QLayout* filters, const QList<QWidget*>& searchRow, const QList<QWidget*>& commands);
+    // The Delete key on the list presses this command button (one of arrange's commands).
+    void setDeleteButton(QPushButton* remove);
     // Sets the tab order to follow the widgets as listed.
     void setTabChain(const QList<QWidget*>& widgets);
     // The view's default button: Enter in a filter control, or on the focused button, clicks it.

@@ -50,7 +50,7 @@ void LicenseFramesView::buildControls()
     m_sortBy = combo(u"cmbLicFrameSortBy"_s);
     m_sortBy->addItems({ u"License Frame Id"_s, u"License Frame Name"_s, u"Application Name"_s,
         u"Component Name"_s, u"Parameter Set Id"_s, u"Parameter Name"_s, u"Password Id"_s });
-    m_search = button(u"cmdLicFrameReload"_s, u"Search"_s);
+    m_search = button(u"cmdLicFrameReload"_s, u"&Search"_s);
     QPushButton* clearAll = createClearAll(u"cmdLicFrameClearAll"_s);
     QCheckBox* selectAll = createSelectAll(u"chkLicFrame"_s);
     QStringList headers { u"License Frame Id"_s, u"License Frame Name"_s, u"Application Name"_s,
@@ -62,9 +62,9 @@ void LicenseFramesView::buildControls()
     headers << u"Parameter Description"_s;
     createList(u"lvLicFrame"_s, u" License Frame Console"_s, headers);
     model()->setRightAligned({ 0, 7, 10 });
-    m_edit = button(u"cmdLicFrameEdit"_s, u"View/Edit License Frame"_s);
-    m_delete = button(u"cmdLicFrameDelete"_s, u"Delete Selected License Frame"_s);
-    m_add = button(u"cmdLicFrameAdd"_s, u"Create New License Frame"_s);
+    m_edit = button(u"cmdLicFrameEdit"_s, u"View/Ed&it License Frame"_s);
+    m_delete = button(u"cmdLicFrameDelete"_s, u"&Delete Selected License Frame"_s);
+    m_add = button(u"cmdLicFrameAdd"_s, u"Create Ne&w License Frame"_s);
 
     auto* listBy = new QGroupBox(u"List"_s, this);
     listBy->setObjectName(u"frameLicFrameListBy"_s);
@@ -85,6 +85,7 @@ void LicenseFramesView::buildControls()
     QLineEdit* find = createFind(u"txtLicFrameFind"_s, u"frame, application or component name"_s);
     arrange(
         heading, filters, { findLabel(), find, m_search, clearAll, selectAll }, { m_add, m_delete, m_edit });
+    setDeleteButton(m_delete);
     setTabChain({ m_byName, m_name, m_byApplication, m_application, m_byComponent, m_component, m_all,
         m_sortBy, find, m_search, clearAll, selectAll, list(), m_add, m_delete, m_edit });
 

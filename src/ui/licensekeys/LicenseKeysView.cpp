@@ -44,7 +44,7 @@ void LicenseKeysView::buildControls()
 {
     QLabel* heading = title(u"lblLicenseTop"_s, u" License Key Console"_s);
     m_frame = combo(u"cmbLicenseFrame"_s);
-    m_viewFrame = button(u"cmdViewLicParams"_s, u"View License Frame Details"_s);
+    m_viewFrame = button(u"cmdViewLicParams"_s, u"View License Frame Deta&ils"_s);
     m_status = combo(u"cmbLicenseStatus"_s);
     m_listBy = new OrderDateListBy({ u"frameLicenseListBy"_s, u"optLicenseDate"_s, u"lblLicenseFrom"_s,
                                        u"dtpLicenseStart"_s, u"lbLicenselTo"_s, u"dtpLicenseEnd"_s,
@@ -54,7 +54,7 @@ void LicenseKeysView::buildControls()
     m_sortBy->addItems({ u"License Key Id"_s, u"Order Number"_s, u"Order Date"_s, u"Last Name, First Name"_s,
         u"Order Status"_s, u"Payment Status"_s, u"Customer Id"_s, u"License Status"_s, u"License Frame Id"_s,
         u"License Frame Name"_s });
-    QPushButton* search = button(u"cmdLicenseReload"_s, u"Search"_s);
+    QPushButton* search = button(u"cmdLicenseReload"_s, u"&Search"_s);
     QPushButton* clearAll = createClearAll(u"cmdLicClearAll"_s);
     QCheckBox* selectAll = createSelectAll(u"chkLicense"_s);
     createList(u"lvLicense"_s, u" License Key Console"_s,
@@ -66,9 +66,9 @@ void LicenseKeysView::buildControls()
             u"Order Status"_s, u"Payment Status"_s });
     model()->setRightAligned({ 0, 1, 2, 5, 9, 15, 19, 20 });
     model()->setDateColumns({ 6, 10, 11, 12, 13, 14 });
-    QPushButton* edit = button(u"cmdLicenseEdit"_s, u"Edit Key"_s);
-    QPushButton* remove = button(u"cmdLicenseDelete"_s, u"Delete Key(s)"_s);
-    QPushButton* change = button(u"cmdLicenseChangeStatus"_s, u"Change License Status"_s);
+    QPushButton* edit = button(u"cmdLicenseEdit"_s, u"Edit Ke&y"_s);
+    QPushButton* remove = button(u"cmdLicenseDelete"_s, u"&Delete Key(s)"_s);
+    QPushButton* change = button(u"cmdLicenseChangeStatus"_s, u"Chan&ge License Status"_s);
     m_viewFrame->setEnabled(false);
 
     auto* filters = new QGridLayout;
@@ -85,6 +85,7 @@ void LicenseKeysView::buildControls()
 
     QLineEdit* find = createFind(u"txtLicenseFind"_s, u"key, serial number, e-mail, name or number"_s);
     arrange(heading, filters, { findLabel(), find, search, clearAll, selectAll }, { edit, remove, change });
+    setDeleteButton(remove);
     setTabChain(QList<QWidget*> { m_frame, m_viewFrame, m_status, m_sortBy } + m_listBy->tabOrder()
         + QList<QWidget*> { find, search, clearAll, selectAll, list(), edit, remove, change });
 

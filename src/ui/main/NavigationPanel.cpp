@@ -14,18 +14,18 @@ NavigationPanel::NavigationPanel(QWidget* parent)
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
     m_items << addItem(
-        u"cmdMLicense"_s, u"License Keys"_s, u"cmdMLicenseW"_s, u"lblLicenseW"_s, u"License Keys"_s)
-            << addItem(u"cmdMOrder"_s, u"Orders"_s, u"cmdMOrderW"_s, u"lblMOrderW"_s, u"Orders"_s)
-            << addItem(u"cmdMLicFrame"_s, u"License  Frames"_s, u"cmdMLicFrameW"_s, u"lblMLicFrameW"_s,
+        u"cmdMLicense"_s, u"License &Keys"_s, u"cmdMLicenseW"_s, u"lblLicenseW"_s, u"License Keys"_s)
+            << addItem(u"cmdMOrder"_s, u"O&rders"_s, u"cmdMOrderW"_s, u"lblMOrderW"_s, u"Orders"_s)
+            << addItem(u"cmdMLicFrame"_s, u"License  Fra&mes"_s, u"cmdMLicFrameW"_s, u"lblMLicFrameW"_s,
                    u"License Frames"_s)
-            << addItem(u"cmdMDataConfiguration"_s, u"Database Configuration"_s, u"cmdMDataConfigurationW"_s,
+            << addItem(u"cmdMDataConfiguration"_s, u"Data&base Configuration"_s, u"cmdMDataConfigurationW"_s,
                    u"lblcmdDataConfigW"_s, u"Database Configuration"_s)
-            << addItem(u"cmdMOptions"_s, u"Options/ Settings"_s, u"cmdMOptionsW"_s, u"lblMOptionsW"_s,
+            << addItem(u"cmdMOptions"_s, u"Options/ Se&ttings"_s, u"cmdMOptionsW"_s, u"lblMOptionsW"_s,
                    u"Options/ Settings"_s);
     for (const Item& item : m_items)
         layout->addWidget(item.stack);
     layout->addStretch();
-    m_exit = new QPushButton(u"Exit"_s, this);
+    m_exit = new QPushButton(u"E&xit"_s, this);
     m_exit->setObjectName(u"cmdMExit"_s);
     layout->addWidget(m_exit);
 }

@@ -46,7 +46,7 @@ void OrdersView::buildControls()
     m_sortBy = combo(u"cmbOrderSortBy"_s);
     m_sortBy->addItems({ u"Order Number"_s, u"Order Date"_s, u"Last Name, First Name"_s, u"Order Status"_s,
         u"Payment Status"_s });
-    QPushButton* search = button(u"cmdOrderReload"_s, u"Search"_s);
+    QPushButton* search = button(u"cmdOrderReload"_s, u"&Search"_s);
     QPushButton* clearAll = createClearAll(u"cmdOrderClearAll"_s);
     QCheckBox* selectAll = createSelectAll(u"chkOrder"_s);
     createList(u"lvOrder"_s, u" Order Console"_s,
@@ -55,9 +55,9 @@ void OrdersView::buildControls()
             u"Sub Total"_s, u"Tax"_s, u"Shipping & Handling"_s, u"Grand Total"_s });
     model()->setRightAligned({ 0, 2, 10, 11, 12, 13 });
     model()->setDateColumns({ 1 });
-    QPushButton* details = button(u"cmdOrderDetails"_s, u"View Order Details"_s);
-    QPushButton* changeStatus = button(u"cmdOrderChangeStatus"_s, u"Change Order Status"_s);
-    QPushButton* changePayment = button(u"cmdOrderChangePStatus"_s, u"Change Payment Status"_s);
+    QPushButton* details = button(u"cmdOrderDetails"_s, u"View Order Deta&ils"_s);
+    QPushButton* changeStatus = button(u"cmdOrderChangeStatus"_s, u"Chan&ge Order Status"_s);
+    QPushButton* changePayment = button(u"cmdOrderChangePStatus"_s, u"Change Payment Stat&us"_s);
 
     auto* filters = new QGridLayout;
     filters->addWidget(label(u"lblOrderOrderStatus"_s, u"Order Status:"_s, m_status), 0, 0);

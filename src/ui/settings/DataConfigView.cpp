@@ -164,12 +164,14 @@ DataConfigView::DataConfigView(AppContext& context, QWidget* parent)
     m_split->setObjectName(u"PicDataConfigSplit"_s);
     m_split->setAccessibleName(u"Split between settings and values"_s);
     m_split->setChildrenCollapsible(false);
-    m_treeTitle = new QPushButton(u"Database Settings"_s, m_split);
+    // Alt+D, or a click on the names' heading, goes to the tree.
+    m_treeTitle = new QPushButton(u"&Database Settings"_s, m_split);
     m_treeTitle->setObjectName(u"cmdTreeViewTitle"_s);
     m_treeTitle->setMinimumWidth(20);
     m_valuesTitle = new QPushButton(u"Values"_s, m_split);
     m_valuesTitle->setObjectName(u"cmdmsfgrdTitle"_s);
     m_valuesTitle->setMinimumWidth(67);
+    m_valuesTitle->setFocusPolicy(Qt::NoFocus); // a heading, not a command
     m_split->addWidget(m_treeTitle);
     m_split->addWidget(m_valuesTitle);
     m_split->setSizes({ 360, 500 });
@@ -187,12 +189,12 @@ DataConfigView::DataConfigView(AppContext& context, QWidget* parent)
 
     const auto button
         = [this](const QString& name, const QString& caption) { return namedButton(name, caption, this); };
-    QPushButton* save = button(u"cmdDataConfigSave"_s, u"Save All Changes"_s);
-    QPushButton* discard = button(u"cmdDataConfigDiscard"_s, u"Discard All Changes"_s);
-    QPushButton* reload = button(u"cmdDataConfigLoadConfig"_s, u"Reload Configuration"_s);
-    QPushButton* expand = button(u"cmdDataConfigExpandAll"_s, u"Expand All"_s);
-    QPushButton* collapse = button(u"cmdDataConfigCollapseAll"_s, u"Collapse All"_s);
-    QPushButton* test = button(u"cmdDataConfigTestConfig"_s, u"Test Configuration Changes"_s);
+    QPushButton* save = button(u"cmdDataConfigSave"_s, u"&Save All Changes"_s);
+    QPushButton* discard = button(u"cmdDataConfigDiscard"_s, u"D&iscard All Changes"_s);
+    QPushButton* reload = button(u"cmdDataConfigLoadConfig"_s, u"Reload Confi&guration"_s);
+    QPushButton* expand = button(u"cmdDataConfigExpandAll"_s, u"Ex&pand All"_s);
+    QPushButton* collapse = button(u"cmdDataConfigCollapseAll"_s, u"Coll&apse All"_s);
+    QPushButton* test = button(u"cmdDataConfigTestConfig"_s, u"Test &Configuration Changes"_s);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(expand);
