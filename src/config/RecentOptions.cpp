@@ -70,6 +70,7 @@ RecentOptions RecentOptions::read(
     o.licenseFrameOrderBy = r.number(u"License Frame Order By"_s, 0);
     o.softwareProductsOnly = r.number(u"Software Products Only"_s, 1);
     o.softwareOrdersOnly = r.number(u"Software Orders Only"_s, 1);
+    o.orderPaymentStatusPosition = r.number(u"Order Payment Status"_s, 0);
     return o;
 }
 
@@ -95,4 +96,5 @@ void RecentOptions::write(const Preferences& preferences) const
     set(u"License Frame Order By"_s, number(licenseFrameOrderBy));
     set(u"Software Products Only"_s, number(softwareProductsOnly));
     set(u"Software Orders Only"_s, number(softwareOrdersOnly));
+    set(u"Order Payment Status"_s, number(orderPaymentStatusPosition));
 }

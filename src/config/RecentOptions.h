@@ -24,6 +24,7 @@ struct RecentOptions {
     qint16 licenseFrameOrderBy = 0;
     qint16 softwareProductsOnly = 1;
     qint16 softwareOrdersOnly = 1;
+    qint16 orderPaymentStatusPosition = 0; // kept after the others, which older files hold alone
 
     // Creates the key, then reads every value; a missing, empty or unreadable value takes its default.
     static RecentOptions read(

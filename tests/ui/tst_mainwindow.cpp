@@ -468,6 +468,7 @@ void TestMainWindow::preferencesSurviveARestart()
     child<QDateEdit>(u"dtpOrderStart"_s)->setDate(QDate(2026, 2, 3));
     child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->setChecked(false);
     choose(u"cmbOrderStatus"_s, 2);
+    choose(u"cmbOrderPaymentStatus"_s, 1);
     choose(u"cmbOrderSortBy"_s, 4);
     choose(u"cmbLicenseFrame"_s, 3);
     child<QRadioButton>(u"optLicenseLName"_s)->setChecked(true);
@@ -483,6 +484,7 @@ void TestMainWindow::preferencesSurviveARestart()
     QVERIFY(child<QRadioButton>(u"optOrderDate"_s)->isChecked());
     QVERIFY(!child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->isChecked());
     QCOMPARE(child<QComboBox>(u"cmbOrderStatus"_s)->currentIndex(), 2);
+    QCOMPARE(child<QComboBox>(u"cmbOrderPaymentStatus"_s)->currentIndex(), 1);
     QCOMPARE(child<QComboBox>(u"cmbOrderSortBy"_s)->currentIndex(), 4);
     QCOMPARE(child<QComboBox>(u"cmbLicenseFrame"_s)->currentIndex(), 3);
     QVERIFY(child<QRadioButton>(u"optLicenseLName"_s)->isChecked());

@@ -165,6 +165,7 @@ bool OrdersView::restoreChoices(const RecentOptions& options)
     const bool searchedOnce
         = m_listBy->apply(options.orderListBy, options.orderStartDate, options.orderEndDate);
     ViewHelpers::selectPosition(m_status, options.orderStatusPosition);
+    ViewHelpers::selectPosition(m_paymentStatus, options.orderPaymentStatusPosition);
     ViewHelpers::selectPosition(m_sortBy, options.orderOrderBy);
     m_sortIndex = qint16(m_sortBy->currentIndex());
     return searchedOnce;
@@ -176,6 +177,7 @@ void OrdersView::storeChoices(RecentOptions& options) const
     options.orderStartDate = m_listBy->startDate();
     options.orderEndDate = m_listBy->endDate();
     options.orderStatusPosition = qint16(m_status->currentIndex());
+    options.orderPaymentStatusPosition = qint16(std::max(0, m_paymentStatus->currentIndex()));
     options.orderOrderBy = qint16(m_sortBy->currentIndex());
     options.softwareOrdersOnly = m_softwareOnly->isChecked() ? 1 : 0;
 }
