@@ -127,8 +127,8 @@ void ReadQueries::appendFind(Command& command, const QString& find,
     command.text += (whereFirst ? u" WHERE ("_s : u" AND ("_s) + alternatives.join(u" OR "_s) + u')';
 }
 
-Command ReadQueries::licenseKeysCommand(qint32 frameId, qint16 statusId, qint16 sortBy, const QDateTime& from,
-    const QDateTime& to, const QString& lastNamePattern, const QString& find) const
+Command ReadQueries::licenseKeysFiltered(qint32 frameId, qint16 statusId, const QDateTime& from,
+    const QDateTime& to, const QString& lastNamePattern) const
 {
     const DataAccess& x = m_access;
     Command command = licenseKeysStatement();
@@ -141,43 +141,79 @@ Command ReadQueries::licenseKeysCommand(qint32 frameId, qint16 statusId, qint16 
         command << Param::Int(statusId);
     }
     appendOrderDateAndName(command, from, to, lastNamePattern);
+    return command;
+}
+
+QString ReadQueries::licenseKeysOrder(qint16 sortBy) const
+{
+    switch (sortBy) {
+    case 1:
+        return orderBy({ { u'd', u"order-foreign-key"_s } });
+    case 2:
+        return orderBy({ { u'e', u"order-date"_s } });
+    case 3:
+        return orderBy({ { u'f', u"last-name"_s }, { u'f', u"first-name"_s } });
+    case 4:
+        return orderBy({ { u'e', u"order-status-foreign-key"_s } });
+    case 5:
+        return orderBy({ { u'e', u"payment-status-foreign-key"_s } });
+    case 6:
+        return orderBy({ { u'f', u"primary-key"_s } });
+    case 7:
+        return orderBy({ { u'g', u"license-status"_s } });
+    case 8:
+        return orderBy({ { u'c', u"primary-key"_s } });
+    case 9:
+        return orderBy({ { u'c', u"license-frame-name"_s } });
+    default:
+        return orderBy({ { u'a', u"primary-key"_s } });
+    }
+}
+
+Command ReadQueries::licenseKeysCommand(qint32 frameId, qint16 statusId, qint16 sortBy, const QDateTime& from,
+    const QDateTime& to, const QString& lastNamePattern, const QString& find) const
+{
+    Command command = licenseKeysFiltered(frameId, statusId, from, to, lastNamePattern);
     appendFind(command, find,
         { { u'a', u"license-key"_s }, { u'a', u"disk-serial-number"_s }, { u'f', u"email"_s },
             { u'f', u"first-name"_s }, { u'f', u"last-name"_s } },
         { { u'a', u"primary-key"_s }, { u'd', u"order-foreign-key"_s }, { u'f', u"primary-key"_s } });
-    switch (sortBy) {
-    case 1:
-        command.text += orderBy({ { u'd', u"order-foreign-key"_s } });
-        break;
-    case 2:
-        command.text += orderBy({ { u'e', u"order-date"_s } });
-        break;
-    case 3:
-        command.text += orderBy({ { u'f', u"last-name"_s }, { u'f', u"first-name"_s } });
-        break;
-    case 4:
-        command.text += orderBy({ { u'e', u"order-status-foreign-key"_s } });
-        break;
-    case 5:
-        command.text += orderBy({ { u'e', u"payment-status-foreign-key"_s } });
-        break;
-    case 6:
-        command.text += orderBy({ { u'f', u"primary-key"_s } });
-        break;
-    case 7:
-        command.text += orderBy({ { u'g', u"license-status"_s } });
-        break;
-    case 8:
-        command.text += orderBy({ { u'c', u"primary-key"_s } });
-        break;
-    case 9:
-        command.text += orderBy({ { u'c', u"license-frame-name"_s } });
-        break;
-    default:
-        command.text += orderBy({ { u'a', u"primary-key"_s } });
-        break;
-    }
+    command.text += licenseKeysOrder(sortBy);
     return command;
+}
+
+QList<Command> ReadQueries::licenseKeysWholeValueCommands(qint32 frameId, qint16 statusId, qint16 sortBy,
+    const QDateTime& from, const QDateTime& to, const QString& lastNamePattern, const QString& find) const
+{
+    const QString text = find.trimmed();
+    QList<Command> commands;
+    if (text.isEmpty())
+        return commands;
+    // As typed, and in capitals and small letters: what a customer reads out is seldom in the case
+    // it was stored in, and a comparison of the column itself can use its index.
+    QStringList forms { text };
+    for (const QString& form : { text.toUpper(), text.toLower() })
+        if (!forms.contains(form))
+            forms << form;
+    const QString places = QStringList(forms.size(), u"?"_s).join(u", "_s);
+    for (const QString& key : { u"disk-serial-number"_s, u"license-key"_s }) {
+        Command command = licenseKeysFiltered(frameId, statusId, from, to, lastNamePattern);
+        command.text += u" AND "_s + m_access.col(u'a', key) + u" IN ("_s + places + u')';
+        for (const QString& form : forms)
+            command << Param::Text(form);
+        command.text += licenseKeysOrder(sortBy);
+        commands << command;
+    }
+    bool number = false;
+    const qlonglong id = text.toLongLong(&number);
+    if (number && id >= std::numeric_limits<qint32>::min() && id <= std::numeric_limits<qint32>::max()) {
+        Command command = licenseKeysFiltered(frameId, statusId, from, to, lastNamePattern);
+        command.text += u" AND "_s + m_access.col(u'a', u"primary-key"_s) + u" = ?"_s;
+        command << Param::Int(qint32(id));
+        command.text += licenseKeysOrder(sortBy);
+        commands << command;
+    }
+    return commands;
 }
 
 ResultSet ReadQueries::GetLicenseKeys(qint32 frameId, qint16 statusId, qint16 sortBy, const QDateTime& from,

@@ -133,6 +133,13 @@ public:
     // the searched columns, whatever the case, or a whole number equal to one of the ids.
     Command licenseKeysCommand(qint32 frameId, qint16 statusId, qint16 sortBy, const QDateTime& from,
         const QDateTime& to, const QString& lastNamePattern, const QString& find = {}) const;
+    // The quick statements of a License Key Find: the keys whose Disk Serial Number or License Key
+    // is the text (in any of three cases), or whose id is the number, one column per statement so
+    // that each can use an index of its column. Read before licenseKeysCommand, they list the keys
+    // a customer quotes whole at once, however long the search for the text anywhere takes.
+    QList<Command> licenseKeysWholeValueCommands(qint32 frameId, qint16 statusId, qint16 sortBy,
+        const QDateTime& from, const QDateTime& to, const QString& lastNamePattern,
+        const QString& find) const;
     Command ordersCommand(qint16 orderStatusId, qint16 sortBy, const QDateTime& from, const QDateTime& to,
         const QString& lastNamePattern, qint16 softwareOnly, const QString& find = {},
         qint16 paymentStatusId = -1) const;
@@ -143,6 +150,10 @@ private:
     ResultSet run(const Command& command);
     // " AND (...)" of the Find box over the columns (text) and ids (a whole number); nothing when
     // find is blank. whereFirst starts the clause with WHERE instead.
+    // The License Keys' statement with the filters of the view, and its ORDER BY.
+    Command licenseKeysFiltered(qint32 frameId, qint16 statusId, const QDateTime& from, const QDateTime& to,
+        const QString& lastNamePattern) const;
+    QString licenseKeysOrder(qint16 sortBy) const;
     void appendFind(Command& command, const QString& find,
         std::initializer_list<std::pair<QChar, QString>> texts,
         std::initializer_list<std::pair<QChar, QString>> ids, bool whereFirst = false) const;

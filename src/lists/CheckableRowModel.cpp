@@ -26,11 +26,18 @@ CheckableRowModel::~CheckableRowModel()
 
 void CheckableRowModel::fill(ListFill::Open open, ListFill::MakeReader makeReader)
 {
+    std::vector<ListFill::Open> parts;
+    parts.push_back(std::move(open));
+    fill(std::move(parts), std::move(makeReader));
+}
+
+void CheckableRowModel::fill(std::vector<ListFill::Open> parts, ListFill::MakeReader makeReader)
+{
     m_fill->stop(true);
     cancelSort();
     clear();
     m_fill->start(
-        std::move(open), std::move(makeReader),
+        std::move(parts), std::move(makeReader),
         [this](Rows&& rows) {
             appendRows(std::move(rows));
             emit fillProgress(rowCount());

@@ -41,6 +41,8 @@ public:
     // the end; a query that failed, at its start or part-way, leaves the list empty, as no part of a
     // list is the whole.
     void fill(ListFill::Open open, ListFill::MakeReader makeReader);
+    // The same, read in parts one after the other (ListFill), each part's rows shown as it ends.
+    void fill(std::vector<ListFill::Open> parts, ListFill::MakeReader makeReader);
     bool isFilling() const;
     // Stops the fill and keeps the rows read so far (fillFinished tells it), or, with discard,
     // ends it without a word.

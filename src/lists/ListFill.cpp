@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_set>
 
 namespace {
 // A batch is handed over after this long, so that the count and the scroll bar move steadily
@@ -27,7 +28,7 @@ constexpr qint64 FirstBatchRows = 200;
 
 // What the worker and this object share; the worker holds it until it returns.
 struct ListFill::State {
-    Open open;
+    std::vector<Open> parts;
     MakeReader makeReader;
 
     std::mutex mutex; // guards what follows
@@ -52,12 +53,20 @@ ListFill::~ListFill()
 void ListFill::start(Open open, MakeReader makeReader, std::function<void(Rows&&)> onRows,
     std::function<void(const Outcome&)> onFinished)
 {
+    std::vector<Open> parts;
+    parts.push_back(std::move(open));
+    start(std::move(parts), std::move(makeReader), std::move(onRows), std::move(onFinished));
+}
+
+void ListFill::start(std::vector<Open> parts, MakeReader makeReader, std::function<void(Rows&&)> onRows,
+    std::function<void(const Outcome&)> onFinished)
+{
     stop(true);
     m_discard = false;
     m_onRows = std::move(onRows);
     m_onFinished = std::move(onFinished);
     m_state = std::make_shared<State>();
-    m_state->open = std::move(open);
+    m_state->parts = std::move(parts);
     m_state->makeReader = std::move(makeReader);
     m_running = true;
     const quint64 generation = ++m_generation;
@@ -85,38 +94,58 @@ void ListFill::start(Open open, MakeReader makeReader, std::function<void(Rows&&
                 state->outcome.error = error;
                 state->settled = true;
             };
-            DbError openError;
-            ResultSet result = state->open(&openError);
-            state->open = nullptr;
-            if (!result.isOpen()) {
-                settle(true, openError);
-                return;
-            }
-            const ReadRow read = state->makeReader(result);
+            size_t partsRead = 0;
+            DbError error;
+            qint64 count = 0;
+            qint64 bytesHandedOver = 0;
+            std::unordered_set<qint64> earlier; // keys listed by the parts before this one
             Rows batch;
             QElapsedTimer timer;
             timer.start();
-            bool ended = false;
-            qint64 count = 0;
-            qint64 bytesHandedOver = 0;
-            while (!job.stopRequested()) {
-                if (!result.next()) {
-                    ended = true;
+            for (size_t part = 0; part < state->parts.size() && !job.stopRequested(); ++part) {
+                const bool last = part + 1 == state->parts.size();
+                ResultSet result = state->parts[part](&error);
+                state->parts[part] = nullptr;
+                if (!result.isOpen()) {
+                    settle(true, error);
+                    return;
+                }
+                const ReadRow read = state->makeReader(result);
+                bool ended = false;
+                while (!job.stopRequested()) {
+                    if (!result.next()) {
+                        ended = true;
+                        break;
+                    }
+                    read(batch);
+                    const RowBatch::Item& added = batch.items().back();
+                    if (added.tagKind == RowBatch::TagKind::Integer) {
+                        if (!last) {
+                            earlier.insert(added.key);
+                        } else if (!earlier.empty() && earlier.count(added.key) > 0) {
+                            batch.removeLast();
+                            continue;
+                        }
+                    }
+                    ++count;
+                    if (count == FirstBatchRows
+                        || ((count & 255) == 0
+                            && (timer.elapsed() >= batchMilliseconds(count)
+                                || batch.textBytes() >= batchBytes(bytesHandedOver + batch.textBytes())))) {
+                        bytesHandedOver += batch.textBytes();
+                        handOver(batch);
+                        timer.restart();
+                    }
+                }
+                // What a quick part found shows while the next one reads.
+                bytesHandedOver += batch.textBytes();
+                handOver(batch);
+                error = result.error();
+                if (!ended || !error.description.isEmpty())
                     break;
-                }
-                read(batch);
-                ++count;
-                if (count == FirstBatchRows
-                    || ((count & 255) == 0
-                        && (timer.elapsed() >= batchMilliseconds(count)
-                            || batch.textBytes() >= batchBytes(bytesHandedOver + batch.textBytes())))) {
-                    bytesHandedOver += batch.textBytes();
-                    handOver(batch);
-                    timer.restart();
-                }
+                ++partsRead;
             }
-            handOver(batch);
-            settle(ended, result.error());
+            settle(partsRead == state->parts.size() || !error.description.isEmpty(), error);
             // The reader and the statement are freed here, on the thread that used them last.
         },
         [this, generation] {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Opens a list's query and reads its result on a worker thread, handing the rows over in batches,
 // so that a long list fills while the window keeps painting and never waits for the database. The
@@ -37,6 +38,11 @@ public:
     // as soon as a screenful is read), onFinished the outcome once the last batch was handed over; a
     // query that could not be opened ends with its error.
     void start(Open open, MakeReader makeReader, std::function<void(Rows&&)> onRows,
+        std::function<void(const Outcome&)> onFinished);
+    // The same for a list read in parts, one query after the other: each part's rows are handed
+    // over as soon as it ends, and a row whose integer key an earlier part listed is left out (a
+    // quick query for whole values first, then the slower one for all matches).
+    void start(std::vector<Open> parts, MakeReader makeReader, std::function<void(Rows&&)> onRows,
         std::function<void(const Outcome&)> onFinished);
     bool isRunning() const { return m_running; }
     // Stops the fill at once, without waiting for a worker that waits on the database: the rows

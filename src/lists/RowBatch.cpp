@@ -34,6 +34,15 @@ RowBatch::RowBatch(std::initializer_list<ListRow> rows)
         push_back(row);
 }
 
+void RowBatch::removeLast()
+{
+    if (m_items.empty())
+        return;
+    m_textBytes -= m_items.back().size;
+    m_otherTags.erase(m_items.size() - 1);
+    m_items.pop_back();
+}
+
 void RowBatch::add(QByteArrayView packed, const QVariant& tag, bool checked)
 {
     const auto size = quint32(std::min<qsizetype>(packed.size(), std::numeric_limits<quint32>::max()));

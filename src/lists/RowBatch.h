@@ -34,6 +34,8 @@ public:
     // Moves other's rows after these.
     void append(RowBatch&& other);
     void clear();
+    // Takes the last row added out again (its text stays in the buffer, unused).
+    void removeLast();
 
     size_t size() const { return m_items.size(); }
     bool empty() const { return m_items.empty(); }

@@ -34,6 +34,7 @@ private slots:
     void stopKeepsAConsistentPart();
     void stopDoesNotWaitForTheDatabase();
     void failedQueryEndsTheFillWithItsError();
+    void partsListEachRecordOnceInTheirOrder();
     void sortAskedDuringTheFillWaitsForItsEnd();
     void modelDroppedWhileFillingLeavesNoTrace();
     void checkedRowsAreWrittenAsShown();
@@ -188,6 +189,42 @@ void TestListFill::failedQueryEndsTheFillWithItsError()
     QCOMPARE(model.rowCount(), 0);
     // Told by the caller, never by the worker.
     QVERIFY(m_messenger.shown.isEmpty());
+}
+
+void TestListFill::partsListEachRecordOnceInTheirOrder()
+{
+    const auto reader = [](const ResultSet& result) {
+        auto builder = std::make_shared<ListRows::LicenseKeyRows>(result);
+        return [builder](CheckableRowModel::Rows& rows) { rows.add(builder->packed(), builder->key()); };
+    };
+    const ReadQueries queries(*m_access);
+    const Command all = queries.licenseKeysCommand(-1, -1, 0, {}, {}, {});
+    const QList<Command> whole = queries.licenseKeysWholeValueCommands(-1, -1, 0, {}, {}, {}, u" 30998 "_s);
+    QCOMPARE(whole.size(), 3); // serial number, key text, id
+    std::vector<ListFill::Open> parts;
+    for (const Command& part : whole)
+        parts.push_back(m_access->listQuery(part));
+    parts.push_back(m_access->listQuery(all));
+
+    CheckableRowModel model({ u"Id"_s });
+    QSignalSpy finished(&model, &CheckableRowModel::fillFinished);
+    model.fill(std::move(parts), reader);
+    QVERIFY(finished.wait(60000));
+    QVERIFY(!finished.first().first().value<CheckableRowModel::FillOutcome>().stopped);
+    const QList<qint64> listed = keys(model);
+    QCOMPARE(listed.size(), m_total); // key 30998 once
+    QCOMPARE(listed.constFirst(), 30998);
+    QVERIFY(std::is_sorted(listed.begin() + 1, listed.end()));
+
+    // A later part that fails ends the fill with its error and leaves no part of the list.
+    std::vector<ListFill::Open> failing;
+    failing.push_back(m_access->listQuery(whole.constLast()));
+    failing.push_back(m_access->listQuery(Command(u"SELECT no_such_column FROM license_keys"_s)));
+    finished.clear();
+    model.fill(std::move(failing), reader);
+    QVERIFY(finished.wait(60000));
+    QVERIFY(!finished.first().first().value<CheckableRowModel::FillOutcome>().error.description.isEmpty());
+    QCOMPARE(model.rowCount(), 0);
 }
 
 void TestListFill::sortAskedDuringTheFillWaitsForItsEnd()

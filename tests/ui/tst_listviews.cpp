@@ -289,23 +289,28 @@ void TestListViews::findBoxSearchesTheDatabase_data()
 {
     QTest::addColumn<QString>("find");
     QTest::addColumn<QList<qint64>>("keys");
+    QTest::addColumn<qint64>("first"); // a key quoted whole comes first; 0: in the chosen order
 
-    QTest::newRow("serial number, any case") << u"bore-000"_s << QList<qint64> { 9, 10, 11 };
-    QTest::newRow("license key") << u"44rt"_s << QList<qint64> { 1 };
-    QTest::newRow("e-mail") << u"ANNA.SCHMIDT@"_s << QList<qint64> { 1, 2 };
-    QTest::newRow("name beyond ASCII, any case") << u"DVOŘÁK"_s << QList<qint64> { 3 };
-    QTest::newRow("per cent taken literally") << u"100%"_s << QList<qint64> { 5 };
-    QTest::newRow("underscore taken literally") << u"5_6"_s << QList<qint64> {};
+    QTest::newRow("serial number, any case") << u"bore-000"_s << QList<qint64> { 9, 10, 11 } << qint64(0);
+    QTest::newRow("license key") << u"44rt"_s << QList<qint64> { 1 } << qint64(0);
+    QTest::newRow("e-mail") << u"ANNA.SCHMIDT@"_s << QList<qint64> { 1, 2 } << qint64(0);
+    QTest::newRow("name beyond ASCII, any case") << u"DVOŘÁK"_s << QList<qint64> { 3 } << qint64(0);
+    QTest::newRow("per cent taken literally") << u"100%"_s << QList<qint64> { 5 } << qint64(0);
+    QTest::newRow("underscore taken literally") << u"5_6"_s << QList<qint64> {} << qint64(0);
     // Key 10, key 11 of order 10 (its key 8 has no line item, so is never listed), and key 5,
     // whose customer is "Al-Farsi 100%".
-    QTest::newRow("number: key or order id, and text") << u" 10 "_s << QList<qint64> { 5, 10, 11 };
-    QTest::newRow("nothing found") << u"no such text"_s << QList<qint64> {};
+    QTest::newRow("number: key or order id, and text")
+        << u" 10 "_s << QList<qint64> { 5, 10, 11 } << qint64(10);
+    QTest::newRow("nothing found") << u"no such text"_s << QList<qint64> {} << qint64(0);
+    // A serial number quoted whole, in small letters: listed once, first.
+    QTest::newRow("whole serial number") << u"bore-0002"_s << QList<qint64> { 10 } << qint64(10);
 }
 
 void TestListViews::findBoxSearchesTheDatabase()
 {
     QFETCH(QString, find);
     QFETCH(QList<qint64>, keys);
+    QFETCH(qint64, first);
 
     openWindow();
     child<QRadioButton>(u"optLicenseAll"_s)->setChecked(true);
@@ -318,8 +323,10 @@ void TestListViews::findBoxSearchesTheDatabase()
     QList<qint64> listed;
     for (int row = 0; row < rows->rowCount(); ++row)
         listed << rows->tag(row).toLongLong();
+    if (first != 0)
+        QCOMPARE(listed.value(0), first);
     std::sort(listed.begin(), listed.end());
-    QCOMPARE(listed, keys);
+    QCOMPARE(listed, keys); // each once
     // The status line says what the list holds.
     const QString status = m_window->statusText();
     if (keys.isEmpty())

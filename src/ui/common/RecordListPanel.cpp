@@ -356,13 +356,22 @@ void RecordListPanel::clearForSearch()
 void RecordListPanel::fillList(
     const Command& query, const RowReaderFactory& reader, const QString& kind, const QString& emptyMessage)
 {
+    fillList(QList<Command> { query }, reader, kind, emptyMessage);
+}
+
+void RecordListPanel::fillList(const QList<Command>& parts, const RowReaderFactory& reader,
+    const QString& kind, const QString& emptyMessage)
+{
     clearForSearch();
     m_kind = kind;
     m_emptyMessage = emptyMessage;
     m_foundFor = findText();
     m_firstScreen = true;
     setStatus(u"Loading ..."_s);
-    m_model->fill(m_context.data->listQuery(query), reader);
+    std::vector<ListFill::Open> opens;
+    for (const Command& part : parts)
+        opens.push_back(m_context.data->listQuery(part));
+    m_model->fill(std::move(opens), reader);
 }
 
 void RecordListPanel::fillProgressed(int rows)

@@ -117,6 +117,9 @@ protected:
     // emptyMessage; a query that fails is reported once the fill ends.
     void fillList(const Command& query, const RowReaderFactory& reader, const QString& kind,
         const QString& emptyMessage);
+    // The same from queries read one after the other, a record listed once (ListFill's parts).
+    void fillList(const QList<Command>& parts, const RowReaderFactory& reader, const QString& kind,
+        const QString& emptyMessage);
     // Search pressed: stops a running fill, else searches.
     void searchClicked();
     void setStatus(const QString& text);

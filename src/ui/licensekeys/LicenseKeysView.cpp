@@ -152,11 +152,15 @@ void LicenseKeysView::Search()
 
     const OrderDateListBy::Filter filter = m_listBy->filter();
     clearForSearch(); // the old rows go before the new ones are read
-    const Command query = ReadQueries(*m_context.data)
-                              .licenseKeysCommand(frame, status, sortIndex, filter.from, filter.to,
-                                  filter.lastNamePattern, findText());
+    // What a customer quotes whole (a Disk Serial Number, a License Key, an id) is listed first, at
+    // once, by statements that can use the columns' indexes; then every other key holding the text.
+    const ReadQueries queries(*m_context.data);
+    QList<Command> parts = queries.licenseKeysWholeValueCommands(
+        frame, status, sortIndex, filter.from, filter.to, filter.lastNamePattern, findText());
+    parts << queries.licenseKeysCommand(
+        frame, status, sortIndex, filter.from, filter.to, filter.lastNamePattern, findText());
     fillList(
-        query,
+        parts,
         [](const ResultSet& rows) {
             auto builder = std::make_shared<ListRows::LicenseKeyRows>(rows);
             return [builder](CheckableRowModel::Rows& rows) { rows.add(builder->packed(), builder->key()); };
