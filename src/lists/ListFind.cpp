@@ -2,6 +2,9 @@
 
 #include "PackedRow.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 bool isAscii(const QString& text)
@@ -18,22 +21,19 @@ char lower(char c)
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-// An ASCII text in UTF-8 bytes, ignoring the case of ASCII letters: bytes beyond ASCII never
-// equal an ASCII byte, so the bytes need no decoding.
-bool containsAscii(QByteArrayView haystack, const QByteArray& needle)
+// ASCII letters of either case alike; bytes beyond ASCII never equal an ASCII byte, so UTF-8 text
+// needs no decoding to be searched for an ASCII text.
+struct FoldedHash {
+    size_t operator()(char c) const { return std::hash<char>()(lower(c)); }
+};
+struct FoldedEqual {
+    bool operator()(char a, char b) const { return lower(a) == lower(b); }
+};
+using Searcher = std::boyer_moore_horspool_searcher<const char*, FoldedHash, FoldedEqual>;
+
+bool containsAscii(QByteArrayView haystack, const Searcher& searcher)
 {
-    const qsizetype n = needle.size();
-    const char first = needle.front();
-    for (qsizetype i = 0; i + n <= haystack.size(); ++i) {
-        if (lower(haystack[i]) != first)
-            continue;
-        qsizetype j = 1;
-        while (j < n && lower(haystack[i + j]) == needle[j])
-            ++j;
-        if (j == n)
-            return true;
-    }
-    return false;
+    return std::search(haystack.begin(), haystack.end(), searcher) != haystack.end();
 }
 
 } // namespace
@@ -47,16 +47,22 @@ std::vector<int> rows(const CheckableRowModel::TextSnapshot& snapshot, const std
     if (text.isEmpty() || columns.empty())
         return found;
     const bool ascii = isAscii(text);
-    QByteArray needle = text.toLatin1();
-    for (char& c : needle)
-        c = lower(c);
+    const QByteArray needle = text.toLatin1();
+    const Searcher searcher(needle.begin(), needle.end());
+    std::vector<QByteArrayView> cells;
     for (size_t row = 0; row < snapshot.rows.size(); ++row) {
         if (stop && (row & 0xfff) == 0 && stop->load(std::memory_order_relaxed))
             break;
         const QByteArrayView packed = snapshot.rows[row];
+        // Most rows hold the text in no column at all: one pass over the whole row tells.
+        if (ascii && !containsAscii(packed, searcher))
+            continue;
+        PackedRow::cells(packed, cells);
         for (int column : columns) {
-            const QByteArrayView cell = PackedRow::cell(packed, column);
-            const bool match = ascii ? containsAscii(cell, needle)
+            if (column < 0 || size_t(column) >= cells.size())
+                continue;
+            const QByteArrayView cell = cells[size_t(column)];
+            const bool match = ascii ? containsAscii(cell, searcher)
                                      : QString::fromUtf8(cell).contains(text, Qt::CaseInsensitive);
             if (match) {
                 found.push_back(int(row));

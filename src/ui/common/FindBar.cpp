@@ -52,12 +52,17 @@ FindBar::FindBar(QTreeView* list, CheckableRowModel* model, QWidget* parent)
     pause->setSingleShot(true);
     pause->setInterval(200);
     connect(pause, &QTimer::timeout, this, [this] {
+        // Enter or F3 during the pause already searches for this text; a second search would
+        // start over and lose that step.
+        if (m_text->text() == m_searched)
+            return;
         m_pendingStep = 0;
         m_match = -1;
         search();
     });
     connect(m_text, &QLineEdit::textChanged, this, [this, pause] {
         m_current = false;
+        m_searched.clear();
         m_count->clear();
         pause->start();
     });
@@ -140,6 +145,7 @@ void FindBar::step(int direction)
 void FindBar::search()
 {
     const QString text = m_text->text();
+    m_searched = text;
     m_job.requestStop();
     const quint64 generation = ++m_generation;
     if (text.isEmpty()) {

@@ -40,6 +40,7 @@ private:
     CheckableRowModel* m_model;
     QLineEdit* m_text;
     QLabel* m_count;
+    QString m_searched; // the text of the last search started
     Background::Job m_job;
     quint64 m_generation = 0;
     std::vector<int> m_found;
