@@ -16,6 +16,7 @@
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
+#include "lists/CheckableRowModel.h"
 #include "ui/common/ListExport.h"
 #include "ui/licensekeys/LicenseKeysView.h"
 #include "ui/main/MainWindow.h"
@@ -33,6 +34,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
@@ -462,6 +464,21 @@ private:
     qint64 m_longest = 0;
 };
 
+// Runs the event loop until done() holds, or for at most limit ms.
+template <typename Done> void runUntil(Done done, int limit)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done() || timer.elapsed() > limit)
+            loop.quit();
+    });
+    check.start(1);
+    loop.exec();
+}
+
 int runSingle(int argc, char** argv, int keys, bool filtered)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -578,6 +595,7 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
     Command select;
     LoopWatch watch;
     QList<int> serverStatements;
+    qint64 totalsAfterFill = 0;
     for (int run = 0; run < Repeats; ++run) {
         statements.clear();
         const qint64 logStart = serverLog.isEmpty() ? 0 : QFileInfo(serverLog).size();
@@ -604,6 +622,22 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
         if (first < 0)
             fail(u"lvLicense shows no rows after Search"_s);
         const qint64 elapsed = timer.nsecsElapsed();
+        if (run == 0) {
+            // The status line's totals, computed off the window thread once the list is complete.
+            QElapsedTimer totalsTimer;
+            totalsTimer.start();
+            QEventLoop loop;
+            QTimer check;
+            QObject::connect(&check, &QTimer::timeout, [&] {
+                if (!window.totalsText().isEmpty() || totalsTimer.elapsed() > 60000)
+                    loop.quit();
+            });
+            check.start(1);
+            loop.exec();
+            if (window.totalsText().isEmpty())
+                fail(u"no totals on the status line after the fill"_s);
+            totalsAfterFill = totalsTimer.nsecsElapsed();
+        }
         watch.stop();
         if (!serverLog.isEmpty()) {
             pause(300); // the server writes its log a moment later
@@ -666,6 +700,33 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
         worstSortBlock = std::max(worstSortBlock, watch.longest());
         sorts << u"%1 %2 ms"_s.arg(list->model()->headerData(section, Qt::Horizontal).toString().trimmed())
                      .arg(ms(elapsed), 0, 'f', 0);
+    }
+
+    // Find in the list (Ctrl+F, then Enter) of the last row's License Key, from the top.
+    QString listWork;
+    if (!filtered) {
+        auto* rows = static_cast<CheckableRowModel*>(list->model());
+        const int last = rows->rowCount() - 1;
+        const QString wanted = rows->row(last).text(8);
+        list->setCurrentIndex(rows->index(0, 0));
+        auto* findBox = control<QLineEdit>(*view, u"txtFind"_s);
+        control<QAction>(window, u"lvLicenseFind"_s)->trigger();
+        findBox->setText(wanted);
+        QElapsedTimer timer;
+        timer.start();
+        watch.start();
+        control<QAction>(window, u"lvLicenseFindNext"_s)->trigger();
+        watch.blocked(timer.nsecsElapsed());
+        runUntil([&] { return list->currentIndex().row() == last; }, 60000);
+        const qint64 found = timer.nsecsElapsed();
+        watch.stop();
+        if (list->currentIndex().row() != last)
+            fail(u"find in the list did not reach the last row"_s);
+        listWork
+            += u" | find in list of the last row=%1 ms (target <= 1000), longest block=%2 ms (target <= 100)"_s
+                   .arg(ms(found), 0, 'f', 0)
+                   .arg(ms(watch.longest()), 0, 'f', 0);
+        control<QAction>(window, u"lvLicenseFind"_s)->trigger(); // back in the box, then Escape closes it
     }
 
     // The export of the whole list, against sqlite3 writing the same SELECT as CSV.
@@ -814,13 +875,76 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
              .arg(statementsAtStart)
              .arg(sql));
 
+    // Quick search (the Find box above the list) for the Disk Serial Number of the key read last,
+    // on an indexed column, against the database's own client running the same SELECT.
+    if (!filtered) {
+        const QString dsnOfLast
+            = u"SELECT disk_serial_number FROM license_keys WHERE license_key_id = %1"_s.arg(keys);
+        const QString file = dir.path() + u"/dsn.txt"_s;
+        if (postgres) {
+            runPsql(pg, { u"CREATE INDEX IF NOT EXISTS bench_dsn ON license_keys (disk_serial_number)"_s });
+            runPsql(pg, { dsnOfLast }, file);
+        } else {
+            runSqlite3(
+                { database, u"CREATE INDEX IF NOT EXISTS bench_dsn ON license_keys (disk_serial_number)"_s });
+            runSqlite3({ database, dsnOfLast }, {}, file);
+        }
+        QFile out(file);
+        const QString dsn
+            = out.open(QIODevice::ReadOnly) ? QString::fromUtf8(out.readAll()).trimmed() : QString();
+        if (dsn.isEmpty())
+            fail(u"key %1 has no Disk Serial Number"_s.arg(keys));
+        list->header()->setSortIndicator(-1, Qt::AscendingOrder);
+        control<QLineEdit>(window, u"txtLicenseFind"_s)->setText(dsn.toLower()); // as read out, in any case
+        statements.clear();
+        context->data->onStatement = [&](const Command& command) { statements.append(command); };
+        QElapsedTimer timer;
+        timer.start();
+        watch.start();
+        search->click();
+        watch.blocked(timer.nsecsElapsed());
+        qint64 first = -1;
+        runUntil(
+            [&] {
+                if (first < 0 && list->model()->rowCount() > 0)
+                    first = timer.nsecsElapsed();
+                return !view->isFilling();
+            },
+            600000);
+        const qint64 whole = timer.nsecsElapsed();
+        watch.stop();
+        context->data->onStatement = nullptr;
+        if (first < 0)
+            fail(u"the quick search for %1 listed nothing"_s.arg(dsn));
+        Command quick;
+        for (const Command& command : std::as_const(statements))
+            if (command.text.contains(u"license_keys"_s) && !command.params.isEmpty())
+                quick = command;
+        QElapsedTimer reference;
+        reference.start();
+        if (postgres)
+            runPsql(pg, { u"\\copy ("_s + withLiterals(quick) + u") TO '/dev/null' WITH (FORMAT csv)"_s });
+        else
+            runSqlite3({ database, u".output /dev/null"_s, withLiterals(quick) });
+        const qint64 referenceTime = reference.nsecsElapsed();
+        listWork += u" | quick search by Disk Serial Number: first rows=%1 ms (target <= 200), whole=%2 ms, "
+                    u"%3 row(s), %4=%5 ms, longest block=%6 ms"_s.arg(ms(first), 0, 'f', 0)
+                        .arg(ms(whole), 0, 'f', 0)
+                        .arg(list->model()->rowCount())
+                        .arg(QString::fromLatin1(postgres ? "psql" : "sqlite3"))
+                        .arg(ms(referenceTime), 0, 'f', 0)
+                        .arg(ms(watch.longest()), 0, 'f', 0);
+        listWork += u" | totals on the status line %1 ms after the fill (target <= 500)"_s.arg(
+            ms(totalsAfterFill), 0, 'f', 0);
+    }
+
     const double memory = peakRss - baselineRss;
     const char* tool = postgres ? "psql \\copy" : "sqlite3";
     std::printf(
         "N=%d %s %s: first rows=%.0f ms (target <= 100%s) longest block=%.0f ms (target <= 100) | "
         "fill=%.0f ms %s=%.0f ms ratio=%.2f (target <= %s) | memory=%.1f MiB csv=%.1f MiB ratio=%.2f "
         "(target <= 1.3) | export=%.0f ms CSV by %s=%.0f ms ratio=%.2f (target <= 1.5) | baseline "
-        "RSS=%.1f MiB | header sort: %s, longest block=%.0f ms (target < 2000 ms, block <= 100)%s%s\n",
+        "RSS=%.1f MiB | header sort: %s, longest block=%.0f ms (target < 2000 ms, block <= 100)%s%s%s\n",
         keys, postgres ? "postgres" : "sqlite", filtered ? "filtered" : "unfiltered", ms(worstFirst),
         postgres ? qPrintable(u" + cursor's first rows %1 ms"_s.arg(ms(cursorFirstRows), 0, 'f', 0)) : "",
         ms(worstBlock), ms(bestFill), tool, ms(bestSqlite), double(bestFill) / double(bestSqlite),
@@ -830,7 +954,7 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
         serverStatements.isEmpty()
             ? ""
             : qPrintable(u" | statements the server ran per Search: "_s + counted.join(u", then "_s)),
-        qPrintable(bulk));
+        qPrintable(bulk), qPrintable(listWork));
     std::fflush(stdout);
     return 0;
 }
