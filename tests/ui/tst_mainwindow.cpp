@@ -749,6 +749,14 @@ void TestMainWindow::columnLayoutSurvivesARestart()
     emit header->customContextMenuRequested(QPoint(5, 5));
     QCOMPARE(header->hiddenSectionCount(), 0);
     QCOMPARE(header->saveState(), first);
+
+    // The rows' context menu, which the keyboard reaches, offers the same entries.
+    QMenu* columns = child<QAction>(u"lvLicenseColumns"_s)->menu();
+    QVERIFY(child<QTreeView>(u"lvLicense"_s)->actions().contains(columns->menuAction()));
+    emit columns->aboutToShow();
+    QCOMPARE(columns->actions().value(7)->text(), u"Disk Serial Number"_s);
+    columns->actions().value(7)->toggle();
+    QVERIFY(header->isSectionHidden(7));
 }
 
 QTEST_MAIN(TestMainWindow)

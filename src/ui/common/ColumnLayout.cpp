@@ -22,6 +22,32 @@ QString layoutKey()
 
 namespace ColumnLayout {
 
+namespace {
+
+    // The columns' entries: each column shown or hidden, Fit to Contents, Reset Columns.
+    void fillMenu(QMenu* menu, QHeaderView* header)
+    {
+        menu->clear();
+        const QAbstractItemModel* model = header->model();
+        for (int section = 0; section < header->count(); ++section) {
+            QAction* shown = menu->addAction(model->headerData(section, Qt::Horizontal).toString().trimmed());
+            shown->setCheckable(true);
+            shown->setChecked(!header->isSectionHidden(section));
+            QObject::connect(shown, &QAction::toggled, header, [header, section](bool on) {
+                // The last shown column stays: a list without columns could not get them back.
+                if (on || header->count() - header->hiddenSectionCount() > 1)
+                    header->setSectionHidden(section, !on);
+            });
+        }
+        menu->addSeparator();
+        QObject::connect(menu->addAction(u"Fit to Contents"_s), &QAction::triggered, header,
+            [header] { header->resizeSections(QHeaderView::ResizeToContents); });
+        QObject::connect(menu->addAction(u"Reset Columns"_s), &QAction::triggered, header,
+            [header] { header->restoreState(header->property(DefaultLayout).toByteArray()); });
+    }
+
+} // namespace
+
 void install(QTreeView* list)
 {
     QHeaderView* header = list->header();
@@ -33,25 +59,20 @@ void install(QTreeView* list)
         header, &QHeaderView::customContextMenuRequested, header, [list, header](const QPoint& at) {
             QMenu menu(header);
             menu.setObjectName(list->objectName() + u"HeaderMenu"_s);
-            const QAbstractItemModel* model = header->model();
-            for (int section = 0; section < header->count(); ++section) {
-                QAction* shown
-                    = menu.addAction(model->headerData(section, Qt::Horizontal).toString().trimmed());
-                shown->setCheckable(true);
-                shown->setChecked(!header->isSectionHidden(section));
-                QObject::connect(shown, &QAction::toggled, header, [header, section](bool on) {
-                    // The last shown column stays: a list without columns could not get them back.
-                    if (on || header->count() - header->hiddenSectionCount() > 1)
-                        header->setSectionHidden(section, !on);
-                });
-            }
-            menu.addSeparator();
-            QObject::connect(menu.addAction(u"Fit to Contents"_s), &QAction::triggered, header,
-                [header] { header->resizeSections(QHeaderView::ResizeToContents); });
-            QObject::connect(menu.addAction(u"Reset Columns"_s), &QAction::triggered, header,
-                [header] { header->restoreState(header->property(DefaultLayout).toByteArray()); });
+            fillMenu(&menu, header);
             menu.exec(header->mapToGlobal(at));
         });
+    // The same from the rows' context menu (the Menu key, Shift+F10), which the keyboard reaches.
+    auto* columns = new QMenu(list);
+    columns->setObjectName(list->objectName() + u"ColumnsMenu"_s);
+    QObject::connect(columns, &QMenu::aboutToShow, columns, [columns, header] { fillMenu(columns, header); });
+    QAction* entry = columns->menuAction();
+    entry->setText(u"Col&umns"_s);
+    entry->setObjectName(list->objectName() + u"Columns"_s);
+    auto* separator = new QAction(list);
+    separator->setSeparator(true);
+    list->addAction(separator);
+    list->addAction(entry);
 }
 
 void restore(QTreeView* list, const Preferences& preferences)
