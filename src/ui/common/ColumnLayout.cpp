@@ -62,7 +62,7 @@ void install(QTreeView* list)
             fillMenu(&menu, header);
             menu.exec(header->mapToGlobal(at));
         });
-    // The same from the rows' context menu (the Menu key, Shift+F10), which the keyboard reaches.
+    // The same from the rows' context menu (the Menu key), which the keyboard reaches.
     auto* columns = new QMenu(list);
     columns->setObjectName(list->objectName() + u"ColumnsMenu"_s);
     QObject::connect(columns, &QMenu::aboutToShow, columns, [columns, header] { fillMenu(columns, header); });

@@ -5,10 +5,13 @@
 #include "core/Messenger.h"
 #include "lists/PackedRow.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QLocale>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextDocument>
+#include <QToolBar>
 #include <QTreeView>
 #include <algorithm>
 
@@ -115,6 +118,21 @@ void preview(std::shared_ptr<QTextDocument> document, const QString& title, QWid
     preview.setWindowTitle(AppInfo::AppTitle + u": Print"_s);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
         [document](QPrinter* target) { document->print(target); });
+    // The preview's tool buttons take no focus: Ctrl+P prints (to a printer or a PDF file) from
+    // the keyboard, as its tooltip says.
+    const auto* toolBar = preview.findChild<QToolBar*>();
+    QAction* print = nullptr;
+    for (QAction* action : preview.findChildren<QAction*>())
+        if (QString(action->text()).remove(u'&') == u"Print"_s)
+            print = action;
+    if (!print && toolBar && !toolBar->actions().isEmpty())
+        print = toolBar->actions().constLast();
+    if (print) {
+        print->setShortcut(QKeySequence::Print);
+        print->setToolTip(
+            u"Print (%1)"_s.arg(QKeySequence(QKeySequence::Print).toString(QKeySequence::NativeText)));
+        preview.addAction(print);
+    }
     preview.exec();
 }
 
