@@ -508,14 +508,16 @@ void TestLicenseKeyDialogs::viewerShowsTheRow()
     QCOMPARE(shown, u"5"_s);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
-    // Alt+P prints the key as the viewer shows it.
+    // Print... (Alt+P) prints the key as the viewer shows it.
     QString printed;
     whenModal([&printed](QWidget* dialog) {
+        const auto closeViewer = qScopeGuard([dialog] { static_cast<QDialog*>(dialog)->reject(); });
+        auto* print = dialog->findChild<QPushButton*>(u"cmdLicKeyAddPrint"_s);
+        QVERIFY(print);
+        QCOMPARE(print->text(), u"&Print..."_s);
         whenModal(
             [&printed](QWidget* preview) { printed = printPreviewText(preview); }, u"dlgPrintPreview"_s);
-        QTest::keyClick(dialog, Qt::Key_P, Qt::AltModifier); // clicks Print... a moment later
-        QTRY_VERIFY(!printed.isEmpty());
-        static_cast<QDialog*>(dialog)->reject();
+        QTest::mouseClick(print, Qt::LeftButton); // the preview runs until printed
     });
     QTest::keyClick(list, Qt::Key_Return);
     QVERIFY2(printed.contains(u"License Key 5"_s), qPrintable(printed));
