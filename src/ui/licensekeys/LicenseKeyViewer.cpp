@@ -1,7 +1,9 @@
 #include "LicenseKeyViewer.h"
 
 #include "LicenseKeyRow.h"
+#include "data/ChangeHistory.h"
 #include "data/LicenseKeyRecord.h"
+#include "ui/common/HistoryButton.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -84,6 +86,9 @@ LicenseKeyViewer::LicenseKeyViewer(const LicenseKeyRecord& record, QWidget* pare
     close->setAutoDefault(true);
     chain << close;
     auto* buttons = new QHBoxLayout;
+    const QString id = QString::number(record.id);
+    buttons->addWidget(HistoryButton::create(
+        u"cmdLicKeyViewHistory"_s, ChangeHistory::LicenseKeyTable, [id] { return id; }, this));
     buttons->addStretch();
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
