@@ -291,7 +291,11 @@ bool ChangeHistory::insert(const QList<HistoryEntry>& entries, const QString& ba
         columns << x.bare(H, key);
     const QString head = u"INSERT INTO "_s + x.table(H) + u" ("_s + columns.join(u", "_s) + u") VALUES "_s;
     const QString marks = u"(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
-    const QDateTime at = now();
+    // Strictly later than this desk's last entry, so that newest first is the order they were made in.
+    QDateTime at = now();
+    if (m_lastTime.isValid() && at <= m_lastTime)
+        at = m_lastTime.addMSecs(1);
+    m_lastTime = at;
     const QString os = osUser();
     const QString host = hostName();
 

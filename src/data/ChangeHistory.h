@@ -119,4 +119,5 @@ private:
     QString m_desktopUser;
     State m_state = State::Off;
     bool m_reported = false;
+    QDateTime m_lastTime; // of the last entries written
 };
