@@ -9,6 +9,7 @@
 #include "data/ChangeHistory.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
+#include "data/DeleteStatements.h"
 #include "data/RecordVersion.h"
 #include "data/WriteStatements.h"
 
@@ -167,6 +168,13 @@ void TestChangeHistory::eachChangeWritesItsEntries_data()
                                   << QStringList {
                                          u"Status change|Order|2|Order Status|Completed|Pending|admin"_s
                                      };
+    QTest::newRow("frame delete") << u"frame delete"_s
+                                  << QStringList { u"Delete|License Frame|Cirrus Plugin||||admin"_s };
+    QTest::newRow("parameter set delete")
+        << u"parameter set delete"_s << QStringList { u"Delete|License Parameter Set|Unused set||||admin"_s };
+    QTest::newRow("user delete") << u"user delete"_s << QStringList { u"Delete|User|clerk||||admin"_s };
+    QTest::newRow("line item delete")
+        << u"line item delete"_s << QStringList { u"Delete|Order|1|Line Item (Product Id)|4||admin"_s };
     QTest::newRow("delete") << u"delete"_s
                             << QStringList { u"Delete|License Key|4||||admin"_s,
                                    u"Delete|License Key|5||||admin"_s };
@@ -187,6 +195,19 @@ void TestChangeHistory::eachChangeWritesItsEntries()
             QCOMPARE(bulk.restoreStatus(StatusKind::License, 4, done.done, {}).done.size(), 2);
     } else if (change == u"order status") {
         QCOMPARE(BulkChanges(*m_access).setStatus(StatusKind::Order, 1, { u"2"_s }, {}).done.size(), 1);
+    } else if (change == u"frame delete") {
+        QCOMPARE(DeleteStatements(*m_access).DeleteLicenseFrame(4), int(Result::Succeeded));
+        QCOMPARE(m_messenger.shown.size(), 1); // its confirmation, answered Yes
+        m_messenger.clear();
+    } else if (change == u"parameter set delete") {
+        m_database.sql(
+            u"INSERT INTO license_parameters (parameter_set_id, parameter_set_name) VALUES (77, 'Unused set')"_s);
+        QCOMPARE(DeleteStatements(*m_access).DeleteParameterSet(77), int(Result::Succeeded));
+    } else if (change == u"user delete") {
+        m_database.sql(u"INSERT INTO desktop_users (user_id, username) VALUES (9, 'clerk')"_s);
+        QCOMPARE(DeleteStatements(*m_access).DeleteUser(9), int(Result::Succeeded));
+    } else if (change == u"line item delete") {
+        QCOMPARE(DeleteStatements(*m_access).DeleteOrderLineItem(u"1"_s, u"4"_s), int(Result::Succeeded));
     } else {
         m_database.sql(u"UPDATE order_line_items SET license_keys_generated = 10"_s);
         QCOMPARE(BulkChanges(*m_access).deleteLicenseKeys({ u"4"_s, u"5"_s }, {}).done.size(), 2);
