@@ -252,10 +252,12 @@ void TestHistory::wholeHistoryFiltersByUser()
     editKey(u"B2C3-D4E5"_s);
     signIn(u"bob"_s, false);
     editPassword(u"S3cret-Passw0rd"_s, u"the pony"_s);
+    sql(u"INSERT INTO desktop_users (user_id, username) VALUES (1, 'bob'), (2, 'alice')"_s);
     HistoryDialog dialog(*m_app.context);
     auto* users = control<QComboBox>(&dialog, u"cmbHistoryUser"_s);
     QVERIFY(users);
-    QCOMPARE(users->count(), 4); // " All", admin (who turned it on), alice, bob
+    QCOMPARE(users->count(), 3); // " All" and the program's users, by name
+    QCOMPARE(users->itemText(1), u"alice"_s);
     users->setCurrentIndex(users->findText(u"alice"_s));
     control<QPushButton>(&dialog, u"cmdHistoryReload"_s)->click();
     QCOMPARE(

@@ -2,6 +2,7 @@
 
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
+#include "data/ReadQueries.h"
 #include "lists/ListRows.h"
 
 #include <QCheckBox>
@@ -35,6 +36,8 @@ HistoryView::HistoryView(AppContext& context, const HistoryFilter& record, QWidg
     QLineEdit* find = createFind(u"txtHistoryFind"_s, u"text in a record, field or value"_s);
     if (wholeHistory) {
         m_user = combo(u"cmbHistoryUser"_s);
+        m_user->setEditable(true);
+        m_user->setInsertPolicy(QComboBox::NoInsert);
         m_kind = combo(u"cmbHistoryKind"_s);
         m_kind->addItem(u" All"_s);
         for (ChangeKind kind : ChangeHistory::recordedKinds())
@@ -87,12 +90,18 @@ void HistoryView::fillFilterLists()
 {
     if (!m_user || !m_context.data)
         return;
+    // The program's users, from their own short table: the history itself may hold millions of
+    // entries, too many to look through on the window's thread. A name no longer among them (a
+    // deleted user) can be typed.
     m_user->clear();
     m_user->addItem(u" All"_s);
-    DbError error;
-    ResultSet users = m_context.data->query(m_context.data->history().usersCommand(), &error);
-    while (users.isOpen() && users.next())
-        m_user->addItem(users.text(0));
+    ResultSet users = ReadQueries(*m_context.data).GetUsers();
+    const QString name = m_context.schema.column(u'l', u"username"_s);
+    QStringList names;
+    while (users.next())
+        names << users.text(name).trimmed();
+    names.sort(Qt::CaseInsensitive);
+    m_user->addItems(names);
 }
 
 HistoryFilter HistoryView::filter() const
@@ -100,8 +109,8 @@ HistoryFilter HistoryView::filter() const
     HistoryFilter filter = m_record;
     filter.text = findText();
     if (m_user) {
-        if (m_user->currentIndex() > 0)
-            filter.user = m_user->currentText();
+        if (m_user->currentIndex() != 0 && !m_user->currentText().trimmed().isEmpty())
+            filter.user = m_user->currentText().trimmed();
         if (m_kind->currentIndex() > 0)
             filter.kind = m_kind->currentText();
         if (m_table->currentIndex() > 0)
