@@ -167,14 +167,6 @@ Command ChangeHistory::listCommand(const HistoryFilter& filter) const
     return command;
 }
 
-Command ChangeHistory::usersCommand() const
-{
-    const DataAccess& x = m_access;
-    const QString user = x.bare(H, u"desktop-user"_s);
-    return Command(u"SELECT DISTINCT "_s + user + u" FROM "_s + x.table(H) + u" WHERE "_s + user
-        + u" IS NOT NULL ORDER BY "_s + user);
-}
-
 bool ChangeHistory::tableExists()
 {
     return m_access.tableExists(m_access.table(H));
@@ -289,8 +281,10 @@ bool ChangeHistory::insert(const QList<HistoryEntry>& entries, const QString& ba
     QStringList columns;
     for (const QString& key : columnKeys())
         columns << x.bare(H, key);
-    const QString head = u"INSERT INTO "_s + x.table(H) + u" ("_s + columns.join(u", "_s) + u") VALUES "_s;
-    const QString marks = u"(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
+    // What entries written together share is sent once per statement, and only what differs per
+    // row (record, field, values) once per row: a bulk change writes thousands of rows.
+    const QString head = u"INSERT INTO "_s + x.table(H) + u" ("_s + columns.join(u", "_s)
+        + u") SELECT ?, ?, ?, ?, ?, ?, ?, v.column1, v.column2, v.column3, v.column4 FROM (VALUES "_s;
     // Strictly later than this desk's last entry, so that newest first is the order they were made in.
     QDateTime at = now();
     if (m_lastTime.isValid() && at <= m_lastTime)
@@ -299,23 +293,32 @@ bool ChangeHistory::insert(const QList<HistoryEntry>& entries, const QString& ba
     const QString os = osUser();
     const QString host = hostName();
 
-    Command command(head);
+    Command command;
     int rows = 0;
+    const HistoryEntry* shared = nullptr; // the entry whose kind and table the statement writes
     const auto flush = [&]() {
         if (rows == 0)
             return true;
+        command.text += u") v"_s;
         const bool ok = m_access.execute(command, error);
-        command = Command(head);
         rows = 0;
         return ok;
     };
     const auto add = [&](const HistoryEntry& entry, const FieldChange* field) {
-        if (rows > 0)
+        if (rows > 0 && (entry.kind != shared->kind || entry.table != shared->table || rows >= RowsPerInsert)
+            && !flush())
+            return false;
+        if (rows == 0) {
+            shared = &entry;
+            command = Command(head);
+            command << Param::DateTime(at) << Param::Text(batchId) << Param::OptionalText(m_desktopUser)
+                    << Param::OptionalText(os) << Param::OptionalText(host)
+                    << Param::Text(kindText(entry.kind)) << Param::Text(entry.table);
+        } else {
             command.text += u", "_s;
-        command.text += marks;
-        command << Param::DateTime(at) << Param::Text(batchId) << Param::OptionalText(m_desktopUser)
-                << Param::OptionalText(os) << Param::OptionalText(host) << Param::Text(kindText(entry.kind))
-                << Param::Text(entry.table) << Param::OptionalText(entry.record);
+        }
+        command.text += u"(?, ?, ?, ?)"_s;
+        command << Param::OptionalText(entry.record);
         if (field && keepsNoValue(field->field))
             command << Param::OptionalText(field->field) << Param::OptionalText(QString())
                     << Param::OptionalText(PasswordChanged);
@@ -325,16 +328,18 @@ bool ChangeHistory::insert(const QList<HistoryEntry>& entries, const QString& ba
         else
             command << Param::Null() << Param::Null() << Param::Null();
         ++rows;
+        return true;
     };
     for (const HistoryEntry& entry : entries) {
         if (entry.fields.isEmpty()) {
-            add(entry, nullptr);
+            if (!add(entry, nullptr))
+                return false;
         } else {
-            for (const FieldChange& field : entry.fields)
-                add(entry, &field);
+            for (const FieldChange& field : entry.fields) {
+                if (!add(entry, &field))
+                    return false;
+            }
         }
-        if (rows >= RowsPerInsert && !flush())
-            return false;
     }
     return flush();
 }

@@ -105,8 +105,6 @@ public:
 
     // The list of entries, newest first.
     Command listCommand(const HistoryFilter& filter) const;
-    // The desktop users that made entries, by name.
-    Command usersCommand() const;
 
     // The statements, for tests and the benchmark to compare.
     QStringList createStatements() const;
