@@ -36,6 +36,7 @@ private slots:
     void historyOffWritesNothingAndNeedsNoTable();
     void missingTableIsReportedOnce();
     void turnedOffOnAnotherDeskStopsRecording();
+    void anotherDeskRecordsOnceTurnedOn();
 
 private:
     // The entries but the switches, one line per row: kind|table|record|field|old|new|user.
@@ -329,6 +330,44 @@ void TestChangeHistory::turnedOffOnAnotherDeskStopsRecording()
     QCOMPARE(rows(), QStringList());
     QVERIFY(!m_access->history().isRecording());
     QVERIFY(m_messenger.shown.isEmpty());
+}
+
+// One desk turns the history on while another is running; the other revokes a key, and the first
+// reads who did it in that key's history.
+void TestChangeHistory::anotherDeskRecordsOnceTurnedOn()
+{
+    DataSource otherSource(m_messenger, m_dir.path());
+    QVERIFY(otherSource.Init(m_database.connectionString()));
+    DataAccess other(m_schema, otherSource, m_messenger, *m_log);
+    other.history().setDesktopUser(u"clerk"_s);
+    QCOMPARE(other.history().refresh(), ChangeHistory::State::Off);
+    QVERIFY(turnOn());
+    QCOMPARE(other.history().refresh(), ChangeHistory::State::On);
+    QCOMPARE(BulkChanges(other).setStatus(StatusKind::License, 4, { u"1"_s }, {}).done.size(), 1);
+
+    HistoryFilter filter;
+    filter.table = ChangeHistory::LicenseKeyTable;
+    filter.record = u"1"_s;
+    ResultSet rows = m_access->query(m_access->history().listCommand(filter));
+    QVERIFY(rows.next());
+    QCOMPARE(rows.text(HistoryColumn::DesktopUser), u"clerk"_s);
+    QCOMPARE(rows.text(HistoryColumn::Kind), u"Status change"_s);
+    QCOMPARE(rows.text(HistoryColumn::OldValue), u"Sent"_s);
+    QCOMPARE(rows.text(HistoryColumn::NewValue), u"Revoked"_s);
+    QVERIFY(!rows.next());
+    // The user filter finds it too, and a day range around today; another user's filter does not.
+    filter = HistoryFilter();
+    filter.user = u"clerk"_s;
+    filter.from = QDate::currentDate().addDays(-1);
+    filter.to = QDate::currentDate().addDays(1);
+    rows = m_access->query(m_access->history().listCommand(filter));
+    QVERIFY(rows.next());
+    QVERIFY(!rows.next());
+    filter.user = u"admin"_s;
+    filter.kind = ChangeHistory::kindText(ChangeKind::StatusChange);
+    rows = m_access->query(m_access->history().listCommand(filter));
+    QVERIFY(rows.isOpen());
+    QVERIFY(!rows.next());
 }
 
 QTEST_GUILESS_MAIN(TestChangeHistory)
