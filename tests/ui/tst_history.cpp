@@ -4,11 +4,13 @@
 // restricted sessions.
 #include "TestApp.h"
 #include "data/ChangeHistory.h"
+#include "lists/CheckableRowModel.h"
 #include "lists/ListRows.h"
 #include "ui/common/HistoryButton.h"
 #include "ui/history/HistoryDialog.h"
 #include "ui/history/HistoryView.h"
 #include "ui/licenseframes/PasswordEditor.h"
+#include "ui/licenseframes/ProductsDialog.h"
 #include "ui/licensekeys/LicenseKeyEditor.h"
 #include "ui/settings/OptionsDialog.h"
 #include "ui/users/UserEditor.h"
@@ -180,6 +182,10 @@ void TestHistory::windowSavesWriteTheirEntries_data()
                                                     u"Add|User|newclerk|Password||(changed)|admin"_s,
                                                     u"Add|User|newclerk|Username||newclerk|admin"_s,
                                                     u"Add|User|newclerk|Verify Password||(changed)|admin"_s };
+    QTest::newRow("products of a frame")
+        << u"products"_s
+        << QStringList { u"Association|Product|1|License Frame|Atlas Pro 5||admin"_s,
+               u"Association|Product|4|License Frame||Atlas Pro 5|admin"_s };
 }
 
 void TestHistory::windowSavesWriteTheirEntries()
@@ -192,6 +198,23 @@ void TestHistory::windowSavesWriteTheirEntries()
         editKey(u"B2C3-D4E5"_s);
     } else if (window == u"password") {
         editPassword(secret, u"the pony"_s);
+    } else if (window == u"products") {
+        // Product 1 leaves frame 1, and product 4, of no frame, joins it.
+        qint16 softwareOnly = 0;
+        ProductsDialog dialog(*m_app.context, softwareOnly);
+        dialog.setFrame(1, 1);
+        dialog.loadOwnProducts();
+        control<QPushButton>(&dialog, u"cmdProductsAllLoad"_s)->click();
+        auto* model = static_cast<CheckableRowModel*>(control<QTreeView>(&dialog, u"lvProducts"_s)->model());
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString id = model->row(row).text(0);
+            if (id == u"1" || id == u"4")
+                model->setData(
+                    model->index(row, 0), id == u"1" ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        }
+        control<QPushButton>(&dialog, u"cmdProductsSave"_s)->click();
+        QCOMPARE(m_app.messenger.last().text,
+            u"Changes to associated products with the License Frame were saved successfully."_s);
     } else {
         UserEditor editor(*m_app.context, UserEditor::Form::Add);
         const QStringList fields { u"newclerk"_s, u"Ada"_s, u"Lovelace"_s, secret, secret };
