@@ -152,14 +152,23 @@ Command ChangeHistory::listCommand(const HistoryFilter& filter) const
     }
     const QString text = filter.text.trimmed();
     if (!text.isEmpty()) {
-        QStringList any;
-        for (const QString& key : { u"record-key"_s, u"field-name"_s, u"old-value"_s, u"new-value"_s }) {
-            Command part;
-            m_access.appendContains(part, x.bare(H, key), text);
-            any << part.text;
-            command.params += part.params;
-        }
-        terms << u'(' + any.join(u" OR "_s) + u')';
+        const auto contains = [&](const QStringList& keys) {
+            QStringList any;
+            for (const QString& key : keys) {
+                Command part;
+                m_access.appendContains(part, x.bare(H, key), text);
+                any << part.text;
+                command.params += part.params;
+            }
+            return u'(' + any.join(u" OR "_s) + u')';
+        };
+        QString term = contains({ u"record-key"_s, u"field-name"_s });
+        QString values = contains({ u"old-value"_s, u"new-value"_s });
+        // A value that is not shown must not be found either: a search would tell what it holds.
+        if (filter.hidePasswords)
+            values += u" AND NOT (UPPER("_s + x.bare(H, u"field-name"_s) + u") LIKE '%PASSWORD%' OR UPPER("_s
+                + x.bare(H, u"record-table"_s) + u") LIKE '%PASSWORD%')"_s;
+        terms << u'(' + term + u" OR ("_s + values + u"))"_s;
     }
     if (!terms.isEmpty())
         command.text += u" WHERE "_s + terms.join(u" AND "_s);

@@ -39,6 +39,8 @@ struct HistoryFilter {
     QString table; // as users know it
     QString record; // with table: one record's entries
     QString text; // anywhere in the record's key, the field's name, or its old or new value
+    // The values of password fields are not shown, and so not searched either (restricted sessions).
+    bool hidePasswords = false;
 };
 
 // The history list's columns, in the order its statement selects them.

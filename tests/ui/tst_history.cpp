@@ -266,6 +266,13 @@ void TestHistory::restrictedSessionsSeeNoPasswordValues()
                 || text.endsWith(u"||"_s + ListRows::HistoryRows::Hidden),
             qPrintable(text));
     QVERIFY(!texts.join(u' ').contains(u"pony"_s));
+    // Nor does a search find what it hides.
+    control<QLineEdit>(&dialog, u"txtHistoryFind"_s)->setText(u"pony"_s);
+    control<QPushButton>(&dialog, u"cmdHistoryReload"_s)->click();
+    QCOMPARE(listed(dialog), QStringList());
+    control<QLineEdit>(&dialog, u"txtHistoryFind"_s)->setText(u"Hint"_s);
+    control<QPushButton>(&dialog, u"cmdHistoryReload"_s)->click();
+    QCOMPARE(listed(dialog).size(), 1);
 }
 
 void TestHistory::wholeHistoryFiltersByUser()

@@ -108,6 +108,7 @@ HistoryFilter HistoryView::filter() const
 {
     HistoryFilter filter = m_record;
     filter.text = findText();
+    filter.hidePasswords = m_context.restricted;
     if (m_user) {
         if (m_user->currentIndex() != 0 && !m_user->currentText().trimmed().isEmpty())
             filter.user = m_user->currentText().trimmed();
