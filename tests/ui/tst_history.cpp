@@ -3,6 +3,7 @@
 // record's entries newest first or the whole history by its filters, hiding password values from
 // restricted sessions.
 #include "TestApp.h"
+#include "WindowTest.h"
 #include "data/ChangeHistory.h"
 #include "lists/CheckableRowModel.h"
 #include "lists/ListRows.h"
@@ -15,6 +16,7 @@
 #include "ui/settings/OptionsDialog.h"
 #include "ui/users/UserEditor.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -38,6 +40,7 @@ private slots:
     void recordHistoryListsNewestFirst();
     void restrictedSessionsSeeNoPasswordValues();
     void wholeHistoryFiltersByUser();
+    void mainWindowOpensTheHistories();
 
 private:
     QString sql(const QString& statement) const { return m_app.database.sql(statement); }
@@ -298,6 +301,39 @@ void TestHistory::wholeHistoryFiltersByUser()
     control<QPushButton>(&dialog, u"cmdHistoryReload"_s)->click();
     QCOMPARE(
         listed(dialog), QStringList { u"bob|Edit|License Password|1|Password Hint|the horse|the pony"_s });
+}
+
+// View > History opens the whole history beside the views, and a record window's History... that
+// record's, once the main window is there to say how.
+void TestHistory::mainWindowOpensTheHistories()
+{
+    QVERIFY(turnOn());
+    editKey(u"B2C3-D4E5"_s);
+    m_app.context->defaultEndDate = QDate::currentDate();
+    m_app.context->defaultStartDate = QDate::currentDate().addDays(-30);
+    std::unique_ptr<MainWindow> window = showMainWindow(*m_app.context);
+    QAction* menu = window->findChild<QAction*>(u"mnuVHistory"_s);
+    QVERIFY(menu);
+    menu->trigger();
+    auto* history = window->findChild<HistoryDialog*>(u"frmHistory"_s);
+    QVERIFY(history && history->isVisible());
+    control<QPushButton>(history, u"cmdHistoryReload"_s)->click();
+    QVERIFY(listed(*history).contains(u"admin|Edit|License Key|1|Disk Serial Number|A1B2-C3D4|B2C3-D4E5"_s));
+    menu->trigger(); // the same window again, not a second one
+    QCOMPARE(window->findChildren<HistoryDialog*>().size(), 1);
+
+    LicenseKeyEditor editor(*m_app.context, nullptr);
+    QVERIFY(editor.load(1));
+    auto* button = control<QPushButton>(&editor, u"cmdLicKeyAddHistory"_s);
+    QVERIFY(button && !button->isHidden());
+    QStringList shown;
+    whenModal([&shown, this](QWidget* dialog) {
+        if (auto* record = qobject_cast<HistoryDialog*>(dialog))
+            shown = listed(*record);
+        dialog->close();
+    });
+    button->click();
+    QCOMPARE(shown, QStringList { u"admin|Edit|License Key|1|Disk Serial Number|A1B2-C3D4|B2C3-D4E5"_s });
 }
 
 QTEST_MAIN(TestHistory)
