@@ -14,6 +14,7 @@
 #include "config/ConfigNames.h"
 #include "core/Clock.h"
 #include "data/AppContext.h"
+#include "data/ChangeHistory.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 #include "lists/CheckableRowModel.h"
@@ -849,6 +850,29 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
         else
             runSqlite3({ database, u"BEGIN; "_s + update + u"; ROLLBACK;"_s });
         const qint64 single = timer.nsecsElapsed();
+        // The same change and undo with the history of changes on: one entry per key each time.
+        DbError historyError;
+        if (!context->data->history().turnOn(&historyError))
+            fail(u"the history could not be turned on: "_s + historyError.description);
+        messenger.clear();
+        picker.start(5);
+        timer.start();
+        control<QAbstractButton>(window, u"cmdLicenseChangeStatus"_s)->click();
+        const qint64 changeWithHistory = timer.nsecsElapsed();
+        picker.stop();
+        timer.start();
+        undo->trigger();
+        const qint64 undoneWithHistory = timer.nsecsElapsed();
+        const QString entries
+            = count(u"SELECT count(*) FROM change_history WHERE record_table = 'License Key'"_s);
+        if (entries.toInt() != 2 * keys)
+            fail(u"the history holds %1 entries, not %2"_s.arg(entries).arg(2 * keys));
+        const QString history
+            = u" | with the history on: change=%1 ms ratio=%2 (target <= 1.5) undo=%3 ms ratio=%4"_s
+                  .arg(ms(changeWithHistory), 0, 'f', 0)
+                  .arg(double(changeWithHistory) / double(std::max<qint64>(change, 1)), 0, 'f', 2)
+                  .arg(ms(undoneWithHistory), 0, 'f', 0)
+                  .arg(double(undoneWithHistory) / double(std::max<qint64>(undone, 1)), 0, 'f', 2);
         bulk
             = u" | status change of %1 keys=%2 ms (target <= %3) undo=%4 ms, longest block=%5 ms (target <= 100); one UPDATE=%6 ms"_s
                   .arg(keys)
@@ -856,7 +880,8 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
                   .arg(postgres ? 10000 : 5000)
                   .arg(ms(undone), 0, 'f', 0)
                   .arg(ms(std::max(changeBlock, undoBlock)), 0, 'f', 0)
-                  .arg(ms(single), 0, 'f', 0);
+                  .arg(ms(single), 0, 'f', 0)
+            + history;
     }
 
     QStringList runs;

@@ -4,7 +4,7 @@
 # the main window hands down). Prints each include that breaks the rule and fails when there is one.
 set -euo pipefail
 src=${1:?usage: check-layers.sh SRC_DIR}
-layers=(core config data lists ui/common "ui/users ui/orders ui/licensekeys ui/licenseframes ui/settings" ui/main app)
+layers=(core config data lists ui/common "ui/users ui/orders ui/licensekeys ui/licenseframes ui/settings ui/history" ui/main app)
 status=0
 for ((i = 0; i < ${#layers[@]}; i++)); do
     for folder in ${layers[i]}; do

@@ -218,6 +218,14 @@ bool ConfigLoader::LoadConfig(
             newSchema.setValue(table.element, attribute,
                 Cool::Decipher(reader.attribute(element, attribute), Cool::ConfigPassPhrase));
     }
+    // Files written before the history existed have no such element: its default names hold.
+    const SchemaMap::TableElement& history = SchemaMap::historyElement();
+    const QDomElement historyElement = reader.error ? QDomElement() : firstElement(database, history.element);
+    for (const QString& attribute : history.attributes) {
+        if (historyElement.hasAttribute(attribute))
+            newSchema.setValue(history.element, attribute,
+                Cool::Decipher(historyElement.attribute(attribute), Cool::ConfigPassPhrase));
+    }
 
     AppOptions newOptions = options;
     newOptions.licensePasswordDisplay = reader.integer(

@@ -85,6 +85,12 @@ QByteArray toXml(const QList<ConfigEntry>& entries, QString* error)
                 unstorableValues << key + u" ("_s + characters.join(u", "_s) + u')';
         }
     }
+    for (const QString& attribute : order.value(SchemaMap::historyElement().element)) {
+        const QString key = SchemaMap::historyElement().element + u'/' + attribute;
+        const QStringList characters = Cool::unstorable(values.value(key));
+        if (!characters.isEmpty())
+            unstorableValues << key + u" ("_s + characters.join(u", "_s) + u')';
+    }
     if (!missing.isEmpty() || !unstorableValues.isEmpty()) {
         if (error)
             *error = !missing.isEmpty() ? u"missing names: "_s + missing.join(u", "_s)
@@ -115,7 +121,13 @@ QByteArray toXml(const QList<ConfigEntry>& entries, QString* error)
     xml.writeEndElement();
 
     xml.writeStartElement(u"database-configuration"_s);
-    for (const ElementSpec& spec : databaseElements()) {
+    // The history's element only where the names give one, so that older names files make the
+    // same file they always made.
+    QList<ElementSpec> written = databaseElements();
+    const SchemaMap::TableElement& history = SchemaMap::historyElement();
+    if (order.contains(history.element))
+        written.append({ history.element, {} });
+    for (const ElementSpec& spec : std::as_const(written)) {
         xml.writeStartElement(spec.element);
         for (const QString& attribute : attributesOf(spec.element, spec.attributes)) {
             // An empty value stays empty, as the program itself writes it; the empty connection
@@ -171,6 +183,8 @@ QList<ConfigEntry> fromDocument(const QDomDocument& document)
     const QDomElement database = first(root, u"database-configuration"_s);
     for (const ElementSpec& spec : databaseElements())
         addAll(first(database, spec.element), spec.attributes, true);
+    const SchemaMap::TableElement& history = SchemaMap::historyElement();
+    addAll(first(database, history.element), history.attributes, true);
     addAll(first(first(root, u"options"_s), u"license-password"_s), { u"display"_s }, false);
     return entries;
 }

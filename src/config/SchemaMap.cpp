@@ -51,8 +51,38 @@ const QList<SchemaMap::TableElement>& SchemaMap::tableElements()
     return elements;
 }
 
+const SchemaMap::TableElement& SchemaMap::historyElement()
+{
+    static const TableElement element { u"history-table"_s, u'z',
+        columns(
+            { u"change-time"_s, u"batch-id"_s, u"desktop-user"_s, u"os-user"_s, u"host"_s, u"change-kind"_s,
+                u"record-table"_s, u"record-key"_s, u"field-name"_s, u"old-value"_s, u"new-value"_s }) };
+    return element;
+}
+
+QString SchemaMap::historyDefault(const QString& attribute)
+{
+    static const QHash<QString, QString> names {
+        { u"table-name"_s, u"change_history"_s },
+        { attributeForKey(u"change-time"_s), u"changed_at"_s },
+        { attributeForKey(u"batch-id"_s), u"batch_id"_s },
+        { attributeForKey(u"desktop-user"_s), u"desktop_user"_s },
+        { attributeForKey(u"os-user"_s), u"os_user"_s },
+        { attributeForKey(u"host"_s), u"host_name"_s },
+        { attributeForKey(u"change-kind"_s), u"change_kind"_s },
+        { attributeForKey(u"record-table"_s), u"record_table"_s },
+        { attributeForKey(u"record-key"_s), u"record_key"_s },
+        { attributeForKey(u"field-name"_s), u"field_name"_s },
+        { attributeForKey(u"old-value"_s), u"old_value"_s },
+        { attributeForKey(u"new-value"_s), u"new_value"_s },
+    };
+    return names.value(attribute);
+}
+
 const SchemaMap::TableElement* SchemaMap::elementForAlias(QChar alias)
 {
+    if (alias == historyElement().alias)
+        return &historyElement();
     for (const TableElement& element : tableElements()) {
         if (element.alias == alias)
             return &element;
@@ -71,7 +101,10 @@ QString SchemaMap::attributeForKey(const QString& key)
 
 QString SchemaMap::value(const QString& element, const QString& attribute) const
 {
-    return m_values.value(element + u'/' + attribute);
+    const auto found = m_values.constFind(element + u'/' + attribute);
+    if (found != m_values.constEnd())
+        return *found;
+    return element == historyElement().element ? historyDefault(attribute) : QString();
 }
 
 void SchemaMap::setValue(const QString& element, const QString& attribute, const QString& value)

@@ -17,6 +17,10 @@ public:
 
     // The twelve table elements, in the order the loader reads them.
     static const QList<TableElement>& tableElements();
+    // The history of changes (alias 'z'): an element a file may leave out, in which case, as for
+    // any attribute of it left out, the default names hold.
+    static const TableElement& historyElement();
+    static QString historyDefault(const QString& attribute);
     static const TableElement* elementForAlias(QChar alias);
 
     // The attribute that holds a column key: "order-foreign-key" -> "order-foreign-key-column-name",

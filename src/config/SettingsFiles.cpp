@@ -2,6 +2,7 @@
 
 #include "ConfigDocument.h"
 #include "Cool.h"
+#include "SchemaMap.h"
 #include "XmlText.h"
 
 #include <QFileInfo>
@@ -109,6 +110,25 @@ bool readDataConfig(const QString& configPath, QList<DataConfigNode>* nodes, QSt
             const QString value = Cool::Decipher(attribute.value, Cool::ConfigPassPhrase);
             nodes->append({ e, attribute.name, true, value, depth + 1, value });
         }
+        // The history's names the element leaves out keep their defaults, shown as such.
+        if (element.name == SchemaMap::historyElement().element) {
+            for (const QString& attribute : SchemaMap::historyElement().attributes) {
+                if (element.attribute(attribute))
+                    continue;
+                const QString value = SchemaMap::historyDefault(attribute);
+                nodes->append({ DataConfigNode::Absent, attribute, true, value, depth + 1, value });
+            }
+        }
+    }
+    // A file without the history's element uses its default names: they are shown (and tested)
+    // as any other, but there is no element to write a change into.
+    const SchemaMap::TableElement& history = SchemaMap::historyElement();
+    if (text.firstElement(top, history.element) < 0) {
+        nodes->append({ DataConfigNode::Absent, history.element, false, {}, 1, {} });
+        for (const QString& attribute : history.attributes) {
+            const QString value = SchemaMap::historyDefault(attribute);
+            nodes->append({ DataConfigNode::Absent, attribute, true, value, 2, value });
+        }
     }
     return true;
 }
@@ -120,6 +140,8 @@ ConfigWrite saveDataConfig(const QString& configPath, const QList<DataConfigNode
         return { ConfigWrite::Failed, loadFailure(document, false), true };
     XmlText& text = document.text();
     for (const DataConfigNode& node : nodes) {
+        if (node.element == DataConfigNode::Absent)
+            continue;
         // The file may have been changed by someone else since the tree was read.
         if (node.element < 0 || node.element >= text.elements().size()
             || (!node.isAttribute && text.elements().at(node.element).name != node.name))

@@ -15,6 +15,8 @@ struct ConfigWrite {
 // One row of the data configuration tree: an element below database-configuration (the
 // container itself first) or one of its attributes with the deciphered value.
 struct DataConfigNode {
+    // An element the file does not hold (shown with its default values, which cannot be edited).
+    static constexpr int Absent = -2;
     int element = -1; // position of the element in the file, document order
     QString name; // element or attribute name
     bool isAttribute = false;

@@ -10,13 +10,56 @@ using namespace Qt::StringLiterals;
 
 BulkChanges::BulkChanges(DataAccess& access)
     : m_access(access)
+    , m_batchId(ChangeHistory::newBatchId())
 {
+}
+
+namespace {
+
+QString statusField(StatusKind kind)
+{
+    switch (kind) {
+    case StatusKind::Order:
+        return u"Order Status"_s;
+    case StatusKind::Payment:
+        return u"Payment Status"_s;
+    case StatusKind::License:
+        break;
+    }
+    return u"License Status"_s;
+}
+
+QString statusTable(StatusKind kind)
+{
+    return kind == StatusKind::License ? ChangeHistory::LicenseKeyTable : ChangeHistory::OrderTable;
+}
+
+} // namespace
+
+QString BulkChanges::statusText(const QHash<qint16, QString>& names, std::optional<qint16> status) const
+{
+    if (!status)
+        return {};
+    const auto found = names.constFind(*status);
+    return found != names.constEnd() ? *found : QString::number(*status);
+}
+
+bool BulkChanges::recordDone(int first, const QList<StepResult>& results, const EntryFor& entryFor)
+{
+    if (!entryFor || !m_access.history().isRecording())
+        return true;
+    QList<HistoryEntry> entries;
+    for (int i = 0; i < results.size(); ++i) {
+        if (results.at(i).step == Step::Done)
+            entries.append(entryFor(first + i, results.at(i)));
+    }
+    return m_access.history().record(entries, m_batchId, &m_error);
 }
 
 BulkChanges::Outcome BulkChanges::run(const QStringList& recordIds,
     const std::function<bool(int first, int last)>& before,
     const std::function<StepResult(int index, bool alone)>& one, const Control& control,
-    const Together& together)
+    const Together& together, const EntryFor& entryFor)
 {
     Outcome outcome;
     const bool sendTogether = together && m_access.sendsStatementsTogether();
@@ -65,7 +108,8 @@ BulkChanges::Outcome BulkChanges::run(const QStringList& recordIds,
                         results.append(result);
                     }
                 }
-                whole = whole && transaction.commit(&m_error);
+                // The entries of the batch go with it, or not at all.
+                whole = whole && recordDone(first, results, entryFor) && transaction.commit(&m_error);
             } else if (!transaction.isOpen()) {
                 m_error = transaction.error();
             }
@@ -85,7 +129,8 @@ BulkChanges::Outcome BulkChanges::run(const QStringList& recordIds,
                     if (transaction.isOpen() && before(index, index + 1)) {
                         result = one(index, true);
                         // Only a record done is committed; whatever a failed one left goes back.
-                        if (result.step == Step::Done && !transaction.commit(&m_error))
+                        if (result.step == Step::Done
+                            && (!recordDone(index, { result }, entryFor) || !transaction.commit(&m_error)))
                             result.step = Step::Error;
                     }
                 }
@@ -120,6 +165,13 @@ BulkChanges::Outcome BulkChanges::setStatus(
     StatusKind kind, qint16 statusId, const QStringList& recordIds, const Control& control)
 {
     StatusChanges changes(m_access);
+    QHash<qint16, QString> names;
+    if (m_access.history().isRecording())
+        changes.statusNames(kind, &names, nullptr);
+    const EntryFor entryFor = [&](int index, const StepResult& result) {
+        return HistoryEntry { ChangeKind::StatusChange, statusTable(kind), recordIds.at(index).trimmed(),
+            { { statusField(kind), statusText(names, result.previous), statusText(names, statusId) } } };
+    };
     QHash<QString, std::optional<qint16>> statuses;
     const auto readBatch = [&](int first, int last) {
         statuses.clear();
@@ -177,8 +229,8 @@ BulkChanges::Outcome BulkChanges::setStatus(
         return true;
     };
     // Only License Keys have whole-number keys to write in.
-    return run(
-        recordIds, readBatch, one, control, kind == StatusKind::License ? Together(together) : Together());
+    return run(recordIds, readBatch, one, control,
+        kind == StatusKind::License ? Together(together) : Together(), entryFor);
 }
 
 BulkChanges::Outcome BulkChanges::restoreStatus(
@@ -188,6 +240,14 @@ BulkChanges::Outcome BulkChanges::restoreStatus(
     QStringList recordIds;
     for (const Entry& entry : entries)
         recordIds << entry.recordId;
+    QHash<qint16, QString> names;
+    if (m_access.history().isRecording())
+        changes.statusNames(kind, &names, nullptr);
+    const EntryFor entryFor = [&](int index, const StepResult&) {
+        return HistoryEntry { ChangeKind::Undo, statusTable(kind), recordIds.at(index).trimmed(),
+            { { statusField(kind), statusText(names, statusSet),
+                statusText(names, entries.at(index).previous) } } };
+    };
     const auto one = [&](int index, bool) {
         const Entry& entry = entries.at(index);
         if (!entry.previous)
@@ -226,7 +286,7 @@ BulkChanges::Outcome BulkChanges::restoreStatus(
     };
     return run(
         recordIds, [](int, int) { return true; }, one, control,
-        kind == StatusKind::License ? Together(together) : Together());
+        kind == StatusKind::License ? Together(together) : Together(), entryFor);
 }
 
 BulkChanges::Outcome BulkChanges::deleteLicenseKeys(const QStringList& recordIds, const Control& control)
@@ -242,6 +302,10 @@ BulkChanges::Outcome BulkChanges::deleteLicenseKeys(const QStringList& recordIds
         // In a batch a failure may have left part of the record's statements: the batch goes back.
         return StepResult { alone ? Step::Failed : Step::Error, {} };
     };
+    const EntryFor entryFor = [&](int index, const StepResult&) {
+        return HistoryEntry { ChangeKind::Delete, ChangeHistory::LicenseKeyTable,
+            recordIds.at(index).trimmed(), {} };
+    };
     return run(
-        recordIds, [](int, int) { return true; }, one, control);
+        recordIds, [](int, int) { return true; }, one, control, {}, entryFor);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeHistory.h"
 #include "DbTypes.h"
 #include "StatusChanges.h"
 
@@ -16,6 +17,9 @@ class DataAccess;
 // committed in batches, so that a hundred thousand records change in seconds. A batch in which a
 // statement fails is rolled back and done again one record per transaction, so that a failed record
 // fails alone. Between batches it stops when asked; what was committed stays and is reported.
+//
+// While the history of changes is on, each record changed gets its entry, written in the
+// transaction of its batch, and all the entries of one bulk change share one batch id.
 //
 // Runs on the calling thread (the bulk changes run it on a worker, behind a modal progress dialog):
 // while it runs it is the only user of the DataAccess, and it shows no message.
@@ -68,13 +72,20 @@ private:
     // inside its transaction (a read for the whole batch); false from it fails the batch. together,
     // when given and the database sends statements together, does a whole batch at once in place
     // of one() per record (false: a statement failed).
+    // entryFor(index, result) is the history entry of a record done.
     using Together = std::function<bool(int first, int last, QList<StepResult>& results)>;
+    using EntryFor = std::function<HistoryEntry(int index, const StepResult& result)>;
     Outcome run(const QStringList& recordIds, const std::function<bool(int first, int last)>& before,
         const std::function<StepResult(int index, bool alone)>& one, const Control& control,
-        const Together& together = {});
+        const Together& together = {}, const EntryFor& entryFor = {});
+    // Writes the entries of the records done among results (from index first on).
+    bool recordDone(int first, const QList<StepResult>& results, const EntryFor& entryFor);
+    // A status's name for the history, or its number when the names could not be read.
+    QString statusText(const QHash<qint16, QString>& names, std::optional<qint16> status) const;
     // Sends the statements together in chunks; counts receives each one's row count.
     bool sendTogether(const QStringList& statements, QList<qint64>& counts);
 
     DataAccess& m_access;
     DbError m_error; // the last failure of a statement
+    QString m_batchId; // the history's batch of this bulk change
 };

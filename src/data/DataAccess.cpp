@@ -1,5 +1,6 @@
 #include "DataAccess.h"
 
+#include "ChangeHistory.h"
 #include "DataSource.h"
 #include "ListReaders.h"
 #include "SchemaCheck.h"
@@ -23,7 +24,19 @@ DataAccess::DataAccess(
     , messenger(messenger_)
     , log(log_)
     , m_dataSource(dataSource)
+    , m_history(std::make_unique<ChangeHistory>(*this))
 {
+}
+
+DataAccess::~DataAccess() = default;
+
+bool DataAccess::tableExists(const QString& configuredName)
+{
+    QList<OdbcConnection::CatalogTable> listed;
+    const BusyIndicator::Scope waiting;
+    // Inside a transaction the catalog is read on its connection, which holds what it made.
+    OdbcConnection& connection = m_transaction ? *m_transaction : m_dataSource.GetConnection();
+    return connection.tables(&listed) && !SchemaCheck::find(listed, configuredName).isEmpty();
 }
 
 void DataAccess::sending()

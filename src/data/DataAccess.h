@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class ChangeHistory;
 class DataSource;
 class OdbcConnection;
 class LogFile;
@@ -21,6 +22,7 @@ class SchemaMap;
 class DataAccess {
 public:
     DataAccess(const SchemaMap& schema, DataSource& dataSource, Messenger& messenger, const LogFile& log);
+    ~DataAccess();
 
     const SchemaMap& schema;
     Messenger& messenger;
@@ -117,6 +119,15 @@ public:
     // The list of missing names when the statement that just failed was the first one; else empty.
     QString missingNamesAfterFirstFailure(const DbError& failure);
 
+    // Whether a Transaction is open.
+    bool inTransaction() const { return bool(m_transaction); }
+
+    // The history of changes made through this runner.
+    ChangeHistory& history() { return *m_history; }
+
+    // Whether the catalog lists a table of the configured name; false also when it cannot be read.
+    bool tableExists(const QString& configuredName);
+
     // "x.column" and "{x} x", as statements write them.
     QString col(QChar alias, const QString& key) const;
     QString bare(QChar alias, const QString& key) const;
@@ -127,6 +138,7 @@ private:
     void sending();
 
     DataSource& m_dataSource;
+    std::unique_ptr<ChangeHistory> m_history;
     std::shared_ptr<OdbcConnection> m_transaction; // the connection of the open transaction
     QStringList m_afterCommit; // what informWhenSaved() keeps until the commit
     QHash<QString, QHash<QString, int>> m_textSizes; // table -> lower-case column -> characters

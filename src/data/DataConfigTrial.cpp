@@ -3,6 +3,7 @@
 #include "OdbcConnection.h"
 #include "SchemaCheck.h"
 #include "SqlNames.h"
+#include "config/SchemaMap.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +20,16 @@ qsizetype tableIndex(const DataConfigTrial::Element& element)
             return i;
     }
     return element.attributes.isEmpty() ? -1 : 0;
+}
+
+bool historyTableExists(OdbcConnection& connection, const DataConfigTrial::Element& element)
+{
+    const qsizetype table = tableIndex(element);
+    QList<OdbcConnection::CatalogTable> listed;
+    // A catalog that cannot be read says nothing: the failure stands.
+    if (table < 0 || !connection.tables(&listed))
+        return true;
+    return !SchemaCheck::find(listed, element.attributes.at(table).second).isEmpty();
 }
 
 } // namespace
@@ -65,10 +76,17 @@ bool DataConfigTrial::run(
         ResultSet result = connection.query(Command(statement), error);
         if (result.isOpen())
             continue;
+        // The history's table exists only once the history was turned on; until then its names
+        // are checked when the table is made.
+        if (element.name == SchemaMap::historyElement().element && !historyTableExists(connection, element))
+            continue;
         QList<SchemaCheck::Table> tables;
         for (const Element& e : elements) {
             const qsizetype table = tableIndex(e);
             if (table < 0 || statementFor(e).isEmpty())
+                continue;
+            // No history table is no missing name: the history was never turned on.
+            if (e.name == SchemaMap::historyElement().element && !historyTableExists(connection, e))
                 continue;
             SchemaCheck::Table t { e.name, e.attributes.at(table).first, e.attributes.at(table).second, {} };
             for (qsizetype i = 0; i < e.attributes.size(); ++i) {

@@ -1,8 +1,11 @@
 #include "DeleteStatements.h"
 
+#include "ChangeHistory.h"
 #include "DataAccess.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
+
+#include <QHash>
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +34,47 @@ int DeleteStatements::deleteById(QChar alias, qint32 id)
     Command command(
         u"DELETE FROM "_s + x.table(alias) + u" WHERE "_s + x.bare(alias, u"primary-key"_s) + u" = ?"_s);
     command << Param::Int(id);
-    return m_access.execute(command) ? Result::Succeeded : Result::Failed;
+    return deleteRecorded(command, false, [&]() -> HistoryEntry {
+        // The record by the name the user knows it by, read before it goes.
+        static const QHash<QChar, std::pair<QString, QString>> names {
+            { u'c', { ChangeHistory::LicenseFrameTable, u"license-frame-name"_s } },
+            { u'b', { ChangeHistory::ParameterSetTable, u"parameter-set-name"_s } },
+            { u'h', { ChangeHistory::PasswordTable, QString() } },
+        };
+        const auto [table, nameKey] = names.value(alias);
+        QString name = QString::number(id);
+        if (!nameKey.isEmpty()) {
+            Command read(u"SELECT "_s + x.bare(alias, nameKey) + u" FROM "_s + x.table(alias) + u" WHERE "_s
+                + x.bare(alias, u"primary-key"_s) + u" = ?"_s);
+            read << Param::Int(id);
+            ResultSet row = m_access.query(read);
+            if (row.next())
+                name = row.text(0).trimmed();
+        }
+        return { ChangeKind::Delete, table, name, {} };
+    });
+}
+
+int DeleteStatements::deleteRecorded(
+    const Command& remove, bool mustDelete, const std::function<HistoryEntry()>& entry)
+{
+    ChangeHistory& history = m_access.history();
+    // Whether to record: another desk may have turned the history on or off. Inside a bulk change's
+    // transaction that was settled before it began.
+    if (!m_access.inTransaction())
+        history.refresh();
+    DataAccess::Transaction transaction(m_access);
+    const std::optional<HistoryEntry> recorded
+        = history.isRecording() ? std::optional<HistoryEntry>(entry()) : std::nullopt;
+    qint64 deleted = 0;
+    if (!m_access.execute(remove, nullptr, &deleted) || (mustDelete && deleted == 0))
+        return Result::Failed;
+    DbError error;
+    if (recorded && deleted > 0 && !history.record({ *recorded }, ChangeHistory::newBatchId(), &error)) {
+        m_access.reportFailure(u"Nothing was deleted: the history of changes could not be written."_s, error);
+        return Result::Failed;
+    }
+    return transaction.commit() ? Result::Succeeded : Result::Failed;
 }
 
 int DeleteStatements::DeleteOrderLineItem(const QString& orderId, const QString& productId)
@@ -41,8 +84,10 @@ int DeleteStatements::DeleteOrderLineItem(const QString& orderId, const QString&
         + u" = ? AND "_s + x.bare(u'd', u"product-foreign-key"_s) + u" = ?"_s);
     command << Param::Text(orderId) << Param::Text(productId);
     // A line item that was no longer there was not deleted by this call, and the caller says so.
-    qint64 deleted = 0;
-    return m_access.execute(command, nullptr, &deleted) && deleted > 0 ? Result::Succeeded : Result::Failed;
+    return deleteRecorded(command, true, [&]() -> HistoryEntry {
+        return { ChangeKind::Delete, ChangeHistory::OrderTable, orderId.trimmed(),
+            { { u"Line Item (Product Id)"_s, productId, QString() } } };
+    });
 }
 
 int DeleteStatements::DeleteLicenseKey(qint32 licenseKeyId)
@@ -147,6 +192,12 @@ int DeleteStatements::DeleteUser(qint32 userId)
     Command command(
         u"DELETE FROM "_s + x.table(u'l') + u" WHERE "_s + x.bare(u'l', u"primary-key"_s) + u" = ?"_s);
     command << Param::Int(userId);
-    qint64 deleted = 0;
-    return m_access.execute(command, nullptr, &deleted) && deleted > 0 ? Result::Succeeded : Result::Failed;
+    return deleteRecorded(command, true, [&]() -> HistoryEntry {
+        Command read(u"SELECT "_s + x.bare(u'l', u"username"_s) + u" FROM "_s + x.table(u'l') + u" WHERE "_s
+            + x.bare(u'l', u"primary-key"_s) + u" = ?"_s);
+        read << Param::Int(userId);
+        ResultSet row = m_access.query(read);
+        return { ChangeKind::Delete, ChangeHistory::UserTable,
+            row.next() ? row.text(0).trimmed() : QString::number(userId), {} };
+    });
 }

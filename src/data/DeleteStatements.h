@@ -2,11 +2,15 @@
 
 #include "Records.h"
 
+#include <functional>
 #include <optional>
 
 class DataAccess;
+struct Command;
+struct HistoryEntry;
 
-// The delete operations. A database error gives Result::Failed with no message of its own (the
+// The delete operations; while the history of changes is on, each delete writes its entry in its
+// own transaction. A database error gives Result::Failed with no message of its own (the
 // calling view reports it); the frame, Parameter Set and password deletes refuse, with a message,
 // while other records refer to the one being deleted, and give Result::NotDeleted.
 class DeleteStatements {
@@ -27,6 +31,9 @@ private:
     // The count of rows of a table whose foreign key holds the id; std::nullopt on failure.
     std::optional<qint64> countReferences(QChar alias, const QString& foreignKey, qint32 id);
     int deleteById(QChar alias, qint32 id);
+    // Runs a delete in one transaction with its history entry (entry() is read before the delete,
+    // only while the history is on). mustDelete: a delete that removed no row fails.
+    int deleteRecorded(const Command& remove, bool mustDelete, const std::function<HistoryEntry()>& entry);
     // Deletes a Parameter Set or password unless frames use it; refuses with the count otherwise.
     int deleteUnlessFramesUse(QChar alias, const QString& frameForeignKey, qint32 id, const QString& refusal,
         const QString& advice);

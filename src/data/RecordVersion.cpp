@@ -1,5 +1,6 @@
 #include "RecordVersion.h"
 
+#include "ChangeHistory.h"
 #include "DataAccess.h"
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
@@ -95,8 +96,12 @@ QString RecordVersion::conflictText(Check check, const QString& what)
 }
 
 GuardedSave saveIfUnchanged(DataAccess& access, const QList<RecordVersion>& versions, const QString& what,
-    const std::function<bool()>& save)
+    const std::function<bool()>& save, const std::function<QList<HistoryEntry>()>& history)
 {
+    // Whether the history is on now: another desk may have turned it on or off meanwhile.
+    ChangeHistory& changes = access.history();
+    if (history)
+        changes.refresh();
     DataAccess::Transaction transaction(access);
     DbError error;
     if (!transaction.isOpen() && !transaction.error().description.isEmpty()) {
@@ -117,6 +122,11 @@ GuardedSave saveIfUnchanged(DataAccess& access, const QList<RecordVersion>& vers
     }
     if (!save())
         return GuardedSave::Failed;
+    if (history && changes.isRecording() && !changes.record(history(), ChangeHistory::newBatchId(), &error)) {
+        access.reportFailure(
+            u"The changes could not be saved: the history of changes could not be written."_s, error);
+        return GuardedSave::Failed;
+    }
     if (!transaction.commit(&error)) {
         access.reportFailure(u"The changes could not be saved."_s, error);
         return GuardedSave::Failed;

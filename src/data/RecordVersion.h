@@ -9,6 +9,7 @@
 #include <utility>
 
 class DataAccess;
+struct HistoryEntry;
 
 // One record as an editor read it: a digest of every column of its row, so that a save writes only
 // while the record still holds what was read. Several desks share one database; without it the
@@ -60,6 +61,8 @@ enum class GuardedSave { Saved, Changed, Deleted, Failed };
 // was read (RecordVersion::stillHolds). Saved: done and committed. Changed or Deleted: another desk
 // changed or deleted a record meanwhile; the user was told with what names the record, and nothing
 // was written. Failed: nothing was written; a failed check or commit is reported here, a failed
-// save by save itself.
+// save by save itself. While the history of changes is on, the entries history gives (asked once
+// the save has run, so that they may name new records) are written in the same transaction; when
+// they cannot be, nothing is saved.
 GuardedSave saveIfUnchanged(DataAccess& access, const QList<RecordVersion>& versions, const QString& what,
-    const std::function<bool()>& save);
+    const std::function<bool()>& save, const std::function<QList<HistoryEntry>()>& history = {});

@@ -1,6 +1,7 @@
 #include "SignIn.h"
 
 #include "AppContext.h"
+#include "ChangeHistory.h"
 #include "config/Cool.h"
 #include "core/AppInfo.h"
 #include "data/DataAccess.h"
@@ -81,6 +82,10 @@ void SignIn::recordLogin(const QString& userName, bool saveUserName)
     else
         RestrictSession();
     m_context.currentUserName = userName;
+    if (m_context.data) {
+        m_context.data->history().setDesktopUser(userName);
+        m_context.data->history().refresh();
+    }
 }
 
 void SignIn::RestrictSession()

@@ -127,6 +127,28 @@ bool StatusChanges::currentStatuses(StatusKind kind, const QStringList& recordId
     return true;
 }
 
+bool StatusChanges::statusNames(StatusKind kind, QHash<qint16, QString>* names, DbError* error)
+{
+    const DataAccess& x = m_access;
+    const QChar alias = kind == StatusKind::Order ? u'i' : kind == StatusKind::Payment ? u'j' : u'g';
+    const QString name = kind == StatusKind::Order ? u"order-status"_s
+        : kind == StatusKind::Payment              ? u"payment-status"_s
+                                                   : u"license-status"_s;
+    Command command(u"SELECT "_s + x.bare(alias, u"primary-key"_s) + u", "_s + x.bare(alias, name)
+        + u" FROM "_s + x.table(alias));
+    ResultSet rows = m_access.query(command, error);
+    if (!rows.isOpen())
+        return false;
+    while (rows.next())
+        names->insert(qint16(rows.value(0).toInt()), rows.text(1));
+    if (rows.failed()) {
+        if (error)
+            *error = rows.error();
+        return false;
+    }
+    return true;
+}
+
 std::optional<QString> StatusChanges::literalUpdate(
     StatusKind kind, qint16 statusId, const QString& recordId, std::optional<qint16> expected) const
 {

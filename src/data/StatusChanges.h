@@ -39,6 +39,9 @@ public:
     std::optional<QString> literalUpdate(
         StatusKind kind, qint16 statusId, const QString& recordId, std::optional<qint16> expected) const;
 
+    // The names of a kind's statuses by id, as the windows show them. False on failure.
+    bool statusNames(StatusKind kind, QHash<qint16, QString>* names, DbError* error);
+
     // A License Key id from its list text: the whole number, without blanks; std::nullopt otherwise.
     static std::optional<qint32> licenseKeyId(const QString& text);
 

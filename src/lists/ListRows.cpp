@@ -400,4 +400,39 @@ QByteArrayView LicenseFrameRows::packed() const
     return m_writer.finish();
 }
 
+// ---- history of changes ----
+
+const QString HistoryRows::Hidden = u"(hidden)"_s;
+
+bool HistoryRows::isPasswordField(const QString& table, const QString& field)
+{
+    return table.contains(u"Password"_s, Qt::CaseInsensitive)
+        || field.contains(u"Password"_s, Qt::CaseInsensitive);
+}
+
+QByteArrayView HistoryRows::packed() const
+{
+    // Stamped in UTC, shown in the user's own time.
+    QDate date;
+    QTime time;
+    m_writer.startColumn();
+    if (!m_result.dateTime(0, &date, &time)) {
+        const QDateTime value = m_result.value(0).toDateTime();
+        date = value.date();
+        time = value.time();
+    }
+    if (date.isValid())
+        m_dates.write(m_writer, QDateTime(date, time, Qt::UTC).toLocalTime());
+    for (int column = 1; column < 8; ++column)
+        appendCell(m_writer, m_dates, m_result, column);
+    const bool hide = m_hidePasswords && isPasswordField(m_result.text(5), m_result.text(7));
+    for (int column = 8; column < 10; ++column) {
+        if (hide)
+            m_writer.append(m_result.isNull(column) ? QString() : Hidden);
+        else
+            appendCell(m_writer, m_dates, m_result, column);
+    }
+    return m_writer.finish();
+}
+
 } // namespace ListRows

@@ -93,4 +93,28 @@ private:
     mutable DateTexts m_dates;
 };
 
+// The history of changes, one row per changed field: time (local), desktop user, operating-system
+// user, host, kind, table, record, field, old and new value.
+class HistoryRows {
+public:
+    // hidePasswords: values of password fields are not shown (restricted sessions).
+    HistoryRows(const ResultSet& result, bool hidePasswords)
+        : m_result(result)
+        , m_hidePasswords(hidePasswords)
+    {
+    }
+    QByteArrayView packed() const;
+    QVariant key() const { return {}; }
+
+    // Whether a field's values are about a License Password (its value, hint or change).
+    static bool isPasswordField(const QString& table, const QString& field);
+    static const QString Hidden;
+
+private:
+    const ResultSet& m_result;
+    bool m_hidePasswords;
+    mutable PackedRow::Writer m_writer;
+    mutable DateTexts m_dates;
+};
+
 } // namespace ListRows

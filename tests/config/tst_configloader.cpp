@@ -2,6 +2,7 @@
 #include "ScriptedMessenger.h"
 #include "config/ConfigDocument.h"
 #include "config/ConfigLoader.h"
+#include "config/SettingsFiles.h"
 #include "core/AppInfo.h"
 #include "core/Clock.h"
 #include "core/LogFile.h"
@@ -28,6 +29,8 @@ private slots:
     void changedDocumentKeepsBackup();
     void deepNestingIsRefused_data();
     void deepNestingIsRefused();
+    void historyNames_data();
+    void historyNames();
 
 private:
     QString root() const { return m_dir->path(); }
@@ -341,6 +344,71 @@ void TestConfigLoader::deepNestingIsRefused()
         qPrintable(m_messenger.last().text));
     QVERIFY2(m_messenger.last().text.contains(u"nested deeper than 64 levels"_s),
         qPrintable(m_messenger.last().text));
+}
+
+// The history's element is optional: a file without it gets the default names and is written back
+// byte for byte as it was, after a save of other values too; a file with it gets its names, and
+// one it leaves out keeps its default.
+void TestConfigLoader::historyNames_data()
+{
+    QTest::addColumn<QString>("element"); // written before </database-configuration>, plain names
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("kindColumn");
+
+    QTest::newRow("absent") << QString() << u"change_history"_s << u"change_kind"_s;
+    QTest::newRow("given") << u"<history-table table-name=\"audit\" change-kind-column-name=\"what\"/>"_s
+                           << u"audit"_s << u"what"_s;
+    QTest::newRow("table only") << u"<history-table table-name=\"audit\"/>"_s << u"audit"_s
+                                << u"change_kind"_s;
+}
+
+void TestConfigLoader::historyNames()
+{
+    QFETCH(QString, element);
+    QFETCH(QString, table);
+    QFETCH(QString, kindColumn);
+    QString xml = ConfigFixture::configXml(u"Driver=X;Database=y"_s);
+    if (!element.isEmpty()) {
+        // Enciphered, as every name of the element is.
+        QDomDocument parsed;
+        QVERIFY(parsed.setContent(element));
+        QDomNamedNodeMap attributes = parsed.documentElement().attributes();
+        QString enciphered = u"<history-table"_s;
+        for (int i = 0; i < attributes.count(); ++i)
+            enciphered += u" %1=\"%2\""_s.arg(attributes.item(i).nodeName(),
+                Cool::Encipher(attributes.item(i).nodeValue(), Cool::ConfigPassPhrase));
+        xml.replace(u"    </database-configuration>"_s,
+            u"        "_s + enciphered + u"/>\n    </database-configuration>"_s);
+    }
+    QVERIFY(ConfigFixture::writeFile(configPath(), xml));
+    QFile file(configPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    QVERIFY(loadBoth());
+    QVERIFY(m_messenger.shown.isEmpty());
+    QCOMPARE(m_schema.table(u'z'), table);
+    QCOMPARE(m_schema.column(u'z', u"change-kind"_s), kindColumn);
+    QCOMPARE(m_schema.column(u'z', u"record-key"_s), u"record_key"_s);
+
+    // Saved unedited from the Database Configuration view, and after a value set and set back.
+    QList<DataConfigNode> nodes;
+    QString error;
+    QVERIFY2(SettingsFiles::readDataConfig(configPath(), &nodes, &error), qPrintable(error));
+    const auto shown = std::find_if(nodes.cbegin(), nodes.cend(), [](const DataConfigNode& node) {
+        return node.isAttribute && node.name == u"change-kind-column-name";
+    });
+    QVERIFY(shown != nodes.cend());
+    QCOMPARE(shown->value, kindColumn);
+    QCOMPARE(SettingsFiles::saveDataConfig(configPath(), nodes).status, ConfigWrite::Unchanged);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    QCOMPARE(SettingsFiles::saveLicensePasswordDisplay(configPath(), 1).status, ConfigWrite::Saved);
+    QCOMPARE(SettingsFiles::saveLicensePasswordDisplay(configPath(), 0).status, ConfigWrite::Saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 QTEST_GUILESS_MAIN(TestConfigLoader)

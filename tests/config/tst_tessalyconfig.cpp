@@ -18,6 +18,7 @@ private slots:
     void printsFileOfAnotherImplementation();
     void writesWhatItPrints();
     void refusesIncompleteNames();
+    void writesHistoryNamesOnlyWhenGiven();
     void printHidesThePassword_data();
     void printHidesThePassword();
     void writeRefusesWhatXmlCannotHold_data();
@@ -100,6 +101,27 @@ void TestTessalyConfig::writesWhatItPrints()
     const QByteArray content = written.readAll();
     QVERIFY(!content.contains("PostgreSQL")); // stored enciphered
     QVERIFY(content.contains(Cool::Encipher(u"t_k"_s, Cool::ConfigPassPhrase).toLatin1()));
+}
+
+// The history's element is optional: names without it make a file without it, as always; names
+// with it keep it, and print it back.
+void TestTessalyConfig::writesHistoryNamesOnlyWhenGiven()
+{
+    const QString first = m_dir.path() + u"/first.xml"_s;
+    QVERIFY(ConfigFixture::writeFile(first, ConfigFixture::configXml(u"Driver=X"_s)));
+    QString names;
+    QCOMPARE(run({ u"print"_s, first }, &names), 0);
+    QVERIFY(!names.contains(u"history-table"_s));
+    const QString namesPath = m_dir.path() + u"/names.txt"_s;
+    QVERIFY(ConfigFixture::writeFile(namesPath, names + u"history-table\ttable-name\taudit\n"_s));
+    const QString second = m_dir.path() + u"/second.xml"_s;
+    QCOMPARE(run({ u"write"_s, namesPath, second }), 0);
+    QString again;
+    QCOMPARE(run({ u"print"_s, second }, &again), 0);
+    QVERIFY2(again.contains(u"history-table\ttable-name\taudit\n"_s), qPrintable(again));
+    QFile written(second);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(!written.readAll().contains("audit")); // enciphered like every name
 }
 
 void TestTessalyConfig::refusesIncompleteNames()

@@ -113,6 +113,8 @@ void StatusChangeDialog::change()
     }
 
     DataAccess& data = *m_context.data;
+    // Another desk may have turned the history on or off since this one last looked.
+    data.history().refresh();
     const StatusKind kind = m_kind;
     const BulkChanges::Outcome outcome = BulkProgress::run(this,
         u"Changing the status to %1..."_s.arg(statusName), total, [&](const BulkChanges::Control& control) {

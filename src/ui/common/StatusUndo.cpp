@@ -47,6 +47,8 @@ void StatusUndo::undo(AppContext& context, QWidget* window, const ShowRestored& 
     const QList<Entry> entries = m_entries;
     clear();
     DataAccess& data = *context.data;
+    // Another desk may have turned the history on or off since this one last looked.
+    data.history().refresh();
     const BulkChanges::Outcome outcome = BulkProgress::run(
         window, u"Restoring the previous statuses..."_s, total, [&](const BulkChanges::Control& control) {
             return BulkChanges(data).restoreStatus(kind, statusSet, entries, control);

@@ -10,6 +10,8 @@
 #include "data/DeleteStatements.h"
 #include "data/ReadQueries.h"
 #include "data/WriteStatements.h"
+#include "ui/common/FieldTexts.h"
+#include "ui/common/HistoryButton.h"
 #include "ui/common/NamedButton.h"
 
 #include <QComboBox>
@@ -165,6 +167,9 @@ void LicenseFrameEditor::buildControls()
     QPushButton* close = button(u"cmdLicFrameEditLicCancel"_s, u"Close"_s);
     auto* commands = new QHBoxLayout;
     commands->addWidget(m_products);
+    commands->addWidget(HistoryButton::create(
+        u"cmdLicFrameEditHistory"_s, ChangeHistory::LicenseFrameTable,
+        [this] { return m_frameId > 0 ? m_name->text() : QString(); }, this));
     commands->addStretch();
     commands->addWidget(saveButton);
     commands->addWidget(close);
@@ -263,6 +268,7 @@ void LicenseFrameEditor::load(qint32 frameId)
     }
     refillPasswords(m_passwordId);
     refillParameterSets(m_parameterSetId);
+    m_shownTexts = FieldTexts::read(this);
 }
 
 QString LicenseFrameEditor::checkInput() const
@@ -326,11 +332,27 @@ void LicenseFrameEditor::save()
     QList<RecordVersion> versions;
     if (m_mode == ViewEdit)
         versions << m_recordVersion;
-    const GuardedSave outcome = saveIfUnchanged(data, versions, u"this License Frame"_s, [&] {
-        return WriteStatements(data).SaveLicenseFrame(
-                   m_mode == ViewEdit ? SaveMode::ExistingRecord : SaveMode::NewRecord, frame, &saved)
-            == Result::Succeeded;
-    });
+    const GuardedSave outcome = saveIfUnchanged(
+        data, versions, u"this License Frame"_s,
+        [&] {
+            return WriteStatements(data).SaveLicenseFrame(
+                       m_mode == ViewEdit ? SaveMode::ExistingRecord : SaveMode::NewRecord, frame, &saved)
+                == Result::Succeeded;
+        },
+        [&] {
+            QList<FieldChange> fields = FieldTexts::changes(
+                m_mode == ViewEdit ? m_shownTexts : FieldTexts::Texts(), FieldTexts::read(this));
+            // The list shows passwords or their hints: only that the frame's password changed is kept.
+            if (saved.newPasswordSaved || m_mode != ViewEdit || frame.passwordId != m_passwordId)
+                fields.append({ u"License Password"_s, QString(), ChangeHistory::PasswordChanged });
+            QList<HistoryEntry> entries { { m_mode == ViewEdit ? ChangeKind::Edit : ChangeKind::Add,
+                ChangeHistory::LicenseFrameTable, frame.name, fields } };
+            if (saved.newPasswordSaved)
+                entries.append(
+                    { ChangeKind::Add, ChangeHistory::PasswordTable, QString::number(saved.passwordId),
+                        { { u"License Password"_s, QString(), ChangeHistory::PasswordChanged } } });
+            return entries;
+        });
     if (outcome == GuardedSave::Changed) {
         load(m_frameId);
         m_edited = false;
@@ -358,6 +380,7 @@ void LicenseFrameEditor::save()
     m_products->setEnabled(true);
     m_saved = true;
     m_edited = false;
+    m_shownTexts = FieldTexts::read(this);
 }
 
 void LicenseFrameEditor::reject()

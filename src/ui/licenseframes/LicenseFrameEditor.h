@@ -71,6 +71,7 @@ private:
     qint32 m_passwordId = -1;
     bool m_saved = false;
     bool m_edited = false;
+    QList<std::pair<QString, QString>> m_shownTexts; // the fields as loaded or last saved, for the history
 
     QLineEdit* m_name;
     QLineEdit* m_appName;

@@ -7,6 +7,7 @@
 #include "data/ReadQueries.h"
 #include "data/RecordVersion.h"
 #include "data/WriteStatements.h"
+#include "ui/common/FieldTexts.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -347,6 +348,7 @@ int LicenseFrameViewDialog::fillFromDatabase()
         parameterRows(r, Id, Name, UseStartDate, UseEndDate, Param1, Description);
     }
     setRows(rows);
+    m_shownRows = rows;
     return 1;
 }
 
@@ -359,6 +361,7 @@ int LicenseFrameViewDialog::fillEmpty()
         rows.append({ u"Parameter "_s + QString::number(i), QString() });
     rows.append({ u"Description"_s, QString() });
     setRows(rows);
+    m_shownRows = rows;
     return 1;
 }
 
@@ -415,11 +418,23 @@ void LicenseFrameViewDialog::save()
     QList<RecordVersion> versions;
     if (m_mode != Add)
         versions << m_recordVersion;
-    const GuardedSave outcome = saveIfUnchanged(data, versions, u"this License Parameter Set"_s, [&] {
-        return WriteStatements(data).SaveParameterSet(
-                   m_mode == Add ? SaveMode::NewRecord : SaveMode::ExistingRecord, set)
-            == Result::Succeeded;
-    });
+    const GuardedSave outcome = saveIfUnchanged(
+        data, versions, u"this License Parameter Set"_s,
+        [&] {
+            return WriteStatements(data).SaveParameterSet(
+                       m_mode == Add ? SaveMode::NewRecord : SaveMode::ExistingRecord, set)
+                == Result::Succeeded;
+        },
+        [&] {
+            QList<std::pair<QString, QString>> now;
+            for (int row = 0; row < m_grid->rowCount(); ++row) {
+                const QTableWidgetItem* name = m_grid->item(row, 0);
+                if (name && !name->text().isEmpty())
+                    now.append({ name->text(), value(row) });
+            }
+            return QList<HistoryEntry> { { m_mode == Add ? ChangeKind::Add : ChangeKind::Edit,
+                ChangeHistory::ParameterSetTable, set.name, FieldTexts::changes(m_shownRows, now) } };
+        });
     if (outcome == GuardedSave::Changed) {
         if (QWidget* editor = m_delegate->activeEditor())
             emit m_delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);

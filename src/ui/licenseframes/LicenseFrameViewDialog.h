@@ -62,6 +62,7 @@ private:
     Mode m_mode = View;
     Subject m_subject = Frame;
     bool m_changed = false;
+    QList<std::pair<QString, QString>> m_shownRows; // the grid as filled, for the history
     RecordVersion
         m_recordVersion; // the Parameter Set as read, so that a save never overwrites another desk's
 

@@ -8,6 +8,8 @@
 #include "data/RecordVersion.h"
 #include "data/WriteStatements.h"
 
+#include "ui/common/FieldTexts.h"
+#include "ui/common/HistoryButton.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -68,6 +70,9 @@ PasswordEditor::PasswordEditor(AppContext& context, QWidget* parent)
     grid->addWidget(m_hint, 2, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(HistoryButton::create(
+        u"cmdLicPwdEditHistory"_s, ChangeHistory::PasswordTable,
+        [this] { return QString::number(m_passwordId); }, this));
     buttons->addStretch();
     buttons->addWidget(save);
     buttons->addWidget(cancel);
@@ -111,6 +116,7 @@ int PasswordEditor::load()
     m_lastHint = m_hint->text();
     m_changed = false;
     m_loading = false;
+    m_shownTexts = FieldTexts::read(this);
     return 1;
 }
 
@@ -150,11 +156,17 @@ void PasswordEditor::save()
         return;
     qint32 id = m_passwordId;
     DataAccess& data = *m_context.data;
-    const GuardedSave outcome = saveIfUnchanged(data, { m_recordVersion }, u"this License Password"_s, [&] {
-        return WriteStatements(data).SaveLicensePassword(
-                   SaveMode::ExistingRecord, id, m_password->text(), m_hint->text(), 1)
-            == Result::Succeeded;
-    });
+    const GuardedSave outcome = saveIfUnchanged(
+        data, { m_recordVersion }, u"this License Password"_s,
+        [&] {
+            return WriteStatements(data).SaveLicensePassword(
+                       SaveMode::ExistingRecord, id, m_password->text(), m_hint->text(), 1)
+                == Result::Succeeded;
+        },
+        [&] {
+            return QList<HistoryEntry> { { ChangeKind::Edit, ChangeHistory::PasswordTable,
+                QString::number(id), FieldTexts::changes(m_shownTexts, FieldTexts::read(this)) } };
+        });
     if (outcome == GuardedSave::Changed) {
         load();
         return;

@@ -40,6 +40,8 @@ private:
     qint32 m_passwordId = 0;
     bool m_changed = false;
     bool m_loading = false;
+    QList<std::pair<QString, QString>>
+        m_shownTexts; // as loaded, for the history (which never keeps the password)
     RecordVersion m_recordVersion; // the password as read, so that a save never overwrites another desk's
     QString m_lastPassword;
     QString m_lastHint;

@@ -3,6 +3,7 @@
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
 #include "data/AppContext.h"
+#include "data/ChangeHistory.h"
 #include "data/DataAccess.h"
 #include "data/ReadQueries.h"
 #include "data/RecordVersion.h"
@@ -280,6 +281,7 @@ void ProductsDialog::save()
     struct Change {
         QString id;
         qint16 dissociate;
+        QString frameBefore; // the frame the list showed it with, for the history
     };
     QList<Change> changes;
     for (int row = 0; row < m_model->rowCount(); ++row) {
@@ -296,9 +298,9 @@ void ProductsDialog::save()
                         + u"Would you like to dissociate this product from the associated License Frame and associate it with this License Frame?"_s,
                     Messenger::Icon::Warning))
                 continue;
-            changes.append({ id, 0 });
+            changes.append({ id, 0, otherFrame });
         } else if (isMarked(row) && !product.checked) {
-            changes.append({ id, 1 });
+            changes.append({ id, 1, product.text(FrameNameText) });
         }
     }
     // All the changes or none, each product only while it still holds what was listed.
@@ -306,14 +308,28 @@ void ProductsDialog::save()
     QList<RecordVersion> versions;
     for (const Change& change : std::as_const(changes))
         versions << m_productVersions.value(change.id);
-    const GuardedSave outcome = saveIfUnchanged(data, versions, u"a product of this list"_s, [&] {
-        WriteStatements writes(data);
-        for (const Change& change : std::as_const(changes)) {
-            if (writes.UpdateProductFrame(change.dissociate, m_frameId, change.id) != Result::Succeeded)
-                return false; // UpdateProductFrame has told what failed
-        }
-        return true;
-    });
+    const GuardedSave outcome = saveIfUnchanged(
+        data, versions, u"a product of this list"_s,
+        [&] {
+            WriteStatements writes(data);
+            for (const Change& change : std::as_const(changes)) {
+                if (writes.UpdateProductFrame(change.dissociate, m_frameId, change.id) != Result::Succeeded)
+                    return false; // UpdateProductFrame has told what failed
+            }
+            return true;
+        },
+        [&] {
+            QString frameName;
+            ResultSet frame = ReadQueries(data).GetLicenseFrames(m_frameId);
+            if (frame.next())
+                frameName = frame.text(m_context.schema.column(u'c', u"license-frame-name"_s)).trimmed();
+            QList<HistoryEntry> entries;
+            for (const Change& change : std::as_const(changes))
+                entries.append({ ChangeKind::Association, ChangeHistory::ProductTable, change.id,
+                    { { u"License Frame"_s, change.frameBefore,
+                        change.dissociate ? QString() : frameName } } });
+            return entries;
+        });
     if (outcome == GuardedSave::Failed)
         return;
     if (outcome != GuardedSave::Saved) {

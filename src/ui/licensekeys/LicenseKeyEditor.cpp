@@ -13,6 +13,8 @@
 #include "data/WriteStatements.h"
 #include "lists/CheckableRowModel.h"
 #include "lists/ListRows.h"
+#include "ui/common/FieldTexts.h"
+#include "ui/common/HistoryButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,6 +120,8 @@ LicenseKeyEditor::LicenseKeyEditor(AppContext& context, CheckableRowModel* keys,
     grid->setColumnStretch(1, 1);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(HistoryButton::create(
+        u"cmdLicKeyAddHistory"_s, ChangeHistory::LicenseKeyTable, [this] { return m_id->text(); }, this));
     buttons->addStretch();
     buttons->addWidget(m_save);
     buttons->addWidget(m_close);
@@ -231,6 +235,7 @@ bool LicenseKeyEditor::load(qint32 licenseKeyId)
         m_shownDates[size_t(i)] = pickers.at(i)->dateTime();
     }
     bInitialLoad = false;
+    m_shownTexts = FieldTexts::read(this);
     m_diskSerialNumber->setFocus();
     return true;
 }
@@ -302,8 +307,14 @@ void LicenseKeyEditor::save()
         return;
     }
     DataAccess& data = *m_context.data;
-    switch (saveIfUnchanged(data, { m_version }, u"License Key %1"_s.arg(update.id),
-        [&] { return WriteStatements(data).SaveLicenseKey(update) == Result::Succeeded; })) {
+    switch (saveIfUnchanged(
+        data, { m_version }, u"License Key %1"_s.arg(update.id),
+        [&] { return WriteStatements(data).SaveLicenseKey(update) == Result::Succeeded; },
+        [&] {
+            const QList<FieldChange> fields = FieldTexts::changes(m_shownTexts, FieldTexts::read(this));
+            return QList<HistoryEntry> { { ChangeKind::Edit, ChangeHistory::LicenseKeyTable,
+                QString::number(update.id), fields } };
+        })) {
     case GuardedSave::Saved:
         messenger.inform(AppInfo::AppTitle, u"All the changes to the License Key were saved successfully."_s);
         accept();

@@ -1,7 +1,9 @@
 #include "LicenseKeyViewer.h"
 
 #include "LicenseKeyRow.h"
+#include "data/ChangeHistory.h"
 #include "data/LicenseKeyRecord.h"
+#include "ui/common/HistoryButton.h"
 #include "ui/common/ListPrint.h"
 
 #include <QDateTime>
@@ -98,6 +100,11 @@ LicenseKeyViewer::LicenseKeyViewer(const LicenseKeyRecord& record, QWidget* pare
             this, false);
     });
     auto* buttons = new QHBoxLayout;
+    const QString id = QString::number(record.id);
+    QPushButton* history = HistoryButton::create(
+        u"cmdLicKeyViewHistory"_s, ChangeHistory::LicenseKeyTable, [id] { return id; }, this);
+    chain.insert(chain.size() - 2, history);
+    buttons->addWidget(history);
     buttons->addStretch();
     buttons->addWidget(print);
     buttons->addWidget(close);

@@ -278,6 +278,8 @@ void LicenseKeysView::deleteKeys()
                               : u"%1 License Keys will be deleted."_s.arg(QLocale().toString(total)))))
         return;
     DataAccess& data = *m_context.data;
+    // Another desk may have turned the history on or off since this one last looked.
+    data.history().refresh();
     const BulkChanges::Outcome outcome = BulkProgress::run(
         window(), u"Deleting License Keys..."_s, total, [&](const BulkChanges::Control& control) {
             return BulkChanges(data).deleteLicenseKeys(records, control);

@@ -8,7 +8,9 @@
 #include "data/DataSource.h"
 #include "data/SupportInfo.h"
 #include "ui/common/ColumnLayout.h"
+#include "ui/common/HistoryButton.h"
 #include "ui/common/StatusUndo.h"
+#include "ui/history/HistoryDialog.h"
 #include "ui/licenseframes/LicenseFrameViewDialog.h"
 #include "ui/licenseframes/LicenseFramesView.h"
 #include "ui/licensekeys/LicenseKeysView.h"
@@ -86,6 +88,10 @@ void MainWindow::buildPanels()
         LicenseFrameViewDialog::showFrameDetails(m_context, frameId, parent);
     });
     m_orders->setStatusUndo(m_statusUndo);
+    // The "History..." buttons of the record windows show the record's history.
+    HistoryButton::setOpener([this](const QString& table, const QString& record, QWidget* parent) {
+        HistoryDialog::showRecord(m_context, table, record, parent);
+    });
     // In the order of their window codes.
     m_listViews = { m_licenseKeys, m_orders, m_licenseFrames };
     m_dataConfiguration = new DataConfigView(m_context, m_panels);
@@ -188,6 +194,17 @@ void MainWindow::createMenus()
     connect(entry(view, u"mnuVDataConfig"_s, u"Database Configuration"_s), &QAction::triggered, this,
         &MainWindow::showDataConfiguration);
     connect(entry(view, u"mnuVOptions"_s, u"Options"_s), &QAction::triggered, this, &MainWindow::openOptions);
+    // The whole history in a window of its own, beside the views; one at a time.
+    connect(entry(view, u"mnuVHistory"_s, u"History"_s), &QAction::triggered, this, [this] {
+        auto* history = findChild<HistoryDialog*>(u"frmHistory"_s, Qt::FindDirectChildrenOnly);
+        if (!history) {
+            history = new HistoryDialog(m_context, {}, this);
+            history->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        history->show();
+        history->raise();
+        history->activateWindow();
+    });
 
     QMenu* options = menu(menuBar(), u"mnuOptionsTop"_s, u"&Options"_s);
     connect(entry(options, u"mnuOptions"_s, u"&Options/Settings"_s), &QAction::triggered, this,

@@ -3,12 +3,14 @@
 #include "core/AppInfo.h"
 #include "core/Messenger.h"
 #include "data/AppContext.h"
+#include "data/ChangeHistory.h"
 #include "data/DataAccess.h"
 #include "data/DeleteStatements.h"
 #include "data/ReadQueries.h"
 #include "data/RecordVersion.h"
 #include "lists/CheckableRowModel.h"
 #include "lists/ListRows.h"
+#include "ui/common/HistoryButton.h"
 #include "ui/common/ListExport.h"
 #include "ui/common/ListPrint.h"
 
@@ -124,6 +126,9 @@ OrderDetailsDialog::OrderDetailsDialog(AppContext& context, Orders orders, QWidg
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_previous);
     buttons->addWidget(m_next);
+    buttons->addWidget(HistoryButton::create(
+        u"cmdOrderDetailsHistory"_s, ChangeHistory::OrderTable,
+        [this] { return m_orders.numbers.value(m_index); }, this));
     buttons->addStretch();
     buttons->addWidget(remove);
     buttons->addWidget(print);

@@ -263,8 +263,11 @@ bool DataConfigView::LoadDataConfigTree()
         if (node.isAttribute) {
             item->setText(ValueColumn, node.value);
             // Empty values are not edited, as an empty cell offers nothing to change.
-            if (!node.value.isEmpty())
+            if (!node.value.isEmpty() && node.element != DataConfigNode::Absent)
                 flags |= Qt::ItemIsEditable;
+            if (node.element == DataConfigNode::Absent)
+                item->setToolTip(ValueColumn,
+                    u"The default name: config.xml does not give this name, so it cannot be changed here."_s);
         } else {
             QFont bold = item->font(NameColumn);
             bold.setBold(true);

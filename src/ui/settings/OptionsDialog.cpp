@@ -5,9 +5,12 @@
 #include "core/LogFile.h"
 #include "core/Messenger.h"
 #include "data/AppContext.h"
+#include "data/ChangeHistory.h"
+#include "data/DataAccess.h"
 #include "ui/common/NamedButton.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -60,6 +63,13 @@ OptionsDialog::OptionsDialog(AppContext& context, QWidget* parent)
     passwordLayout->addWidget(m_showPassword);
     passwordLayout->addWidget(m_showHint);
 
+    auto* history = new QGroupBox(u"History"_s, this);
+    history->setObjectName(u"frameOptionHistory"_s);
+    m_keepHistory = new QCheckBox(u"Keep a history of changes in the database"_s, history);
+    m_keepHistory->setObjectName(u"chkOptionKeepHistory"_s);
+    auto* historyLayout = new QVBoxLayout(history);
+    historyLayout->addWidget(m_keepHistory);
+
     auto* security = new QGroupBox(u"Security"_s, this);
     security->setObjectName(u"frameOptionSecurity"_s);
     m_userManager = new QPushButton(u"Launch Tessaly Desktop User Manager"_s, security);
@@ -86,6 +96,7 @@ OptionsDialog::OptionsDialog(AppContext& context, QWidget* parent)
     layout->addWidget(title);
     layout->addWidget(startup);
     layout->addWidget(password);
+    layout->addWidget(history);
     layout->addWidget(security);
     layout->addLayout(buttons);
 
@@ -96,7 +107,8 @@ OptionsDialog::OptionsDialog(AppContext& context, QWidget* parent)
     setTabOrder(m_startAlways, m_startList);
     setTabOrder(m_startList, m_showPassword);
     setTabOrder(m_showPassword, m_showHint);
-    setTabOrder(m_showHint, m_userManager);
+    setTabOrder(m_showHint, m_keepHistory);
+    setTabOrder(m_keepHistory, m_userManager);
     setTabOrder(m_userManager, m_dataConfiguration);
     setTabOrder(m_dataConfiguration, save);
     setTabOrder(save, discardButton);
@@ -105,6 +117,7 @@ OptionsDialog::OptionsDialog(AppContext& context, QWidget* parent)
     for (QRadioButton* b : { m_startLast, m_startAlways, m_showPassword, m_showHint })
         connect(b, &QRadioButton::clicked, this, [this] { m_changed = true; });
     connect(m_startList, &QComboBox::activated, this, [this] { m_changed = true; });
+    connect(m_keepHistory, &QCheckBox::clicked, this, [this] { m_changed = true; });
     connect(save, &QPushButton::clicked, this, &OptionsDialog::saveAndClose);
     connect(discardButton, &QPushButton::clicked, this, &OptionsDialog::discard);
     connect(close, &QPushButton::clicked, this, &OptionsDialog::closeAsking);
@@ -114,6 +127,7 @@ OptionsDialog::OptionsDialog(AppContext& context, QWidget* parent)
     if (m_context.restricted) {
         m_showPassword->setEnabled(false);
         m_showHint->setEnabled(false);
+        m_keepHistory->setEnabled(false); // administrators only turn it on or off
         m_userManager->setEnabled(false);
         m_dataConfiguration->setEnabled(false);
         m_startList->removeItem(3);
@@ -130,6 +144,9 @@ void OptionsDialog::FillOptions()
         m_startLast->setChecked(true);
     else
         m_startAlways->setChecked(true);
+    // As the database holds it now: another desk may have turned it on or off.
+    m_keepHistory->setChecked(
+        m_context.data && m_context.data->history().refresh() == ChangeHistory::State::On);
     qint16 windowId = m_context.local.startWindowId;
     if (m_context.restricted) {
         // A restricted user cannot open the Database Configuration view.
@@ -156,6 +173,9 @@ bool OptionsDialog::SaveOptions()
         m_context.messenger.critical(AppInfo::AppTitle, write.error);
         return false;
     };
+    bool historySaved = false;
+    if (!saveHistory(&historySaved))
+        return false;
     const ConfigWrite config = SettingsFiles::saveLicensePasswordDisplay(m_context.local.configPath, display);
     if (config.status == ConfigWrite::Failed)
         return failed(config);
@@ -165,7 +185,7 @@ bool OptionsDialog::SaveOptions()
         = SettingsFiles::saveStartupWindow(m_context.local.localConfigPath, startLast, windowId);
     if (local.status == ConfigWrite::Failed)
         return failed(local);
-    if (config.status == ConfigWrite::Saved || local.status == ConfigWrite::Saved) {
+    if (config.status == ConfigWrite::Saved || local.status == ConfigWrite::Saved || historySaved) {
         m_context.options.startLastWindow = startLast;
         m_context.options.startWindowId = windowId;
         m_context.local.startLastWindow = startLast;
@@ -173,6 +193,37 @@ bool OptionsDialog::SaveOptions()
         m_context.messenger.inform(AppInfo::AppTitle, u"All the changes were saved successfully."_s);
     }
     m_changed = false;
+    return true;
+}
+
+bool OptionsDialog::saveHistory(bool* saved)
+{
+    if (m_context.restricted || !m_context.data)
+        return true;
+    ChangeHistory& history = m_context.data->history();
+    const bool on = history.refresh() == ChangeHistory::State::On;
+    if (m_keepHistory->isChecked() == on)
+        return true;
+    if (m_keepHistory->isChecked()
+        && !m_context.messenger.askYesNo(AppInfo::AppTitle,
+            u"Keep a history of changes in the database?\nFrom now on every change made from this program, "
+            u"on "
+            "any desk connected to this database, is recorded with who made it and when, in the table %1 "
+            "(made now if it does not exist). The history can be read by every user; nobody can change or "
+            "delete it from the program."_s.arg(m_context.data->table(u'z'))))
+        return false;
+    DbError error;
+    const bool done = m_keepHistory->isChecked() ? history.turnOn(&error) : history.turnOff(&error);
+    if (!done) {
+        m_context.data->reportFailure(m_keepHistory->isChecked()
+                ? u"The history of changes could not be turned on."_s
+                : u"The history of changes could not be turned off."_s,
+            error);
+        return false;
+    }
+    m_context.log.LogEntry(m_keepHistory->isChecked() ? u"The history of changes was turned on."_s
+                                                      : u"The history of changes was turned off."_s);
+    *saved = true;
     return true;
 }
 

@@ -4,12 +4,14 @@
 #include <functional>
 
 class AppContext;
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QRadioButton;
 
-// frmOptions: the License Password display choice (config.xml) and the start-up view
-// (config-local.xml), with the ways to the user manager and the Database Configuration view.
+// frmOptions: the License Password display choice (config.xml), the start-up view
+// (config-local.xml) and the history of changes (the database), with the ways to the user manager
+// and the Database Configuration view.
 class OptionsDialog : public QDialog {
     Q_OBJECT
 
@@ -38,6 +40,10 @@ public:
     void reject() override;
 
 private:
+    // Turns the history on (after asking) or off when the box says otherwise than the database;
+    // false when it could not be. saved is set when it changed.
+    bool saveHistory(bool* saved);
+
     AppContext& m_context;
     UserManagerOpener m_openUserManager;
     bool m_changed = false;
@@ -47,6 +53,7 @@ private:
     QComboBox* m_startList;
     QRadioButton* m_showPassword;
     QRadioButton* m_showHint;
+    QCheckBox* m_keepHistory;
     QPushButton* m_userManager;
     QPushButton* m_dataConfiguration;
 };

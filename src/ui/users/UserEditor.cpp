@@ -9,6 +9,8 @@
 #include "data/SignIn.h"
 #include "data/WriteStatements.h"
 #include "ui/common/DialogWidth.h"
+#include "ui/common/FieldTexts.h"
+#include "ui/common/HistoryButton.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -87,6 +89,9 @@ UserEditor::UserEditor(AppContext& context, Form form, QWidget* parent)
     row(u"&Password:"_s, m_password);
     row(u"&Verify Password:"_s, m_verify);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(HistoryButton::create(
+        u"cmdUserHistory"_s, ChangeHistory::UserTable,
+        [this] { return adding() ? QString() : m_userName->text(); }, this));
     buttons->addStretch();
     buttons->addWidget(m_save);
     buttons->addWidget(m_close);
@@ -121,6 +126,7 @@ void UserEditor::setUser(
     m_userName->setEnabled(!SignIn::isAdministrator(userName));
     m_firstName->setText(firstName);
     m_lastName->setText(lastName);
+    m_shownTexts = FieldTexts::read(this);
 }
 
 bool UserEditor::loadUser(qint32 key)
@@ -171,11 +177,19 @@ void UserEditor::save()
     QList<RecordVersion> versions;
     if (!adding())
         versions << m_recordVersion;
-    const GuardedSave outcome = saveIfUnchanged(data, versions, u"this user"_s, [&] {
-        return WriteStatements(data).SaveUser(
-                   mode, key, m_userName->text(), m_firstName->text(), m_lastName->text(), password)
-            == Result::Succeeded;
-    });
+    const GuardedSave outcome = saveIfUnchanged(
+        data, versions, u"this user"_s,
+        [&] {
+            return WriteStatements(data).SaveUser(
+                       mode, key, m_userName->text(), m_firstName->text(), m_lastName->text(), password)
+                == Result::Succeeded;
+        },
+        [&] {
+            return QList<HistoryEntry> { { mode == SaveMode::NewRecord ? ChangeKind::Add : ChangeKind::Edit,
+                ChangeHistory::UserTable, m_userName->text(),
+                FieldTexts::changes(mode == SaveMode::NewRecord ? FieldTexts::Texts() : m_shownTexts,
+                    FieldTexts::read(this)) } };
+        });
     if (outcome == GuardedSave::Changed) {
         if (!loadUser(m_key))
             done(QDialog::Rejected);

@@ -36,6 +36,7 @@ private:
     qint32 m_key = 0;
     RecordVersion m_recordVersion; // the user as read, so that a save never overwrites another desk's
     bool m_edited = false;
+    QList<std::pair<QString, QString>> m_shownTexts; // the fields as read, for the history
     QLabel* m_title;
     QLineEdit* m_userName;
     QLineEdit* m_firstName;

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "DbTypes.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class DataAccess;
+
+// What kind of change an entry records.
+enum class ChangeKind { Edit, StatusChange, Undo, Delete, Add, Association, HistoryOn, HistoryOff };
+
+// One field of a record as a window shows it, with its value before and after the change.
+struct FieldChange {
+    QString field;
+    QString before;
+    QString after;
+};
+
+// One record's change: its table and key as the user knows them ("License Key", "17"), and its
+// changed fields (none for an add or a delete that names the record only).
+struct HistoryEntry {
+    ChangeKind kind = ChangeKind::Edit;
+    QString table;
+    QString record;
+    QList<FieldChange> fields;
+};
+
+// What the history's list shows: every filter left empty lets all entries through.
+struct HistoryFilter {
+    QString user; // the desktop user, exactly
+    QDate from; // the first and last days, in local time
+    QDate to;
+    QString kind; // kindText()
+    QString table; // as users know it
+    QString record; // with table: one record's entries
+    QString text; // anywhere in the record's key, the field's name, or its old or new value
+    // The values of password fields are not shown, and so not searched either (restricted sessions).
+    bool hidePasswords = false;
+};
+
+// The history list's columns, in the order its statement selects them.
+namespace HistoryColumn {
+enum { Time, DesktopUser, OsUser, Host, Kind, Table, Record, Field, OldValue, NewValue, Count };
+}
+
+// The history of changes kept in the connected database: who changed which record, when, and what
+// each changed field held before and after. Entries are written inside the transaction of the
+// change they record, so that neither stands without the other; nothing here changes or deletes
+// an entry once written.
+//
+// The history is on while its table exists and its newest switch entry does not turn it off. A
+// desk whose table went missing or cannot be read says so once and goes on without recording.
+class ChangeHistory {
+public:
+    // The names users know the tables by.
+    static const QString LicenseKeyTable;
+    static const QString OrderTable;
+    static const QString LicenseFrameTable;
+    static const QString ParameterSetTable;
+    static const QString PasswordTable;
+    static const QString ProductTable;
+    static const QString UserTable;
+    static const QString HistoryTable;
+    // What a License Password's value is recorded as: never the value itself.
+    static const QString PasswordChanged;
+
+    explicit ChangeHistory(DataAccess& access);
+
+    static QString kindText(ChangeKind kind);
+    // Whether a field holds a password, whose values are never written: only that it changed.
+    static bool keepsNoValue(const QString& field);
+    static QList<ChangeKind> recordedKinds(); // the kinds a filter offers
+
+    // Who changes: the signed-in desktop user, and the operating system's user and host.
+    void setDesktopUser(const QString& userName) { m_desktopUser = userName; }
+    const QString& desktopUser() const { return m_desktopUser; }
+    static QString osUser();
+    static QString hostName();
+    // The time entries are stamped with (UTC); tests fix it.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+
+    enum class State { Off, On, Unreadable };
+    // Reads whether the history is on, outside any transaction; a table that was there and is gone,
+    // or one that cannot be read, is reported once (and logged) and counts as off.
+    State refresh();
+    State state() const { return m_state; }
+    bool isRecording() const { return m_state == State::On; }
+    // Whether the table exists, as the catalog lists it (false also when it cannot be read).
+    bool tableExists();
+
+    // Creates the table and its indexes when missing, and turns the history on or off with an entry
+    // of its own. False with error filled on failure; nothing is then changed.
+    bool turnOn(DbError* error);
+    bool turnOff(DbError* error);
+
+    // A new batch id: the entries of one change, or of one bulk change, share it.
+    static QString newBatchId();
+
+    // Writes the entries under one batch id; does nothing while the history is off. Call it inside
+    // the transaction of the change. False with error filled when a statement failed.
+    bool record(const QList<HistoryEntry>& entries, const QString& batchId, DbError* error);
+
+    // The list of entries, newest first.
+    Command listCommand(const HistoryFilter& filter) const;
+
+    // The statements, for tests and the benchmark to compare.
+    QStringList createStatements() const;
+
+private:
+    bool insert(const QList<HistoryEntry>& entries, const QString& batchId, DbError* error);
+    void reportOnce(const QString& text, const DbError& error);
+
+    DataAccess& m_access;
+    QString m_desktopUser;
+    State m_state = State::Off;
+    bool m_reported = false;
+    QDateTime m_lastTime; // of the last entries written
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "data/ChangeHistory.h"
+
+#include <QList>
+#include <QString>
+#include <utility>
+
+class QWidget;
+
+// A record window's fields as the user sees them: each labelled control's caption (without its
+// shortcut mark and colon) and the text it shows. Read once when the record is loaded and again at
+// its save, the difference is what the history records of the change.
+namespace FieldTexts {
+
+using Texts = QList<std::pair<QString, QString>>;
+
+Texts read(const QWidget* window);
+
+// The fields whose texts differ, in the window's order; a field only one side has counts as
+// empty on the other.
+QList<FieldChange> changes(const Texts& before, const Texts& after);
+
+} // namespace FieldTexts

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QPushButton;
+class QWidget;
+
+// The "History..." button of a record's window. The history's windows are a feature of their own,
+// so the main window hands down how one record's history is shown; until it does, the button is
+// not shown.
+namespace HistoryButton {
+
+using Opener = std::function<void(const QString& table, const QString& record, QWidget* parent)>;
+void setOpener(Opener opener);
+
+// A button named name that shows the history of the record record() gives (table as users know
+// it); a record not saved yet (empty) has none to show.
+QPushButton* create(
+    const QString& name, const QString& table, std::function<QString()> record, QWidget* parent);
+
+} // namespace HistoryButton

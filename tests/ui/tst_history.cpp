@@ -1,0 +1,340 @@
+// The history of changes from the windows: the administrator turns it on in Options, the record
+// windows' saves write their entries (a password's value never), and the history windows list one
+// record's entries newest first or the whole history by its filters, hiding password values from
+// restricted sessions.
+#include "TestApp.h"
+#include "WindowTest.h"
+#include "data/ChangeHistory.h"
+#include "lists/CheckableRowModel.h"
+#include "lists/ListRows.h"
+#include "ui/common/HistoryButton.h"
+#include "ui/history/HistoryDialog.h"
+#include "ui/history/HistoryView.h"
+#include "ui/licenseframes/PasswordEditor.h"
+#include "ui/licenseframes/ProductsDialog.h"
+#include "ui/licensekeys/LicenseKeyEditor.h"
+#include "ui/settings/OptionsDialog.h"
+#include "ui/users/UserEditor.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+class TestHistory : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void optionsTurnTheHistoryOn_data();
+    void optionsTurnTheHistoryOn();
+    void restrictedSessionsCannotTurnItOn();
+    void windowSavesWriteTheirEntries_data();
+    void windowSavesWriteTheirEntries();
+    void recordHistoryListsNewestFirst();
+    void restrictedSessionsSeeNoPasswordValues();
+    void wholeHistoryFiltersByUser();
+    void mainWindowOpensTheHistories();
+
+private:
+    QString sql(const QString& statement) const { return m_app.database.sql(statement); }
+    QStringList rows() const
+    {
+        const QString text
+            = sql(u"SELECT change_kind, record_table, record_key, field_name, old_value, new_value, "
+                  "desktop_user FROM change_history WHERE record_table <> 'History' ORDER BY "
+                  "record_key, field_name"_s);
+        return text.isEmpty() ? QStringList() : text.split(u'\n');
+    }
+    void signIn(const QString& user, bool restricted)
+    {
+        m_app.context->currentUserName = user;
+        m_app.context->restricted = restricted;
+        m_app.context->data->history().setDesktopUser(user);
+    }
+    bool turnOn()
+    {
+        DbError error;
+        return m_app.context->data->history().turnOn(&error);
+    }
+    template <typename T> T* control(QWidget* parent, const QString& name)
+    {
+        T* found = parent->findChild<T*>(name);
+        if (!found)
+            qWarning("no control %s", qPrintable(name));
+        return found;
+    }
+    // Saves License Key 1 with a new Disk Serial Number through its editor.
+    void editKey(const QString& serial)
+    {
+        LicenseKeyEditor editor(*m_app.context, nullptr);
+        QVERIFY(editor.load(1));
+        control<QLineEdit>(&editor, u"txtLicKeyAddDsn"_s)->setText(serial);
+        control<QPushButton>(&editor, u"cmdLicKeyAddSave"_s)->click();
+        QCOMPARE(
+            m_app.messenger.last().text, u"All the changes to the License Key were saved successfully."_s);
+    }
+    // Saves License Password 1 with a new password and hint through its editor.
+    void editPassword(const QString& password, const QString& hint)
+    {
+        PasswordEditor editor(*m_app.context);
+        editor.setPasswordId(1);
+        QCOMPARE(editor.load(), 1);
+        control<QLineEdit>(&editor, u"txtLicPwdEditPwd"_s)->setText(password);
+        control<QLineEdit>(&editor, u"txtLicPwdEditPwdHint"_s)->setText(hint);
+        control<QPushButton>(&editor, u"cmdLicPwdEditSave"_s)->click();
+        QCOMPARE(
+            m_app.messenger.last().text, u"The changes to this License Password were saved successfully."_s);
+    }
+    // The texts of the list's rows once it is filled, "|" between columns from the kind on.
+    QStringList listed(HistoryDialog& dialog)
+    {
+        HistoryView* view = dialog.view();
+        [&] { QTRY_VERIFY(!view->isFilling()); }();
+        QStringList texts;
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = HistoryColumn::DesktopUser; column < HistoryColumn::Count; ++column) {
+                if (column != HistoryColumn::OsUser && column != HistoryColumn::Host)
+                    cells << view->model()->row(row).text(column);
+            }
+            texts << cells.join(u'|');
+        }
+        return texts;
+    }
+
+    TestApp m_app;
+};
+
+void TestHistory::init()
+{
+    QString error;
+    QVERIFY2(m_app.start(&error), qPrintable(error));
+    signIn(u"admin"_s, false);
+}
+
+void TestHistory::cleanup()
+{
+    HistoryButton::setOpener({});
+    m_app.context.reset();
+}
+
+void TestHistory::optionsTurnTheHistoryOn_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestHistory::optionsTurnTheHistoryOn()
+{
+    QFETCH(bool, answer);
+    OptionsDialog dialog(*m_app.context);
+    dialog.FillOptions();
+    auto* keep = control<QCheckBox>(&dialog, u"chkOptionKeepHistory"_s);
+    QVERIFY(keep && keep->isEnabled());
+    QVERIFY(!keep->isChecked());
+    keep->click();
+    m_app.messenger.answers.enqueue(answer ? Messenger::Answer::Yes : Messenger::Answer::No);
+    control<QPushButton>(&dialog, u"cmdSaveOptions"_s)->click();
+    QVERIFY(m_app.messenger.texts().first().startsWith(u"Keep a history of changes in the database?"_s));
+    QCOMPARE(m_app.context->data->history().tableExists(), answer);
+    QCOMPARE(m_app.context->data->history().isRecording(), answer);
+    if (!answer)
+        return;
+    QCOMPARE(sql(u"SELECT change_kind || '|' || desktop_user FROM change_history"_s), u"History on|admin"_s);
+    // Shown as on the next time, and turned off again from there.
+    OptionsDialog again(*m_app.context);
+    again.FillOptions();
+    keep = control<QCheckBox>(&again, u"chkOptionKeepHistory"_s);
+    QVERIFY(keep->isChecked());
+    keep->click();
+    control<QPushButton>(&again, u"cmdSaveOptions"_s)->click();
+    QVERIFY(!m_app.context->data->history().isRecording());
+    QCOMPARE(sql(u"SELECT count(*) FROM change_history WHERE change_kind = 'History off'"_s), u"1"_s);
+}
+
+void TestHistory::restrictedSessionsCannotTurnItOn()
+{
+    signIn(u"clerk"_s, true);
+    OptionsDialog dialog(*m_app.context);
+    dialog.FillOptions();
+    QVERIFY(!control<QCheckBox>(&dialog, u"chkOptionKeepHistory"_s)->isEnabled());
+}
+
+void TestHistory::windowSavesWriteTheirEntries_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("License Key editor")
+        << u"key"_s << QStringList { u"Edit|License Key|1|Disk Serial Number|A1B2-C3D4|B2C3-D4E5|admin"_s };
+    QTest::newRow("License Password editor")
+        << u"password"_s
+        << QStringList { u"Edit|License Password|1|Password||(changed)|admin"_s,
+               u"Edit|License Password|1|Password Hint|the horse|the pony|admin"_s };
+    QTest::newRow("user editor, a new user") << u"user"_s
+                                             << QStringList { u"Add|User|newclerk|First Name||Ada|admin"_s,
+                                                    u"Add|User|newclerk|Last Name||Lovelace|admin"_s,
+                                                    u"Add|User|newclerk|Password||(changed)|admin"_s,
+                                                    u"Add|User|newclerk|Username||newclerk|admin"_s,
+                                                    u"Add|User|newclerk|Verify Password||(changed)|admin"_s };
+    QTest::newRow("products of a frame")
+        << u"products"_s
+        << QStringList { u"Association|Product|1|License Frame|Atlas Pro 5||admin"_s,
+               u"Association|Product|4|License Frame||Atlas Pro 5|admin"_s };
+}
+
+void TestHistory::windowSavesWriteTheirEntries()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, expected);
+    QVERIFY(turnOn());
+    const QString secret = u"S3cret-Passw0rd"_s;
+    if (window == u"key") {
+        editKey(u"B2C3-D4E5"_s);
+    } else if (window == u"password") {
+        editPassword(secret, u"the pony"_s);
+    } else if (window == u"products") {
+        // Product 1 leaves frame 1, and product 4, of no frame, joins it.
+        qint16 softwareOnly = 0;
+        ProductsDialog dialog(*m_app.context, softwareOnly);
+        dialog.setFrame(1, 1);
+        dialog.loadOwnProducts();
+        control<QPushButton>(&dialog, u"cmdProductsAllLoad"_s)->click();
+        auto* model = static_cast<CheckableRowModel*>(control<QTreeView>(&dialog, u"lvProducts"_s)->model());
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString id = model->row(row).text(0);
+            if (id == u"1" || id == u"4")
+                model->setData(
+                    model->index(row, 0), id == u"1" ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        }
+        control<QPushButton>(&dialog, u"cmdProductsSave"_s)->click();
+        QCOMPARE(m_app.messenger.last().text,
+            u"Changes to associated products with the License Frame were saved successfully."_s);
+    } else {
+        UserEditor editor(*m_app.context, UserEditor::Form::Add);
+        const QStringList fields { u"newclerk"_s, u"Ada"_s, u"Lovelace"_s, secret, secret };
+        const QList<QLineEdit*> boxes = editor.findChildren<QLineEdit*>();
+        // The boxes in the order the form shows them: username, first and last name, passwords.
+        QCOMPARE(boxes.size(), fields.size());
+        for (int i = 0; i < boxes.size(); ++i)
+            boxes.at(i)->setText(fields.at(i));
+        control<QPushButton>(&editor, u"cmdSave"_s)->click();
+    }
+    QCOMPARE(rows(), expected);
+    // No password in any column of any entry.
+    QCOMPARE(sql(u"SELECT count(*) FROM change_history WHERE old_value LIKE '%S3cret%' OR new_value LIKE "
+                 "'%S3cret%' OR record_key LIKE '%S3cret%' OR field_name LIKE '%S3cret%'"_s),
+        u"0"_s);
+}
+
+void TestHistory::recordHistoryListsNewestFirst()
+{
+    QVERIFY(turnOn());
+    editKey(u"B2C3-D4E5"_s);
+    editKey(u"C3D4-E5F6"_s);
+    HistoryFilter record;
+    record.table = ChangeHistory::LicenseKeyTable;
+    record.record = u"1"_s;
+    HistoryDialog dialog(*m_app.context, record);
+    QCOMPARE(listed(dialog),
+        (QStringList { u"admin|Edit|License Key|1|Disk Serial Number|B2C3-D4E5|C3D4-E5F6"_s,
+            u"admin|Edit|License Key|1|Disk Serial Number|A1B2-C3D4|B2C3-D4E5"_s }));
+    QVERIFY2(dialog.statusText().startsWith(u"2 change"_s), qPrintable(dialog.statusText()));
+    // The list reads only: no cell of it can be edited.
+    const QModelIndex cell = dialog.view()->model()->index(0, HistoryColumn::NewValue);
+    QVERIFY(!(dialog.view()->model()->flags(cell) & Qt::ItemIsEditable));
+}
+
+void TestHistory::restrictedSessionsSeeNoPasswordValues()
+{
+    QVERIFY(turnOn());
+    editPassword(u"S3cret-Passw0rd"_s, u"the pony"_s);
+    signIn(u"clerk"_s, true);
+    HistoryFilter record;
+    record.table = ChangeHistory::PasswordTable;
+    record.record = u"1"_s;
+    HistoryDialog dialog(*m_app.context, record);
+    const QStringList texts = listed(dialog);
+    QCOMPARE(texts.size(), 2);
+    for (const QString& text : texts)
+        QVERIFY2(text.endsWith(u'|' + ListRows::HistoryRows::Hidden + u'|' + ListRows::HistoryRows::Hidden)
+                || text.endsWith(u"||"_s + ListRows::HistoryRows::Hidden),
+            qPrintable(text));
+    QVERIFY(!texts.join(u' ').contains(u"pony"_s));
+    // Nor does a search find what it hides.
+    control<QLineEdit>(&dialog, u"txtHistoryFind"_s)->setText(u"pony"_s);
+    control<QPushButton>(&dialog, u"cmdHistoryReload"_s)->click();
+    QCOMPARE(listed(dialog), QStringList());
+    control<QLineEdit>(&dialog, u"txtHistoryFind"_s)->setText(u"Hint"_s);
+    control<QPushButton>(&dialog, u"cmdHistoryReload"_s)->click();
+    QCOMPARE(listed(dialog).size(), 1);
+}
+
+void TestHistory::wholeHistoryFiltersByUser()
+{
+    QVERIFY(turnOn());
+    signIn(u"alice"_s, false);
+    editKey(u"B2C3-D4E5"_s);
+    signIn(u"bob"_s, false);
+    editPassword(u"S3cret-Passw0rd"_s, u"the pony"_s);
+    sql(u"INSERT INTO desktop_users (user_id, username) VALUES (1, 'bob'), (2, 'alice')"_s);
+    HistoryDialog dialog(*m_app.context);
+    auto* users = control<QComboBox>(&dialog, u"cmbHistoryUser"_s);
+    QVERIFY(users);
+    QCOMPARE(users->count(), 3); // " All" and the program's users, by name
+    QCOMPARE(users->itemText(1), u"alice"_s);
+    users->setCurrentIndex(users->findText(u"alice"_s));
+    control<QPushButton>(&dialog, u"cmdHistoryReload"_s)->click();
+    QCOMPARE(
+        listed(dialog), QStringList { u"alice|Edit|License Key|1|Disk Serial Number|A1B2-C3D4|B2C3-D4E5"_s });
+    // Text in any value, with the user filter cleared.
+    users->setCurrentIndex(0);
+    control<QLineEdit>(&dialog, u"txtHistoryFind"_s)->setText(u"pony"_s);
+    control<QPushButton>(&dialog, u"cmdHistoryReload"_s)->click();
+    QCOMPARE(
+        listed(dialog), QStringList { u"bob|Edit|License Password|1|Password Hint|the horse|the pony"_s });
+}
+
+// View > History opens the whole history beside the views, and a record window's History... that
+// record's, once the main window is there to say how.
+void TestHistory::mainWindowOpensTheHistories()
+{
+    QVERIFY(turnOn());
+    editKey(u"B2C3-D4E5"_s);
+    m_app.context->defaultEndDate = QDate::currentDate();
+    m_app.context->defaultStartDate = QDate::currentDate().addDays(-30);
+    std::unique_ptr<MainWindow> window = showMainWindow(*m_app.context);
+    QAction* menu = window->findChild<QAction*>(u"mnuVHistory"_s);
+    QVERIFY(menu);
+    menu->trigger();
+    auto* history = window->findChild<HistoryDialog*>(u"frmHistory"_s);
+    QVERIFY(history && history->isVisible());
+    control<QPushButton>(history, u"cmdHistoryReload"_s)->click();
+    QVERIFY(listed(*history).contains(u"admin|Edit|License Key|1|Disk Serial Number|A1B2-C3D4|B2C3-D4E5"_s));
+    menu->trigger(); // the same window again, not a second one
+    QCOMPARE(window->findChildren<HistoryDialog*>().size(), 1);
+
+    LicenseKeyEditor editor(*m_app.context, nullptr);
+    QVERIFY(editor.load(1));
+    auto* button = control<QPushButton>(&editor, u"cmdLicKeyAddHistory"_s);
+    QVERIFY(button && !button->isHidden());
+    QStringList shown;
+    whenModal([&shown, this](QWidget* dialog) {
+        if (auto* record = qobject_cast<HistoryDialog*>(dialog))
+            shown = listed(*record);
+        dialog->close();
+    });
+    button->click();
+    QCOMPARE(shown, QStringList { u"admin|Edit|License Key|1|Disk Serial Number|A1B2-C3D4|B2C3-D4E5"_s });
+}
+
+QTEST_MAIN(TestHistory)
+#include "tst_history.moc"
