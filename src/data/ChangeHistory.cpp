@@ -9,6 +9,8 @@
 
 #include <QSysInfo>
 #include <QUuid>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -82,9 +84,13 @@ bool ChangeHistory::keepsNoValue(const QString& field)
 
 QString ChangeHistory::osUser()
 {
+    // The account the program runs under, as the system knows it; the environment may not say
+    // (a service, a shell started without a login).
+    if (const passwd* account = getpwuid(geteuid()); account && account->pw_name && *account->pw_name)
+        return QString::fromLocal8Bit(account->pw_name);
     QString user = qEnvironmentVariable("USER");
     if (user.isEmpty())
-        user = qEnvironmentVariable("USERNAME");
+        user = qEnvironmentVariable("LOGNAME");
     return user;
 }
 

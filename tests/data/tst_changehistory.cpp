@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -222,6 +225,9 @@ void TestChangeHistory::eachChangeWritesItsEntries()
     QCOMPARE(
         m_database.sql(u"SELECT count(*) FROM change_history WHERE changed_at IS NULL OR host_name = ''"_s),
         u"0"_s);
+    // The system's account, even where the environment does not name it.
+    QCOMPARE(m_database.sql(u"SELECT DISTINCT os_user FROM change_history"_s),
+        QString::fromLocal8Bit(getpwuid(geteuid())->pw_name));
     QVERIFY2(m_messenger.shown.isEmpty(), qPrintable(m_messenger.texts().join(u'\n')));
 }
 

@@ -183,8 +183,7 @@ void TestHistory::windowSavesWriteTheirEntries_data()
                                              << QStringList { u"Add|User|newclerk|First Name||Ada|admin"_s,
                                                     u"Add|User|newclerk|Last Name||Lovelace|admin"_s,
                                                     u"Add|User|newclerk|Password||(changed)|admin"_s,
-                                                    u"Add|User|newclerk|Username||newclerk|admin"_s,
-                                                    u"Add|User|newclerk|Verify Password||(changed)|admin"_s };
+                                                    u"Add|User|newclerk|Username||newclerk|admin"_s };
     QTest::newRow("products of a frame")
         << u"products"_s
         << QStringList { u"Association|Product|1|License Frame|Atlas Pro 5||admin"_s,

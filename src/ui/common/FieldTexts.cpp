@@ -41,12 +41,21 @@ QString controlText(const QWidget* field)
 
 namespace FieldTexts {
 
+namespace {
+    const char LeftOut[] = "tessalyNotAField";
+}
+
+void leaveOut(QWidget* control)
+{
+    control->setProperty(LeftOut, true);
+}
+
 Texts read(const QWidget* window)
 {
     Texts texts;
     for (const QLabel* label : window->findChildren<QLabel*>()) {
         const QWidget* field = label->buddy();
-        if (!field)
+        if (!field || field->property(LeftOut).toBool())
             continue;
         QString caption = label->text();
         caption.remove(u'&');

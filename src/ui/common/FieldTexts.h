@@ -17,6 +17,10 @@ using Texts = QList<std::pair<QString, QString>>;
 
 Texts read(const QWidget* window);
 
+// Leaves a control out of read(): one that repeats another (a password typed again) is no field
+// of the record.
+void leaveOut(QWidget* control);
+
 // The fields whose texts differ, in the window's order; a field only one side has counts as
 // empty on the other.
 QList<FieldChange> changes(const Texts& before, const Texts& after);

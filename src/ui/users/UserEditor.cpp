@@ -66,6 +66,7 @@ UserEditor::UserEditor(AppContext& context, Form form, QWidget* parent)
     m_lastName = addBox(this, u"txtLastName"_s);
     m_password = addBox(this, u"txtPassword"_s, true);
     m_verify = addBox(this, u"txtPasswordVerify"_s, true);
+    FieldTexts::leaveOut(m_verify);
     auto* instructions = new QLabel(u"(Passwords should be between 8 and 16 characters.)"_s, this);
     instructions->setObjectName(u"lblPasswordInst"_s);
     m_passwordBlank = new QLabel(u"Note: Leave Password fields blank if you do not want to change."_s, this);
