@@ -24,7 +24,7 @@ void setOpener(Opener value)
 QPushButton* create(
     const QString& name, const QString& table, std::function<QString()> record, QWidget* parent)
 {
-    auto* button = new QPushButton(u"History..."_s, parent);
+    auto* button = new QPushButton(u"&History..."_s, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
     button->setVisible(bool(opener()));

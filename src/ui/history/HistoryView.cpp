@@ -25,10 +25,11 @@ HistoryView::HistoryView(AppContext& context, const HistoryFilter& record, QWidg
     QLabel* heading = title(u"lblHistoryTop"_s,
         wholeHistory ? u" History of Changes"_s
                      : u" History of %1 %2"_s.arg(m_record.table, m_record.record));
-    m_search = button(u"cmdHistoryReload"_s, u"Search"_s);
+    m_search = button(u"cmdHistoryReload"_s, u"&Search"_s);
     createList(u"lvHistory"_s, u"History of changes"_s,
         { u"Time"_s, u"User"_s, u"System User"_s, u"Computer"_s, u"Change"_s, u"Table"_s, u"Record"_s,
             u"Field"_s, u"Old Value"_s, u"New Value"_s });
+    model()->setDateColumns({ 0 }); // exports write the time as a date
     QPushButton* exportButton = button(u"cmdHistoryExport"_s, u"Export List..."_s);
     QPushButton* printButton = button(u"cmdHistoryPrint"_s, u"Print List..."_s);
 
@@ -38,6 +39,8 @@ HistoryView::HistoryView(AppContext& context, const HistoryFilter& record, QWidg
         m_user = combo(u"cmbHistoryUser"_s);
         m_user->setEditable(true);
         m_user->setInsertPolicy(QComboBox::NoInsert);
+        // The user box takes names typed in; its Enter searches, as in the other filter boxes.
+        connect(m_user->lineEdit(), &QLineEdit::returnPressed, this, [this] { m_search->click(); });
         m_kind = combo(u"cmbHistoryKind"_s);
         m_kind->addItem(u" All"_s);
         for (ChangeKind kind : ChangeHistory::recordedKinds())

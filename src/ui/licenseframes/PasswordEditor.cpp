@@ -41,7 +41,7 @@ PasswordEditor::PasswordEditor(AppContext& context, QWidget* parent)
     m_password->setObjectName(u"txtLicPwdEditPwd"_s);
     // Masked unless the user asks to see it: nobody looking over a shoulder reads it by accident.
     m_password->setEchoMode(QLineEdit::Password);
-    auto* show = new QCheckBox(u"S&how password"_s, this);
+    auto* show = new QCheckBox(u"Sho&w password"_s, this);
     show->setObjectName(u"chkLicPwdEditShowPwd"_s);
     connect(show, &QCheckBox::toggled, this,
         [this](bool on) { m_password->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });

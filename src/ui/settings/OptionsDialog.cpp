@@ -65,7 +65,7 @@ OptionsDialog::OptionsDialog(AppContext& context, QWidget* parent)
 
     auto* history = new QGroupBox(u"History"_s, this);
     history->setObjectName(u"frameOptionHistory"_s);
-    m_keepHistory = new QCheckBox(u"Keep a history of changes in the database"_s, history);
+    m_keepHistory = new QCheckBox(u"Keep a &history of changes in the database"_s, history);
     m_keepHistory->setObjectName(u"chkOptionKeepHistory"_s);
     auto* historyLayout = new QVBoxLayout(history);
     historyLayout->addWidget(m_keepHistory);
