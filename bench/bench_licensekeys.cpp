@@ -19,6 +19,7 @@
 #include "data/DataSource.h"
 #include "lists/CheckableRowModel.h"
 #include "ui/common/ListExport.h"
+#include "ui/common/RecordListPanel.h"
 #include "ui/licensekeys/LicenseKeysView.h"
 #include "ui/main/MainWindow.h"
 
@@ -961,6 +962,68 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
                         .arg(ms(watch.longest()), 0, 'f', 0);
         listWork += u" | totals on the status line %1 ms after the fill (target <= 500)"_s.arg(
             ms(totalsAfterFill), 0, 'f', 0);
+    }
+
+    // View > History over a million entries: the whole history, newest first, filled like the
+    // other lists.
+    if (!filtered) {
+        DbError historyError;
+        if (context->data->history().refresh() != ChangeHistory::State::On
+            && !context->data->history().turnOn(&historyError))
+            fail(u"the history could not be turned on: "_s + historyError.description);
+        constexpr int Entries = 1000000;
+        const QString columns = u"changed_at, batch_id, desktop_user, os_user, host_name, change_kind, "
+                                u"record_table, record_key, field_name, old_value, new_value"_s;
+        if (postgres)
+            runPsql(pg,
+                { u"INSERT INTO change_history (%1) SELECT timestamp '2026-01-01' + i * interval '17 "
+                  u"seconds', "
+                  u"'batch-' || (i / 500), 'bench', 'bench', 'desk', 'Status change', 'License Key', "
+                  u"i::text, "
+                  u"'License Status', 'Sent', 'Revoked' FROM generate_series(1, %2) i"_s.arg(columns)
+                        .arg(Entries) });
+        else
+            runSqlite3({ database,
+                u"INSERT INTO change_history (%1) WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                u"FROM seq WHERE i < %2) SELECT strftime('%Y-%m-%d %H:%M:%S', '2026-01-01', '+' || (i * 17) "
+                u"|| "
+                u"' seconds'), 'batch-' || (i / 500), 'bench', 'bench', 'desk', 'Status change', 'License "
+                u"Key', "
+                u"i, 'License Status', 'Sent', 'Revoked' FROM seq"_s.arg(columns)
+                    .arg(Entries) });
+        control<QAction>(window, u"mnuVHistory"_s)->trigger();
+        QCoreApplication::processEvents();
+        auto* historyWindow = window.findChild<QWidget*>(u"frmHistory"_s);
+        if (!historyWindow)
+            fail(u"View > History opened no window"_s);
+        auto* historyList = control<QTreeView>(*historyWindow, u"lvHistory"_s);
+        auto* historySearch = control<QAbstractButton>(*historyWindow, u"cmdHistoryReload"_s);
+        QElapsedTimer timer;
+        timer.start();
+        watch.start();
+        historySearch->click();
+        watch.blocked(timer.nsecsElapsed());
+        qint64 first = -1;
+        bool filling = true;
+        runUntil(
+            [&] {
+                if (first < 0 && historyList->model()->rowCount() > 0)
+                    first = timer.nsecsElapsed();
+                filling = historyWindow->findChild<RecordListPanel*>()->isFilling();
+                return !filling;
+            },
+            600000);
+        const qint64 whole = timer.nsecsElapsed();
+        watch.stop();
+        const int listed = historyList->model()->rowCount();
+        if (first < 0 || filling || listed < Entries)
+            fail(u"View > History listed %1 entries"_s.arg(listed));
+        listWork += u" | View > History of %1 entries: first rows=%2 ms (target <= 100), longest block=%3 ms "
+                    u"(target <= 100), whole=%4 ms"_s.arg(listed)
+                        .arg(ms(first), 0, 'f', 0)
+                        .arg(ms(watch.longest()), 0, 'f', 0)
+                        .arg(ms(whole), 0, 'f', 0);
+        historyWindow->close();
     }
 
     const double memory = peakRss - baselineRss;
