@@ -655,7 +655,8 @@ void TestSettings::optionsSaveOnlyWhatChanged()
     dialog.show();
     click(&dialog, u"optOptionLicPwdUsePwd"_s);
     QVERIFY(dialog.changed());
-    click(&dialog, u"cmdSaveOptions"_s);
+    // Enter saves: Save Options is the default button, never the one that opens the User Manager.
+    QTest::keyClick(child<QRadioButton>(&dialog, u"optOptionLicPwdUsePwd"_s), Qt::Key_Return);
     QCOMPARE(m_app.messenger.texts(), QStringList { u"All the changes were saved successfully."_s });
     QByteArray expected = m_original;
     expected.replace("display=\"0\"", "display=\"1\"");

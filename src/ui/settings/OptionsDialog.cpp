@@ -84,6 +84,11 @@ OptionsDialog::OptionsDialog(AppContext& context, QWidget* parent)
         return namedButton(name, caption, this, false);
     };
     QPushButton* save = button(u"cmdSaveOptions"_s, u"Save Options"_s);
+    // Enter saves, as in other settings dialogs; the buttons that open other windows answer only to
+    // a click or Space.
+    save->setDefault(true);
+    m_userManager->setAutoDefault(false);
+    m_dataConfiguration->setAutoDefault(false);
     QPushButton* discardButton = button(u"cmdDiscardOptionChanges"_s, u"Discard Changes"_s);
     QPushButton* close = button(u"cmdCloseOptions"_s, u"Close"_s);
     auto* buttons = new QHBoxLayout;
