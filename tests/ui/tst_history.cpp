@@ -333,6 +333,13 @@ void TestHistory::mainWindowOpensTheHistories()
     });
     button->click();
     QCOMPARE(shown, QStringList { u"admin|Edit|License Key|1|Disk Serial Number|A1B2-C3D4|B2C3-D4E5"_s });
+
+    // A user not saved yet has no history, and the button says so.
+    UserEditor newUser(*m_app.context, UserEditor::Form::Add);
+    m_app.messenger.clear();
+    control<QPushButton>(&newUser, u"cmdUserHistory"_s)->click();
+    QCOMPARE(m_app.messenger.texts(),
+        QStringList { u"This user has not been saved yet, so it has no history."_s });
 }
 
 QTEST_MAIN(TestHistory)

@@ -29,9 +29,9 @@ QPushButton* create(
     button->setAutoDefault(false);
     button->setVisible(bool(opener()));
     QObject::connect(button, &QPushButton::clicked, parent, [table, record = std::move(record), parent] {
-        const QString key = record();
-        if (opener() && !key.trimmed().isEmpty())
-            opener()(table, key, parent);
+        // A record not saved yet has no history; the opener says so rather than show nothing.
+        if (opener())
+            opener()(table, record(), parent);
     });
     return button;
 }

@@ -15,7 +15,7 @@ using Opener = std::function<void(const QString& table, const QString& record, Q
 void setOpener(Opener opener);
 
 // A button named name that shows the history of the record record() gives (table as users know
-// it); a record not saved yet (empty) has none to show.
+// it); for a record not saved yet record() is empty, and the opener tells the user so.
 QPushButton* create(
     const QString& name, const QString& table, std::function<QString()> record, QWidget* parent);
 

@@ -90,7 +90,11 @@ void MainWindow::buildPanels()
     m_orders->setStatusUndo(m_statusUndo);
     // The "History..." buttons of the record windows show the record's history.
     HistoryButton::setOpener([this](const QString& table, const QString& record, QWidget* parent) {
-        HistoryDialog::showRecord(m_context, table, record, parent);
+        if (record.trimmed().isEmpty())
+            m_context.messenger.inform(AppInfo::AppTitle,
+                u"This %1 has not been saved yet, so it has no history."_s.arg(table.toLower()));
+        else
+            HistoryDialog::showRecord(m_context, table, record, parent);
     });
     // In the order of their window codes.
     m_listViews = { m_licenseKeys, m_orders, m_licenseFrames };
