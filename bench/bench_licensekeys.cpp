@@ -188,18 +188,13 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
         // The event loop runs as it does for a user; a check now and then notes the first rows and
         // ends it once the list is complete.
         qint64 first = -1;
-        {
-            QEventLoop loop;
-            QTimer check;
-            QObject::connect(&check, &QTimer::timeout, [&] {
+        runUntil(
+            [&] {
                 if (first < 0 && list->model() && list->model()->rowCount() > 0)
                     first = timer.nsecsElapsed();
-                if (!view->isFilling())
-                    loop.quit();
-            });
-            check.start(1);
-            loop.exec();
-        }
+                return !view->isFilling();
+            },
+            std::numeric_limits<int>::max());
         if (first < 0)
             fail(u"lvLicense shows no rows after Search"_s);
         const qint64 elapsed = timer.nsecsElapsed();
@@ -207,14 +202,7 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
             // The status line's totals, computed off the window thread once the list is complete.
             QElapsedTimer totalsTimer;
             totalsTimer.start();
-            QEventLoop loop;
-            QTimer check;
-            QObject::connect(&check, &QTimer::timeout, [&] {
-                if (!window.totalsText().isEmpty() || totalsTimer.elapsed() > 60000)
-                    loop.quit();
-            });
-            check.start(1);
-            loop.exec();
+            runUntil([&] { return !window.totalsText().isEmpty(); }, 60000);
             if (window.totalsText().isEmpty())
                 fail(u"no totals on the status line after the fill"_s);
             totalsAfterFill = totalsTimer.nsecsElapsed();
