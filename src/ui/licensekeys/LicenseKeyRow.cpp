@@ -10,19 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace LicenseKeyRow {
 
-namespace {
-
-    QString dayFormat()
-    {
-        return ListDates::dayFormat(QLocale());
-    }
-    QString timeFormat()
-    {
-        return ListDates::timeFormat(QLocale());
-    }
-
-} // namespace
-
 QString dateText(const QDateTime& value)
 {
     return IsEmptyDate(QDateTime(value.date(), value.time())) ? QString()
@@ -31,18 +18,14 @@ QString dateText(const QDateTime& value)
 
 QString fullDateText(const QDateTime& value)
 {
-    if (!value.isValid() || IsEmptyDate(QDateTime(value.date(), value.time())))
-        return {};
-    const QLocale locale;
-    QString text = locale.toString(value.date(), dayFormat());
-    if (value.time() != QTime(0, 0))
-        text += u' ' + locale.toString(value.time(), timeFormat());
-    return text;
+    // The lists show the four-digit year as well, so the editors' text is theirs.
+    return value.isValid() ? dateText(value) : QString();
 }
 
 QString editFormat()
 {
-    return dayFormat() + u' ' + timeFormat();
+    const QLocale locale;
+    return ListDates::dayFormat(locale) + u' ' + ListDates::timeFormat(locale);
 }
 
 } // namespace LicenseKeyRow
