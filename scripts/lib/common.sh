@@ -5,7 +5,10 @@ TESSALY_BUILD=${TESSALY_BUILD:-$TESSALY_ROOT/build}
 
 TESSALY_PACKAGES=(g++ cmake make qt6-base-dev libicu-dev unixodbc unixodbc-dev libsqliteodbc libsqlite3-dev odbc-postgresql
     postgresql sqlite3 xvfb xauth clang-format poppler-utils
-    pkg-config libxlsxwriter-dev unzip)
+    pkg-config libxlsxwriter-dev unzip locales)
+
+# The locales the tests run under; a machine of the kind CI runs on has only C and POSIX.
+TESSALY_LOCALES=(en_US.UTF-8 de_DE.UTF-8 fr_FR.UTF-8 ko_KR.UTF-8)
 
 install_packages() {
     local missing=() package
@@ -18,6 +21,26 @@ install_packages() {
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     "${sudo[@]}" apt-get update -q
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+}
+
+# Generates the locales the tests need, when missing, with Debian's locale-gen.
+ensure_locales() {
+    local missing=() name available
+    available=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]' | sed 's/utf-8/utf8/')
+    for name in "${TESSALY_LOCALES[@]}"; do
+        local normal
+        normal=$(echo "$name" | tr '[:upper:]' '[:lower:]' | sed 's/utf-8/utf8/')
+        grep -qx "$normal" <<<"$available" || missing+=("$name")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Generating locales: ${missing[*]}" >&2
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    for name in "${missing[@]}"; do
+        grep -qx "$name UTF-8" /etc/locale.gen 2>/dev/null \
+            || echo "$name UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    done
+    "${sudo[@]}" locale-gen >/dev/null
 }
 
 # Builds everything; extra arguments go to the configuration (for example -DTESSALY_WARNINGS_AS_ERRORS=ON).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProcessLocale.h"
 #include "ScriptedMessenger.h"
 #include "TestDatabase.h"
 #include "core/Clock.h"
@@ -23,6 +24,10 @@ public:
 
     bool start(QString* error)
     {
+        // Every test runs in the locale its environment names, never in "C" by accident.
+        *error = environmentLocaleProblem();
+        if (!error->isEmpty())
+            return false;
         context.reset();
         if (!database.reload(error))
             return false;
