@@ -85,6 +85,10 @@ public:
                 QStringLiteral("sqlite3"), { m_dir.path() + QStringLiteral("/Tessaly.db"), statement });
         }
         process.waitForFinished(30000);
+        // A statement the client refused is said, so that a test never goes on unaware of it.
+        const QByteArray refused = process.readAllStandardError().trimmed();
+        if (!refused.isEmpty())
+            qWarning("%s: %s", qPrintable(statement.left(200)), refused.constData());
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     }
 

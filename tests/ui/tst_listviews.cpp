@@ -113,8 +113,10 @@ void TestListViews::cleanup()
     m_window.reset();
     // The fixture loader drops tables, not views: the passwords table comes back.
     if (TestDatabase::isPostgres())
-        m_app.database.sql(u"DROP VIEW IF EXISTS license_passwords; "
-                           "ALTER TABLE IF EXISTS license_passwords_kept RENAME TO license_passwords"_s);
+        m_app.database.sql(
+            u"DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_views WHERE viewname = 'license_passwords') "
+            "THEN DROP VIEW license_passwords; "
+            "ALTER TABLE license_passwords_kept RENAME TO license_passwords; END IF; END $$"_s);
 }
 
 void TestListViews::failedSearchIsNoEmptyResult()
