@@ -6,6 +6,7 @@
 #include "core/AppFolders.h"
 #include "core/AppInfo.h"
 #include "core/Clock.h"
+#include "core/NumericLocale.h"
 #include "data/AppContext.h"
 #include "ui/common/BusyCursor.h"
 #include "ui/common/TextInputGuard.h"
@@ -69,6 +70,9 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
+    // Qt has just set every C locale category from the environment; numbers stay in the "C" form
+    // for the drivers, and only what is shown follows the user's locale (QLocale).
+    NumericLocale::pin();
     QApplication::setApplicationName(u"Tessaly Desktop"_s);
     QApplication::setApplicationVersion(AppInfo::Version);
     // Taskbars match the window with the menu entry by this name.

@@ -5,6 +5,7 @@
 #include "SqliteThreading.h"
 #include "config/ConnectionString.h"
 #include "core/BusyIndicator.h"
+#include "core/NumericLocale.h"
 
 #include <future>
 #include <thread>
@@ -181,6 +182,8 @@ std::shared_ptr<OdbcSession> connectSession(const QString& givenConnectionString
 
 bool OdbcConnection::open(const QString& givenConnectionString, DbError* error)
 {
+    // The drivers convert numbers through the C library's locale, which must be the "C" one.
+    NumericLocale::pin();
     close();
     m_handles->openError = DbError {};
     DbError failure;
