@@ -103,7 +103,15 @@ void CheckableRowModel::startSort(int column, Qt::SortOrder order)
     m_sorts.push_back(Background::run(
         this,
         [texts, result, column, order, locale](const Background::Job& job) {
-            *result = ListSort::order(texts->rows, column, order, locale, job.stopFlag());
+            if (texts->valueCell(column) == column) {
+                *result = ListSort::order(texts->rows, column, order, locale, job.stopFlag());
+                return;
+            }
+            // An amount sorts by its value, not by the text shown; each value is a row of one cell.
+            std::vector<QByteArrayView> values(texts->rows.size());
+            for (size_t row = 0; row < values.size(); ++row)
+                values[row] = texts->value(row, column);
+            *result = ListSort::order(values, 0, order, locale, job.stopFlag());
         },
         [this, result, generation] {
             if (generation != m_sortGeneration || result->size() != size_t(rowCount()))
@@ -263,9 +271,30 @@ QVariant CheckableRowModel::tag(int index) const
     }
 }
 
+void CheckableRowModel::setValueCells(const QList<std::pair<int, int>>& cells)
+{
+    m_valueCells.assign(size_t(m_headers.size()), -1);
+    for (const auto& [column, cell] : cells) {
+        if (column >= 0 && column < m_headers.size())
+            m_valueCells[size_t(column)] = cell;
+    }
+}
+
+QByteArrayView CheckableRowModel::TextSnapshot::value(size_t row, int column) const
+{
+    const int cell = valueCell(column);
+    if (cell != column) {
+        const QByteArrayView kept = PackedRow::cell(rows[row], cell);
+        if (!kept.isEmpty())
+            return kept;
+    }
+    return PackedRow::cell(rows[row], column);
+}
+
 CheckableRowModel::TextSnapshot CheckableRowModel::textSnapshot() const
 {
     TextSnapshot snapshot;
+    snapshot.valueCells = m_valueCells;
     snapshot.keepAlive = m_texts.blocks();
     snapshot.rows.reserve(m_entries.size());
     snapshot.checked.reserve(m_entries.size());

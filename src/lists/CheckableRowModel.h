@@ -58,6 +58,10 @@ public:
     void setRightAligned(const QList<int>& columns) { m_rightAligned = columns; }
     // Columns of dates as the lists write them (ListDates), which exports can write as dates.
     void setDateColumns(const QList<int>& columns) { m_dateColumns = columns; }
+    // Columns whose value is kept in a packed cell of its own beside the text shown (an amount
+    // shown in the user's form): column -> the cell after the shown ones that holds its value in
+    // plain form ("-1234.50"). Totals, sorts and exports read the value, never the shown text.
+    void setValueCells(const QList<std::pair<int, int>>& cells);
     // What a column holds, for writers that keep numbers and dates apart from text.
     enum class ColumnKind { Text, Number, Date };
     ColumnKind columnKind(int column) const
@@ -98,6 +102,18 @@ public:
         std::vector<QByteArrayView> rows;
         std::vector<char> checked;
         TextArena::Blocks keepAlive;
+        std::vector<int> valueCells; // by column: the cell of its value, -1 for the text itself
+
+        // The cell that holds the column's value: its own, unless the value is kept beside it.
+        int valueCell(int column) const
+        {
+            return column >= 0 && size_t(column) < valueCells.size() && valueCells[size_t(column)] >= 0
+                ? valueCells[size_t(column)]
+                : column;
+        }
+        // The column's value in that row: the kept value, or the text where none is kept (a
+        // row rewritten with its texts alone).
+        QByteArrayView value(size_t row, int column) const;
     };
     TextSnapshot textSnapshot() const;
     void setChecked(int index, bool checked);
@@ -139,6 +155,7 @@ private:
     QStringList m_headers;
     QList<int> m_rightAligned;
     QList<int> m_dateColumns;
+    std::vector<int> m_valueCells;
     TextArena m_texts;
     std::deque<Entry> m_entries; // a deque, so that a growing list never holds two copies
     std::unordered_map<size_t, QVariant> m_otherTags; // by entry

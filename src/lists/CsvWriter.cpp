@@ -161,7 +161,13 @@ Result write(const CheckableRowModel::TextSnapshot& rows, const std::vector<Colu
         for (size_t i = 0; i < columns.size(); ++i) {
             if (i > 0)
                 out.append(separator);
-            const auto column = size_t(columns[i].index);
+            // With the plain forms asked for, a number column writes its kept value.
+            auto column = size_t(columns[i].index);
+            if (isoDates && columns[i].kind == CheckableRowModel::ColumnKind::Number) {
+                const auto kept = size_t(rows.valueCell(columns[i].index));
+                if (kept < fields.size() && !fields[kept].isEmpty())
+                    column = kept;
+            }
             if (column >= fields.size())
                 continue;
             if (isoDates && columns[i].kind == CheckableRowModel::ColumnKind::Date

@@ -1,6 +1,7 @@
 #include "ListRows.h"
 
 #include "ListDates.h"
+#include "ListTotals.h"
 
 #include "data/ReadQueries.h"
 #include "data/ResultSet.h"
@@ -280,6 +281,17 @@ QString money(const QVariant& value)
     return text;
 }
 
+QString moneySum(const QVariant& first, const QVariant& second)
+{
+    const QString a = money(first);
+    const QString b = money(second);
+    ListTotals::DecimalSum sum;
+    if (sum.add(QByteArrayView(a.toUtf8())) && sum.add(QByteArrayView(b.toUtf8())))
+        return money(sum.text());
+    // A stored text that is no plain number: as near as floating point comes.
+    return money(a.toDouble() + b.toDouble());
+}
+
 namespace {
 
     // Writes one cell by the list's value rules: text as the driver delivered it when it can.
@@ -333,6 +345,8 @@ namespace {
 
 // ---- orders ----
 
+const QList<std::pair<int, int>> OrderRows::ValueCells { { 10, 14 }, { 11, 15 }, { 12, 16 }, { 13, 17 } };
+
 QVariant OrderRows::key() const
 {
     return m_result.value(OrderColumn::Id);
@@ -346,11 +360,13 @@ QByteArrayView OrderRows::packed() const
              PaymentComments })
         appendCell(m_writer, m_dates, m_result, column);
     m_writer.append(flagText(v(SoftwareFlag), u"Yes"_s, u"No"_s));
-    m_writer.append(money(v(SubTotal)));
-    m_writer.append(money(v(Tax)));
-    const double shippingAndHandling = money(v(Shipping)).toDouble() + money(v(Handling)).toDouble();
-    m_writer.append(money(shippingAndHandling));
-    m_writer.append(money(v(GrandTotal)));
+    const QString amounts[]
+        = { money(v(SubTotal)), money(v(Tax)), moneySum(v(Shipping), v(Handling)), money(v(GrandTotal)) };
+    // Shown, then kept in plain form for totals, sorts and exports.
+    for (const QString& amount : amounts)
+        m_writer.append(amount);
+    for (const QString& amount : amounts)
+        m_writer.append(amount);
     return m_writer.finish();
 }
 

@@ -38,6 +38,9 @@ QString displayText(const QVariant& value);
 // value has more ("622.00", "9.50", "0.125"); NULL (or empty) is "0.00". A text that is no number
 // is shown as it is.
 QString money(const QVariant& value);
+// Two money values added as decimals, never as floating point ("7.50" + "0.10" is "7.60"), in
+// money()'s form.
+QString moneySum(const QVariant& first, const QVariant& second);
 
 // Each builder reads the current row of its query's result by the positions the query selects.
 // Each builder reuses one row buffer, so a builder serves one list fill; the packed row it returns
@@ -48,8 +51,11 @@ public:
         : m_result(result)
     {
     }
-    // lvOrder's 14 columns, packed (PackedRow).
+    // lvOrder's 14 columns, packed (PackedRow), then the values of its four amounts in plain
+    // form (ValueCells).
     QByteArrayView packed() const;
+    // The amount columns and the cells that keep their values beside their texts.
+    static const QList<std::pair<int, int>> ValueCells;
     QVariant key() const;
 
 private:

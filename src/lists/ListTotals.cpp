@@ -80,7 +80,7 @@ QStringList sums(
         if (checkedOnly && !rows.checked[row])
             continue;
         for (size_t c = 0; c < columns.size(); ++c)
-            totals[c].add(PackedRow::cell(rows.rows[row], columns[c]));
+            totals[c].add(rows.value(row, columns[c]));
     }
     QStringList texts;
     for (const DecimalSum& total : totals)

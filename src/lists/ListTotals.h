@@ -7,9 +7,9 @@
 #include <QStringList>
 #include <vector>
 
-// Totals for a list's status line, read from the rows' texts off the window thread: exact sums of
-// amount columns (the list's own "-1234.50" form, added as decimals, never as floating point) and
-// counts of the rows per value of a column.
+// Totals for a list's status line, read from the rows off the window thread: exact sums of amount
+// columns (their kept values, in the plain "-1234.50" form, added as decimals, never as floating
+// point) and counts of the rows per value of a column.
 namespace ListTotals {
 
 // An exact decimal sum: digits after the point up to Scale, more are a value it cannot hold.

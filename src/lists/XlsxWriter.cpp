@@ -196,7 +196,13 @@ CsvWriter::Result write(const CheckableRowModel::TextSnapshot& rows,
             ++sheetRow;
             PackedRow::cells(rows.rows[size_t(row)], fields);
             for (size_t i = 0; i < columns.size(); ++i) {
-                const auto column = size_t(columns[i].index);
+                // A number column writes its kept value: the text shown may be in the user's form.
+                auto column = size_t(columns[i].index);
+                if (columns[i].kind == Kind::Number) {
+                    const auto kept = size_t(rows.valueCell(columns[i].index));
+                    if (kept < fields.size() && !fields[kept].isEmpty())
+                        column = kept;
+                }
                 if (column >= fields.size() || fields[column].isEmpty())
                     continue;
                 const QByteArrayView text = fields[column];

@@ -24,6 +24,7 @@ private slots:
     void csvLayouts();
     void xlsxHoldsNumbersAndDates_data();
     void xlsxHoldsNumbersAndDates();
+    void keptValuesAreWrittenAsNumbers();
     void xlsxCancelledOrFailedKeepsTheEarlierFile();
     void xlsxRefusesMoreRowsThanASheetHolds();
 
@@ -206,6 +207,34 @@ void TestExportFiles::xlsxHoldsNumbersAndDates()
 
     // The sheet is named after the list, without the characters a sheet name may not hold.
     QVERIFY(part(path, u"xl/workbook.xml"_s).contains("name=\"Key  Console\""));
+}
+
+// An amount shown in a user's form keeps its value beside the text: the workbook writes that value as
+// a number, and so does a CSV in the plain forms; a CSV as shown writes the text.
+void TestExportFiles::keptValuesAreWrittenAsNumbers()
+{
+    CheckableRowModel model({ u"Name"_s, u"Total"_s });
+    model.setValueCells({ { 1, 2 } });
+    fill(model, { { u"a"_s, u"1.234,50"_s, u"1234.50"_s } });
+    const std::vector<CsvWriter::Column> columns { { 0, u"Name"_s, Kind::Text },
+        { 1, u"Total"_s, Kind::Number } };
+    const QString book = m_dir.filePath(u"kept.xlsx"_s);
+    QCOMPARE(int(XlsxWriter::write(model.textSnapshot(), columns, book, false).outcome),
+        int(CsvWriter::Outcome::Written));
+    QVERIFY2(part(book, u"xl/worksheets/sheet1.xml"_s).contains("<v>1234.5</v>"),
+        part(book, u"xl/worksheets/sheet1.xml"_s).constData());
+    for (const bool plain : { true, false }) {
+        CsvWriter::Format format;
+        format.separator = ';';
+        format.isoDates = plain;
+        const QString path = m_dir.filePath(u"kept.csv"_s);
+        QCOMPARE(int(CsvWriter::write(model.textSnapshot(), columns, path, false, {}, false, format).outcome),
+            int(CsvWriter::Outcome::Written));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(),
+            plain ? QByteArray("Name;Total\r\na;1234.50\r\n") : QByteArray("Name;Total\r\na;1.234,50\r\n"));
+    }
 }
 
 void TestExportFiles::xlsxCancelledOrFailedKeepsTheEarlierFile()

@@ -14,6 +14,7 @@ private slots:
     void decimalSums_data();
     void decimalSums();
     void sumsAndCountsOfRows();
+    void amountsAreReadFromTheirKeptValues();
 };
 
 void TestListTotals::decimalSums_data()
@@ -63,6 +64,26 @@ void TestListTotals::sumsAndCountsOfRows()
     QCOMPARE(ListTotals::sums(snapshot, { 1 }, false), QStringList { u"16.30"_s });
     QCOMPARE(ListTotals::sums(snapshot, { 1 }, true), QStringList { u"5.20"_s });
     QCOMPARE(ListTotals::counts(snapshot, 0), u"Sent 2, Revoked 1, (none) 1"_s);
+}
+
+// An amount shown in a user's form ("1.234,50") keeps its value beside the text: totals and sorts read
+// that value, and a row rewritten with its texts alone falls back to them.
+void TestListTotals::amountsAreReadFromTheirKeptValues()
+{
+    CheckableRowModel model({ u"Name"_s, u"Amount"_s });
+    model.setRightAligned({ 1 });
+    model.setValueCells({ { 1, 2 } });
+    RowBatch rows;
+    rows.add(PackedRow::pack({ u"a"_s, u"1.234,50"_s, u"1234.50"_s }), QVariant(qint64(1)));
+    rows.add(PackedRow::pack({ u"b"_s, u"7,50"_s, u"7.50"_s }), QVariant(qint64(2)));
+    rows.add(PackedRow::pack({ u"c"_s, u"80.25"_s }), QVariant(qint64(3)));
+    model.setRows(std::move(rows));
+    QCOMPARE(ListTotals::sums(model.textSnapshot(), { 1 }, false), QStringList { u"1322.25"_s });
+    model.sortByColumn(1, Qt::AscendingOrder);
+    QTRY_COMPARE(model.tag(0).toLongLong(), 2);
+    QCOMPARE(model.tag(1).toLongLong(), 3);
+    QCOMPARE(model.tag(2).toLongLong(), 1);
+    QCOMPARE(model.row(0).text(1), u"7,50"_s); // shown as it was given
 }
 
 QTEST_GUILESS_MAIN(TestListTotals)

@@ -221,7 +221,9 @@ void TestOrderDialogs::lineItemValues()
         byProduct[texts[0] == u"3" ? 0 : 1] = texts;
     }
     const QStringList& bare = byProduct[0];
-    QCOMPARE(bare.size(), 11);
+    // The eleven shown columns, then the values kept beside the five amounts.
+    QCOMPARE(bare.size(), 16);
+    QCOMPARE(bare.mid(11), (QStringList { bare[2], bare[4], bare[5], bare[6], bare[7] }));
     QCOMPARE(bare[1], u"Borealis Suite License"_s);
     QCOMPARE(bare[4], u"0.00"_s); // sub total
     QCOMPARE(bare[5], u"0.00"_s); // tax

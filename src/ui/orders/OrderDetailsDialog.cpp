@@ -44,17 +44,23 @@ enum LineItemColumn : int {
     KeysGenerated
 };
 
+// Unit Price, Sub Total, Tax, Shipping & Handling and Grand Total, and the cells of their values.
+const QList<std::pair<int, int>> LineItemValueCells { { 2, 11 }, { 4, 12 }, { 5, 13 }, { 6, 14 }, { 7, 15 } };
+
 QStringList lineItemTexts(const ResultSet& item)
 {
     const auto text = [&item](int column) { return ListRows::displayText(item.value(column)); };
     // A missing or empty shipping or handling value counts as nothing.
-    const double shippingAndHandling
-        = ListRows::money(item.value(Shipping)).toDouble() + ListRows::money(item.value(Handling)).toDouble();
+    const QString shippingAndHandling = ListRows::moneySum(item.value(Shipping), item.value(Handling));
     // Amounts in the one money form every list uses.
     const auto money = [&item](int column) { return ListRows::money(item.value(column)); };
-    return { text(ProductId), text(ProductName), money(UnitPrice), text(Quantity), money(SubTotal),
-        money(Tax), ListRows::money(QVariant(shippingAndHandling)), money(GrandTotal), text(SoftwareFlag),
-        text(KeyQuantity), text(KeysGenerated) };
+    QStringList texts { text(ProductId), text(ProductName), money(UnitPrice), text(Quantity), money(SubTotal),
+        money(Tax), shippingAndHandling, money(GrandTotal), text(SoftwareFlag), text(KeyQuantity),
+        text(KeysGenerated) };
+    // The amounts' values in plain form beside the texts shown (LineItemValueCells).
+    for (const auto& [column, cell] : LineItemValueCells)
+        texts << texts.at(column);
+    return texts;
 }
 
 } // namespace
@@ -87,6 +93,7 @@ OrderDetailsDialog::OrderDetailsDialog(AppContext& context, Orders orders, QWidg
         this);
     // Numbers and amounts line up on the right, as in the other lists.
     m_model->setRightAligned({ 0, 2, 3, 4, 5, 6, 7, 9, 10 });
+    m_model->setValueCells(LineItemValueCells);
     m_list = new QTreeView(this);
     m_list->setObjectName(u"lvOrderDetails"_s);
     m_list->setAccessibleName(u"Order Line Items"_s);

@@ -55,6 +55,7 @@ void OrdersView::buildControls()
             u"Sub Total"_s, u"Tax"_s, u"Shipping & Handling"_s, u"Grand Total"_s });
     model()->setRightAligned({ 0, 2, 10, 11, 12, 13 });
     model()->setDateColumns({ 1 });
+    model()->setValueCells(ListRows::OrderRows::ValueCells);
     QPushButton* details = button(u"cmdOrderDetails"_s, u"View Order Deta&ils"_s);
     QPushButton* changeStatus = button(u"cmdOrderChangeStatus"_s, u"Chan&ge Order Status"_s);
     QPushButton* changePayment = button(u"cmdOrderChangePStatus"_s, u"Change Payment Stat&us"_s);
