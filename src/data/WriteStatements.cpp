@@ -80,17 +80,31 @@ bool WriteStatements::claimName(QChar alias, const QString& nameKey, const QStri
 }
 
 // "INSERT INTO t(c1, ...) VALUES (?, ...)" for a new record, "UPDATE t SET c1=?, ... WHERE pk=?"
-// for an existing one; the columns start with the primary key.
-QString WriteStatements::saveStatement(QChar alias, const QStringList& columns, SaveMode mode) const
+// for an existing one, without the columns the user did not change; the columns start with the
+// primary key, by schema key, each with its value.
+Command WriteStatements::saveCommand(QChar alias, const QList<std::pair<QString, Param>>& columns,
+    SaveMode mode, const UnchangedColumns& unchanged) const
 {
     const DataAccess& x = m_access;
-    if (mode == SaveMode::NewRecord) {
-        QStringList marks(columns.size(), u"?"_s);
-        return u"INSERT INTO "_s + x.table(alias) + u"("_s + columns.join(u", "_s) + u") VALUES ("_s
-            + marks.join(u", "_s) + u")"_s;
+    QStringList names;
+    Command command;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const auto& [key, value] = columns.at(i);
+        if (mode == SaveMode::ExistingRecord && i > 0 && unchanged.contains(key))
+            continue;
+        names << x.bare(alias, key);
+        command << value;
     }
-    return u"UPDATE "_s + x.table(alias) + u" SET "_s + columns.join(u"=?, "_s) + u"=? WHERE "_s
-        + x.bare(alias, u"primary-key"_s) + u"=?"_s;
+    if (mode == SaveMode::NewRecord) {
+        const QStringList marks(names.size(), u"?"_s);
+        command.text = u"INSERT INTO "_s + x.table(alias) + u"("_s + names.join(u", "_s) + u") VALUES ("_s
+            + marks.join(u", "_s) + u")"_s;
+        return command;
+    }
+    command.text = u"UPDATE "_s + x.table(alias) + u" SET "_s + names.join(u"=?, "_s) + u"=? WHERE "_s
+        + x.bare(alias, columns.constFirst().first) + u"=?"_s;
+    command << columns.constFirst().second;
+    return command;
 }
 
 // ---- status updates: silent, the calling dialog reports ----
@@ -164,7 +178,6 @@ int WriteStatements::UpdateProductFrame(qint16 dissociate, qint32 frameId, const
 
 int WriteStatements::SaveLicenseFrame(SaveMode mode, LicenseFrameRecord& frame, LicenseFrameSaved* saved)
 {
-    const DataAccess& x = m_access;
     const QString firstLine = u"There was a problem in saving this License Frame."_s;
     for (QString* text : { &frame.name, &frame.applicationName, &frame.applicationShortName,
              &frame.componentName, &frame.componentShortName, &frame.version, &frame.description,
@@ -199,19 +212,21 @@ int WriteStatements::SaveLicenseFrame(SaveMode mode, LicenseFrameRecord& frame, 
     if (!claimName(u'c', u"license-frame-name"_s, frame.name, mode, frame.id, u"License Frame"_s, firstLine))
         return Result::Failed;
     DbError error;
-    const QStringList columns { x.bare(u'c', u"primary-key"_s), x.bare(u'c', u"license-frame-name"_s),
-        x.bare(u'c', u"application-name"_s), x.bare(u'c', u"app-shortname"_s),
-        x.bare(u'c', u"component-name"_s), x.bare(u'c', u"component-shortname"_s), x.bare(u'c', u"version"_s),
-        x.bare(u'c', u"description"_s), x.bare(u'c', u"license-parameters-foreign-key"_s),
-        x.bare(u'c', u"password-foreign-key"_s) };
-    Command command(saveStatement(u'c', columns, mode));
-    command << Param::Int(frame.id) << Param::Text(frame.name) << Param::OptionalText(frame.applicationName)
-            << Param::OptionalText(frame.applicationShortName) << Param::OptionalText(frame.componentName)
-            << Param::OptionalText(frame.componentShortName) << Param::OptionalText(frame.version)
-            << Param::OptionalText(frame.description) << Param::Int(frame.parameterSetId)
-            << Param::Int(frame.passwordId);
-    if (mode == SaveMode::ExistingRecord)
-        command << Param::Int(frame.id);
+    const Command command = saveCommand(u'c',
+        { { u"primary-key"_s, Param::Int(frame.id) }, { u"license-frame-name"_s, Param::Text(frame.name) },
+            { u"application-name"_s, Param::OptionalText(frame.applicationName) },
+            { u"app-shortname"_s, Param::OptionalText(frame.applicationShortName) },
+            { u"component-name"_s, Param::OptionalText(frame.componentName) },
+            { u"component-shortname"_s, Param::OptionalText(frame.componentShortName) },
+            { u"version"_s, Param::OptionalText(frame.version) },
+            { u"description"_s, Param::OptionalText(frame.description) },
+            { u"license-parameters-foreign-key"_s, Param::Int(frame.parameterSetId) },
+            { u"password-foreign-key"_s, Param::Int(frame.passwordId) } },
+        mode, passwordSaved ? [&] {
+            UnchangedColumns left = frame.unchanged;
+            left.removeAll(u"password-foreign-key"_s); // the new password is the frame's now
+            return left;
+        }() : frame.unchanged);
     if (!write(command, mode, error))
         return failed(firstLine, error);
 
@@ -234,7 +249,6 @@ int WriteStatements::SaveLicenseFrame(SaveMode mode, LicenseFrameRecord& frame, 
 
 int WriteStatements::SaveParameterSet(SaveMode mode, ParameterSetRecord& set)
 {
-    const DataAccess& x = m_access;
     const QString firstLine = u"There was a problem in saving this License Parameter."_s;
     set.name = set.name.trimmed();
     for (QString& param : set.params)
@@ -252,19 +266,14 @@ int WriteStatements::SaveParameterSet(SaveMode mode, ParameterSetRecord& set)
     if (!claimName(u'b', u"parameter-set-name"_s, set.name, mode, set.id, u"License Parameter"_s, firstLine))
         return Result::Failed;
     DbError error;
-    QStringList columns { x.bare(u'b', u"primary-key"_s), x.bare(u'b', u"parameter-set-name"_s),
-        x.bare(u'b', u"use-start-date"_s), x.bare(u'b', u"use-end-date"_s) };
-    for (int i = 1; i <= 10; ++i)
-        columns << x.bare(u'b', u"param"_s + QString::number(i));
-    columns << x.bare(u'b', u"description"_s);
-    Command command(saveStatement(u'b', columns, mode));
-    command << Param::Int(set.id) << Param::Text(set.name) << Param::Int(set.useStartDate)
-            << Param::Int(set.useEndDate);
-    for (const QString& param : set.params)
-        command << Param::OptionalText(param);
-    command << Param::OptionalText(set.description);
-    if (mode == SaveMode::ExistingRecord)
-        command << Param::Int(set.id);
+    QList<std::pair<QString, Param>> columns { { u"primary-key"_s, Param::Int(set.id) },
+        { u"parameter-set-name"_s, Param::Text(set.name) },
+        { u"use-start-date"_s, Param::Int(set.useStartDate) },
+        { u"use-end-date"_s, Param::Int(set.useEndDate) } };
+    for (int i = 0; i < 10; ++i)
+        columns.append({ u"param"_s + QString::number(i + 1), Param::OptionalText(set.params[size_t(i)]) });
+    columns.append({ u"description"_s, Param::OptionalText(set.description) });
+    const Command command = saveCommand(u'b', columns, mode, set.unchanged);
     if (!write(command, mode, error))
         return failed(firstLine, error);
 
@@ -275,7 +284,7 @@ int WriteStatements::SaveParameterSet(SaveMode mode, ParameterSetRecord& set)
 }
 
 int WriteStatements::SaveLicensePassword(SaveMode mode, qint32& id, const QString& password,
-    const QString& hint, qint16 callerIsPasswordEditor, qint32* newId)
+    const QString& hint, qint16 callerIsPasswordEditor, qint32* newId, const UnchangedColumns& unchanged)
 {
     const DataAccess& x = m_access;
     const QString firstLine = u"There was a problem in saving this License Password."_s;
@@ -323,19 +332,10 @@ int WriteStatements::SaveLicensePassword(SaveMode mode, qint32& id, const QStrin
             return failed(firstLine, error);
         id = *next;
     }
-    const QString key = x.bare(u'h', u"primary-key"_s);
-    Command command;
-    if (mode == SaveMode::NewRecord)
-        command.text = u"INSERT INTO "_s + x.table(u'h') + u"("_s + key + u", "_s
-            + x.bare(u'h', u"password"_s) + u", "_s + x.bare(u'h', u"password-hint"_s)
-            + u") VALUES (?, ?, ?)"_s;
-    else
-        command.text = u"UPDATE "_s + x.table(u'h') + u" SET "_s + key + u"=?, "_s
-            + x.bare(u'h', u"password"_s) + u"=?, "_s + x.bare(u'h', u"password-hint"_s) + u"=? WHERE "_s
-            + key + u"= ?"_s;
-    command << Param::Int(id) << Param::Text(password) << Param::Text(hint);
-    if (mode == SaveMode::ExistingRecord)
-        command << Param::Int(id);
+    const Command command = saveCommand(u'h',
+        { { u"primary-key"_s, Param::Int(id) }, { u"password"_s, Param::Text(password) },
+            { u"password-hint"_s, Param::Text(hint) } },
+        mode, unchanged);
     if (!write(command, mode, error))
         return failed(firstLine, error);
     if (newId)
@@ -351,10 +351,13 @@ int WriteStatements::SaveLicenseKey(const LicenseKeyUpdate& key)
             u"This could not be saved: some texts are longer than the database keeps."_s))
         return Result::Failed;
     const DataAccess& x = m_access;
-    Command command(u"UPDATE "_s + x.table(u'a') + u" SET "_s + x.bare(u'a', u"primary-key"_s) + u" =?, "_s
-        + x.bare(u'a', u"license-key"_s) + u"=? "_s);
+    Command command(u"UPDATE "_s + x.table(u'a') + u" SET "_s + x.bare(u'a', u"primary-key"_s) + u" =?"_s);
+    command << Param::Int(key.id);
     // An emptied key is stored as no key at all.
-    command << Param::Int(key.id) << (key.licenseKey.isEmpty() ? Param::Null() : Param::Text(key.licenseKey));
+    if (!key.keepLicenseKey) {
+        command.text += u", "_s + x.bare(u'a', u"license-key"_s) + u"=? "_s;
+        command << (key.licenseKey.isEmpty() ? Param::Null() : Param::Text(key.licenseKey));
+    }
     const auto set = [&](const QString& columnKey, const Param& param) {
         command.text += u", "_s + x.bare(u'a', columnKey) + u" =?"_s;
         command << param;
@@ -395,7 +398,7 @@ int WriteStatements::SaveLicenseKey(const LicenseKeyUpdate& key)
 }
 
 int WriteStatements::SaveUser(SaveMode mode, qint32& id, const QString& userName, const QString& firstName,
-    const QString& lastName, QString& password)
+    const QString& lastName, QString& password, const UnchangedColumns& unchanged)
 {
     const DataAccess& x = m_access;
     const QString firstLine = u"There was a problem in saving this user."_s;
@@ -445,28 +448,14 @@ int WriteStatements::SaveUser(SaveMode mode, qint32& id, const QString& userName
                 + Cool::unstorable(password).join(u", "_s) + u'.');
         return Result::Failed;
     }
-    const QString key = x.bare(u'l', u"primary-key"_s);
-    Command command;
-    if (mode == SaveMode::NewRecord) {
-        command.text = u"INSERT INTO "_s + x.table(u'l') + u"("_s + key + u", "_s
-            + x.bare(u'l', u"username"_s) + u", "_s + x.bare(u'l', u"first-name"_s) + u", "_s
-            + x.bare(u'l', u"last-name"_s) + u", "_s + x.bare(u'l', u"password"_s)
-            + u") VALUES (?, ?, ?, ?, ?)"_s;
-    } else {
-        command.text = u"UPDATE "_s + x.table(u'l') + u" SET "_s + key + u"=?, "_s
-            + x.bare(u'l', u"username"_s) + u"=?, "_s + x.bare(u'l', u"first-name"_s) + u"=?, "_s
-            + x.bare(u'l', u"last-name"_s) + u"=?"_s
-            + (writePassword ? u", "_s + x.bare(u'l', u"password"_s) + u"=?"_s : QString()) + u" WHERE "_s
-            + key + u" =?"_s;
-    }
-    command << Param::Int(id) << Param::Text(userName) << Param::OptionalText(firstName)
-            << Param::OptionalText(lastName);
+    QList<std::pair<QString, Param>> columns { { u"primary-key"_s, Param::Int(id) },
+        { u"username"_s, Param::Text(userName) }, { u"first-name"_s, Param::OptionalText(firstName) },
+        { u"last-name"_s, Param::OptionalText(lastName) } };
     if (writePassword) {
         password = Cool::EncipherDecimal(password, password);
-        command << Param::Text(password);
+        columns.append({ u"password"_s, Param::Text(password) });
     }
-    if (mode == SaveMode::ExistingRecord)
-        command << Param::Int(id);
+    const Command command = saveCommand(u'l', columns, mode, unchanged);
     if (!write(command, mode, error))
         return failed(firstLine, error);
     return Result::Succeeded;

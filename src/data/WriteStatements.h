@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbTypes.h"
 #include "Records.h"
 
 #include <QStringList>
@@ -22,16 +23,17 @@ public:
     int UpdateLicenseStatus(qint16 statusId, qint32 licenseKeyId);
     int UpdateProductFrame(qint16 dissociate, qint32 frameId, const QString& productId);
 
-    // The record's texts are trimmed and its new identifiers written back into it.
+    // The record's texts are trimmed and its new identifiers written back into it. An update
+    // writes only the columns not named unchanged (Records.h).
     int SaveLicenseFrame(SaveMode mode, LicenseFrameRecord& frame, LicenseFrameSaved* saved = nullptr);
     int SaveParameterSet(SaveMode mode, ParameterSetRecord& set);
     // callerIsPasswordEditor: 0 when the License Frame editor saves a new password with its frame.
     int SaveLicensePassword(SaveMode mode, qint32& id, const QString& password, const QString& hint,
-        qint16 callerIsPasswordEditor, qint32* newId = nullptr);
+        qint16 callerIsPasswordEditor, qint32* newId = nullptr, const UnchangedColumns& unchanged = {});
     int SaveLicenseKey(const LicenseKeyUpdate& key);
     // password: plain in, enciphered out; empty on an update keeps the stored password.
     int SaveUser(SaveMode mode, qint32& id, const QString& userName, const QString& firstName,
-        const QString& lastName, QString& password);
+        const QString& lastName, QString& password, const UnchangedColumns& unchanged = {});
 
 private:
     // Whether another record bears the name: in a new record any row, in an existing one a row
@@ -41,7 +43,8 @@ private:
     // Runs an insert or update; an update that changed no row fails with "no longer exists".
     bool write(const Command& command, SaveMode mode, DbError& error);
     bool changedRows(const Command& command);
-    QString saveStatement(QChar alias, const QStringList& columns, SaveMode mode) const;
+    Command saveCommand(QChar alias, const QList<std::pair<QString, Param>>& columns, SaveMode mode,
+        const UnchangedColumns& unchanged) const;
     // Refuses a name another record bears ("A/Another <what> with the name ...") and gives a new
     // record its identifier; false after a refusal or a reported failure.
     bool claimName(QChar alias, const QString& nameKey, const QString& name, SaveMode mode, qint32& id,

@@ -433,11 +433,11 @@ void TestLicenseFrames::storedFlagTextReadsTrue()
         u" License Parameter Set"_s, u"License Parameter Set Details:"_s);
     QCOMPARE(dialog.fillFromDatabase(), 1);
     QCOMPARE(cell(dialog, 3), u"True"_s);
-    // Saving another change keeps the flag true.
+    // Saving another change keeps the flag as it was stored.
     typeIntoCell(dialog, 4, u"SEATS=6"_s);
     clickControl(&dialog, u"cmdLicenseFrameViewOK"_s);
     QCOMPARE(m_app.messenger.last().text, u"The License Parameter was modified successfully."_s);
-    QCOMPARE(value(u'b', u"use-end-date"_s, u"primary-key"_s, 2), u"1"_s);
+    QCOMPARE(value(u'b', u"use-end-date"_s, u"primary-key"_s, 2), u"True"_s);
     QCOMPARE(value(u'b', u"param1"_s, u"primary-key"_s, 2), u"SEATS=6"_s);
 }
 

@@ -269,6 +269,15 @@ void LicenseFrameEditor::load(qint32 frameId)
     refillPasswords(m_passwordId);
     refillParameterSets(m_parameterSetId);
     m_shownTexts = FieldTexts::read(this);
+    rememberLoadedTexts();
+}
+
+void LicenseFrameEditor::rememberLoadedTexts()
+{
+    m_loadedTexts.remember({ { u"license-frame-name"_s, m_name }, { u"application-name"_s, m_appName },
+        { u"app-shortname"_s, m_appShortName }, { u"component-name"_s, m_compName },
+        { u"component-shortname"_s, m_compShortName }, { u"version"_s, m_version },
+        { u"description"_s, m_description } });
 }
 
 QString LicenseFrameEditor::checkInput() const
@@ -294,8 +303,15 @@ QString LicenseFrameEditor::checkInput() const
 void LicenseFrameEditor::save()
 {
     Messenger& messenger = m_context.messenger;
-    for (QLineEdit* box : { m_name, m_appName, m_appShortName, m_compName, m_compShortName, m_version,
-             m_description, m_password, m_hint })
+    // A text the user did not change keeps its stored form, blanks around it included.
+    if (m_mode == ViewEdit) {
+        m_loadedTexts.trimChanged();
+    } else {
+        for (QLineEdit* box :
+            { m_name, m_appName, m_appShortName, m_compName, m_compShortName, m_version, m_description })
+            box->setText(box->text().trimmed());
+    }
+    for (QLineEdit* box : { m_password, m_hint })
         box->setText(box->text().trimmed());
     const QString problems = checkInput();
     if (!problems.isEmpty()) {
@@ -324,6 +340,13 @@ void LicenseFrameEditor::save()
         frame.newPasswordHint = m_hint->text();
     } else {
         frame.passwordId = qint32(m_passwords->currentData().toLongLong());
+    }
+    if (m_mode == ViewEdit) {
+        frame.unchanged = m_loadedTexts.unchanged();
+        if (frame.parameterSetId == m_parameterSetId)
+            frame.unchanged << u"license-parameters-foreign-key"_s;
+        if (frame.passwordId == m_passwordId)
+            frame.unchanged << u"password-foreign-key"_s;
     }
     LicenseFrameSaved saved;
     DataAccess& data = *m_context.data;
@@ -381,6 +404,7 @@ void LicenseFrameEditor::save()
     m_saved = true;
     m_edited = false;
     m_shownTexts = FieldTexts::read(this);
+    rememberLoadedTexts();
 }
 
 void LicenseFrameEditor::reject()

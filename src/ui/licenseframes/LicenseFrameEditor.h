@@ -2,6 +2,8 @@
 
 #include "data/RecordVersion.h"
 
+#include "ui/common/LoadedTexts.h"
+
 #include <QDialog>
 
 class AppContext;
@@ -72,6 +74,9 @@ private:
     bool m_saved = false;
     bool m_edited = false;
     QList<std::pair<QString, QString>> m_shownTexts; // the fields as loaded or last saved, for the history
+    // The frame's texts as loaded or last saved: a save writes only those the user changed.
+    LoadedTexts m_loadedTexts;
+    void rememberLoadedTexts();
 
     QLineEdit* m_name;
     QLineEdit* m_appName;

@@ -405,6 +405,21 @@ void LicenseFrameViewDialog::save()
     for (int i = 0; i < 10; ++i)
         set.params[size_t(i)] = value(4 + i);
     set.description = value(14);
+    // Values the user left as they were shown keep their stored form: a flag stored as "True"
+    // stays "True", a parameter with trailing blanks keeps them.
+    if (m_mode == Edit) {
+        const auto shown
+            = [this](int row) { return row < m_shownRows.size() ? m_shownRows.at(row).second : QString(); };
+        QStringList keys { QString(), u"parameter-set-name"_s, u"use-start-date"_s, u"use-end-date"_s };
+        for (int i = 1; i <= 10; ++i)
+            keys << u"param"_s + QString::number(i);
+        keys << u"description"_s;
+        for (int row = 1; row < keys.size(); ++row) {
+            const bool flag = row == StartDateRow || row == EndDateRow;
+            if (flag ? isTrue(shown(row)) == isTrue(value(row)) : shown(row) == value(row))
+                set.unchanged << keys.at(row);
+        }
+    }
     if (set.name.isEmpty()) {
         messenger.critical(AppInfo::AppTitle,
             u"Please note the following before saving this License Parameter Set:\nEnter a name for this License Parameter Set."_s);

@@ -117,6 +117,7 @@ int PasswordEditor::load()
     m_changed = false;
     m_loading = false;
     m_shownTexts = FieldTexts::read(this);
+    m_loadedTexts.remember({ { u"password"_s, m_password }, { u"password-hint"_s, m_hint } });
     return 1;
 }
 
@@ -137,9 +138,9 @@ void PasswordEditor::save()
             AppInfo::AppTitle, u"No changes have been made to the License Password or Password hint."_s);
         return;
     }
-    // Checked as it will be stored, without blanks around it.
-    m_password->setText(m_password->text().trimmed());
-    m_hint->setText(m_hint->text().trimmed());
+    // Checked as it will be stored, without blanks around it; what the user did not change is
+    // neither trimmed nor written.
+    m_loadedTexts.trimChanged();
     QStringList problems;
     const QString rule = passwordRule(m_password->text());
     if (!rule.isEmpty())
@@ -159,8 +160,8 @@ void PasswordEditor::save()
     const GuardedSave outcome = saveIfUnchanged(
         data, { m_recordVersion }, u"this License Password"_s,
         [&] {
-            return WriteStatements(data).SaveLicensePassword(
-                       SaveMode::ExistingRecord, id, m_password->text(), m_hint->text(), 1)
+            return WriteStatements(data).SaveLicensePassword(SaveMode::ExistingRecord, id, m_password->text(),
+                       m_hint->text(), 1, nullptr, m_loadedTexts.unchanged())
                 == Result::Succeeded;
         },
         [&] {

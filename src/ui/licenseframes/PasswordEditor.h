@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/RecordVersion.h"
+#include "ui/common/LoadedTexts.h"
 
 #include <QDialog>
 
@@ -42,6 +43,7 @@ private:
     bool m_loading = false;
     QList<std::pair<QString, QString>>
         m_shownTexts; // as loaded, for the history (which never keeps the password)
+    LoadedTexts m_loadedTexts; // as loaded: a save writes only what changed
     RecordVersion m_recordVersion; // the password as read, so that a save never overwrites another desk's
     QString m_lastPassword;
     QString m_lastHint;

@@ -306,10 +306,22 @@ void LicenseKeyEditor::save()
         messenger.inform(AppInfo::AppTitle, u"The License Key could not be saved successfully."_s);
         return;
     }
+    // Only what the user changed is written; the rest keeps the form it is stored in. The order
+    // and product are shown, never edited.
+    LicenseKeyUpdate written = update;
+    written.keepLicenseKey = update.licenseKey == m_record.licenseKey;
+    if (update.frameId == m_record.frameId)
+        written.frameId = -1;
+    if (update.statusId == m_record.statusId)
+        written.statusId = -1;
+    if (update.diskSerialNumber == m_record.diskSerialNumber)
+        written.diskSerialNumber.clear();
+    written.orderId.clear();
+    written.productId.clear();
     DataAccess& data = *m_context.data;
     switch (saveIfUnchanged(
         data, { m_version }, u"License Key %1"_s.arg(update.id),
-        [&] { return WriteStatements(data).SaveLicenseKey(update) == Result::Succeeded; },
+        [&] { return WriteStatements(data).SaveLicenseKey(written) == Result::Succeeded; },
         [&] {
             const QList<FieldChange> fields = FieldTexts::changes(m_shownTexts, FieldTexts::read(this));
             return QList<HistoryEntry> { { ChangeKind::Edit, ChangeHistory::LicenseKeyTable,

@@ -128,6 +128,8 @@ void UserEditor::setUser(
     m_firstName->setText(firstName);
     m_lastName->setText(lastName);
     m_shownTexts = FieldTexts::read(this);
+    m_loadedTexts.remember(
+        { { u"username"_s, m_userName }, { u"first-name"_s, m_firstName }, { u"last-name"_s, m_lastName } });
 }
 
 bool UserEditor::loadUser(qint32 key)
@@ -157,7 +159,14 @@ bool UserEditor::loadUser(qint32 key)
 
 void UserEditor::save()
 {
-    for (QLineEdit* box : { m_userName, m_firstName, m_lastName, m_password, m_verify })
+    // Trimmed as they will be stored; a name the user did not change is neither trimmed nor written.
+    if (adding()) {
+        for (QLineEdit* box : { m_userName, m_firstName, m_lastName })
+            box->setText(box->text().trimmed());
+    } else {
+        m_loadedTexts.trimChanged();
+    }
+    for (QLineEdit* box : { m_password, m_verify })
         box->setText(box->text().trimmed());
     Messenger& messenger = m_context.messenger;
     if (m_userName->text().isEmpty()) {
@@ -181,8 +190,9 @@ void UserEditor::save()
     const GuardedSave outcome = saveIfUnchanged(
         data, versions, u"this user"_s,
         [&] {
-            return WriteStatements(data).SaveUser(
-                       mode, key, m_userName->text(), m_firstName->text(), m_lastName->text(), password)
+            return WriteStatements(data).SaveUser(mode, key, m_userName->text(), m_firstName->text(),
+                       m_lastName->text(), password,
+                       adding() ? UnchangedColumns() : m_loadedTexts.unchanged())
                 == Result::Succeeded;
         },
         [&] {

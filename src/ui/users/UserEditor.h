@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/RecordVersion.h"
+#include "ui/common/LoadedTexts.h"
 
 #include <QDialog>
 
@@ -37,6 +38,7 @@ private:
     RecordVersion m_recordVersion; // the user as read, so that a save never overwrites another desk's
     bool m_edited = false;
     QList<std::pair<QString, QString>> m_shownTexts; // the fields as read, for the history
+    LoadedTexts m_loadedTexts; // the names as read: a save writes only those changed
     QLabel* m_title;
     QLineEdit* m_userName;
     QLineEdit* m_firstName;
