@@ -7,6 +7,7 @@
 #include "core/LogFile.h"
 #include "core/Messenger.h"
 
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QUuid>
 #include <pwd.h>
@@ -68,6 +69,44 @@ QString ChangeHistory::kindText(ChangeKind kind)
         return u"History off"_s;
     }
     return {};
+}
+
+// The License Key's dates, as its editor names them.
+const QStringList ChangeHistory::DateFields { u"Date DSN Obtained"_s, u"Date Key Generated"_s,
+    u"Date Key Updated"_s, u"License Start Date"_s, u"License End Date"_s };
+
+QString ChangeHistory::dateValue(const QDateTime& at)
+{
+    if (!at.isValid())
+        return {};
+    // Written from its parts, so that neither a locale nor a time zone enters the text.
+    const QDate day = at.date();
+    const QTime time = at.time();
+    QString text = QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", day.year(), day.month(), day.day(),
+        time.hour(), time.minute(), time.second());
+    if (time.msec() != 0)
+        text += QString::asprintf(".%03d", time.msec());
+    return text;
+}
+
+QDateTime ChangeHistory::readDateValue(const QString& value)
+{
+    static const QRegularExpression form(
+        u"^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d{3}))?$"_s);
+    const QRegularExpressionMatch match = form.match(value);
+    if (!match.hasMatch())
+        return {};
+    const auto part = [&match](int index) { return match.captured(index).toInt(); };
+    const QDate day(part(1), part(2), part(3));
+    const QTime time(part(4), part(5), part(6), match.hasCaptured(7) ? part(7) : 0);
+    if (!day.isValid() || !time.isValid())
+        return {};
+    return QDateTime(day, time);
+}
+
+bool ChangeHistory::isDateField(const QString& field)
+{
+    return DateFields.contains(field);
 }
 
 QList<ChangeKind> ChangeHistory::recordedKinds()

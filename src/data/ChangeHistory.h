@@ -14,7 +14,9 @@ class DataAccess;
 // What kind of change an entry records.
 enum class ChangeKind { Edit, StatusChange, Undo, Delete, Add, Association, HistoryOn, HistoryOff };
 
-// One field of a record as a window shows it, with its value before and after the change.
+// One field of a record, with its value before and after the change, each in its stored form:
+// text as it is, a date or time as ChangeHistory::dateValue() writes it, a number as a plain
+// decimal with "." (never a locale's form), so that every desk reads the same value.
 struct FieldChange {
     QString field;
     QString before;
@@ -72,6 +74,15 @@ public:
     explicit ChangeHistory(DataAccess& access);
 
     static QString kindText(ChangeKind kind);
+    // A date's stored form: ISO 8601 as the column holds it, with no time zone added or converted
+    // ("2028-12-13T00:00:00", milliseconds only when there are any).
+    static QString dateValue(const QDateTime& at);
+    // The date of a value in that form; invalid for any other text (an entry written before dates
+    // were kept this way holds the writer's screen text, which is shown as it is).
+    static QDateTime readDateValue(const QString& value);
+    // Whether the program records the field's values as dates (dateValue()).
+    static bool isDateField(const QString& field);
+    static const QStringList DateFields;
     // Whether a field holds a password, whose values are never written: only that it changed.
     static bool keepsNoValue(const QString& field);
     static QList<ChangeKind> recordedKinds(); // the kinds a filter offers

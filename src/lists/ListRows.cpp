@@ -3,6 +3,7 @@
 #include "ListDates.h"
 #include "ListTotals.h"
 
+#include "data/ChangeHistory.h"
 #include "data/ReadQueries.h"
 #include "data/ResultSet.h"
 
@@ -441,12 +442,23 @@ QByteArrayView HistoryRows::packed() const
         m_dates.write(m_writer, QDateTime(date, time, Qt::UTC).toLocalTime());
     for (int column = 1; column < 8; ++column)
         appendCell(m_writer, m_dates, m_result, column);
-    const bool hide = m_hidePasswords && isPasswordField(m_result.text(5), m_result.text(7));
+    const QString field = m_result.text(7);
+    const bool hide = m_hidePasswords && isPasswordField(m_result.text(5), field);
+    const bool dates = ChangeHistory::isDateField(field);
     for (int column = 8; column < 10; ++column) {
-        if (hide)
+        if (hide) {
             m_writer.append(m_result.isNull(column) ? QString() : Hidden);
-        else
+            continue;
+        }
+        // A date kept in its stored form shows in the reader's own form; any other value (and a date
+        // an older entry kept as its writer's screen text) as it is.
+        const QDateTime at = dates ? ChangeHistory::readDateValue(m_result.text(column)) : QDateTime();
+        if (at.isValid()) {
+            m_writer.startColumn();
+            m_dates.write(m_writer, at);
+        } else {
             appendCell(m_writer, m_dates, m_result, column);
+        }
     }
     return m_writer.finish();
 }

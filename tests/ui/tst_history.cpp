@@ -2,8 +2,10 @@
 // windows' saves write their entries (a password's value never), and the history windows list one
 // record's entries newest first or the whole history by its filters, hiding password values from
 // restricted sessions.
+#include "ProcessLocale.h"
 #include "TestApp.h"
 #include "WindowTest.h"
+#include "core/NumericLocale.h"
 #include "data/ChangeHistory.h"
 #include "lists/CheckableRowModel.h"
 #include "lists/ListRows.h"
@@ -13,6 +15,7 @@
 #include "ui/licenseframes/PasswordEditor.h"
 #include "ui/licenseframes/ProductsDialog.h"
 #include "ui/licensekeys/LicenseKeyEditor.h"
+#include "ui/licensekeys/OptionalDateTimeEdit.h"
 #include "ui/settings/OptionsDialog.h"
 #include "ui/users/UserEditor.h"
 
@@ -21,8 +24,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeView>
+#include <clocale>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +44,7 @@ private slots:
     void windowSavesWriteTheirEntries_data();
     void windowSavesWriteTheirEntries();
     void recordHistoryListsNewestFirst();
+    void datesAreStoredInOneForm();
     void restrictedSessionsSeeNoPasswordValues();
     void wholeHistoryFiltersByUser();
     void mainWindowOpensTheHistories();
@@ -250,6 +257,67 @@ void TestHistory::recordHistoryListsNewestFirst()
     // The list reads only: no cell of it can be edited.
     const QModelIndex cell = dialog.view()->model()->index(0, HistoryColumn::NewValue);
     QVERIFY(!(dialog.view()->model()->flags(cell) & Qt::ItemIsEditable));
+}
+
+// A date is kept as the column holds it, in one form whatever the writer's locale, and each desk
+// shows it in its own; an entry an older version wrote as its screen text shows as it is.
+void TestHistory::datesAreStoredInOneForm()
+{
+    QVERIFY(turnOn());
+    for (const auto& [name, point] : { std::pair { "de_DE.UTF-8", ',' }, std::pair { "en_US.UTF-8", '.' } }) {
+        const QString problem = localeProblem(name, point);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+    // The process's locale as a started program on each desk has it.
+    const auto useLocale = [](const char* name, const QString& qtName) {
+        std::setlocale(LC_ALL, name);
+        NumericLocale::pin();
+        QLocale::setDefault(QLocale(qtName));
+    };
+    const auto restore = qScopeGuard([] {
+        std::setlocale(LC_ALL, "");
+        NumericLocale::pin();
+        QLocale::setDefault(QLocale::system());
+    });
+    useLocale("de_DE.UTF-8", u"de_DE"_s);
+    {
+        LicenseKeyEditor editor(*m_app.context, nullptr);
+        QVERIFY(editor.load(1));
+        control<OptionalDateTimeEdit>(&editor, u"dtpLicKeyAddLicEndDate"_s)
+            ->setDateTime(QDateTime(QDate(2028, 12, 13), QTime(0, 0)));
+        control<QPushButton>(&editor, u"cmdLicKeyAddSave"_s)->click();
+        QCOMPARE(
+            m_app.messenger.last().text, u"All the changes to the License Key were saved successfully."_s);
+    }
+    const QStringList stored = sql(
+        u"SELECT old_value || '|' || new_value FROM change_history WHERE field_name = 'License End Date'"_s)
+                                   .split(u'|');
+    QCOMPARE(stored.size(), 2);
+    QVERIFY2(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\dT00:00:00$"_s).match(stored.at(0)).hasMatch(),
+        qPrintable(stored.at(0)));
+    QCOMPARE(stored.at(1), u"2028-12-13T00:00:00"_s);
+    // As an older version kept a date: the writer's screen text.
+    sql(u"INSERT INTO change_history (changed_at, batch_id, desktop_user, os_user, host_name, change_kind, "
+        "record_table, record_key, field_name, old_value, new_value) VALUES ('2026-01-01 10:00:00', 'b', "
+        "'admin', 'os', 'host', 'Edit', 'License Key', '1', 'License Start Date', '', '12/13/2028 12:00:00 AM')"_s);
+
+    HistoryFilter record;
+    record.table = ChangeHistory::LicenseKeyTable;
+    record.record = u"1"_s;
+    const auto shown = [&] {
+        HistoryDialog dialog(*m_app.context, record);
+        return listed(dialog);
+    };
+    const QString older = u"admin|Edit|License Key|1|License Start Date||12/13/2028 12:00:00 AM"_s;
+    const QStringList german = shown();
+    QCOMPARE(german.size(), 2);
+    QVERIFY2(german.at(0).endsWith(u"|13.12.2028"_s), qPrintable(german.at(0)));
+    QCOMPARE(german.at(1), older);
+    useLocale("en_US.UTF-8", u"en_US"_s);
+    const QStringList english = shown();
+    QCOMPARE(english.size(), 2);
+    QVERIFY2(english.at(0).endsWith(u"|12/13/2028"_s), qPrintable(english.at(0)));
+    QCOMPARE(english.at(1), older);
 }
 
 void TestHistory::restrictedSessionsSeeNoPasswordValues()

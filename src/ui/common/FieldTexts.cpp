@@ -3,14 +3,30 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTextEdit>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The value of a date or number editor in the stored form, which no locale changes: the history
+// keeps what every desk reads alike, and each desk shows it in its own form.
+QString spinValue(const QAbstractSpinBox* spin)
+{
+    if (auto* date = qobject_cast<const QDateTimeEdit*>(spin))
+        return ChangeHistory::dateValue(date->dateTime());
+    if (auto* integer = qobject_cast<const QSpinBox*>(spin))
+        return QString::number(integer->value());
+    if (auto* number = qobject_cast<const QDoubleSpinBox*>(spin))
+        return QString::number(number->value(), 'f', number->decimals());
+    return spin->text();
+}
 
 QString controlText(const QWidget* field)
 {
@@ -27,14 +43,14 @@ QString controlText(const QWidget* field)
     if (auto* check = qobject_cast<const QCheckBox*>(field))
         return check->isChecked() ? u"Yes"_s : u"No"_s;
     if (auto* spin = qobject_cast<const QAbstractSpinBox*>(field))
-        return spin->text();
+        return spinValue(spin);
     // A compound field (a date with its "no date" box): empty while its box is cleared, else the
-    // text of its editor.
+    // value of its editor.
     const QList<QCheckBox*> boxes = field->findChildren<QCheckBox*>();
     if (!boxes.isEmpty() && !boxes.first()->isChecked())
         return {};
     const QList<QAbstractSpinBox*> spins = field->findChildren<QAbstractSpinBox*>();
-    return spins.isEmpty() ? QString() : spins.first()->text();
+    return spins.isEmpty() ? QString() : spinValue(spins.first());
 }
 
 } // namespace

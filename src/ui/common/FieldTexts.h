@@ -8,9 +8,10 @@
 
 class QWidget;
 
-// A record window's fields as the user sees them: each labelled control's caption (without its
-// shortcut mark and colon) and the text it shows. Read once when the record is loaded and again at
-// its save, the difference is what the history records of the change.
+// A record window's fields: each labelled control's caption (without its shortcut mark and colon)
+// and its value, as the text it shows or, for dates and numbers, in the history's stored form.
+// Read once when the record is loaded and again at its save, the difference is what the history
+// records of the change.
 namespace FieldTexts {
 
 using Texts = QList<std::pair<QString, QString>>;
