@@ -190,9 +190,15 @@ BulkChanges::Outcome BulkChanges::setStatus(
                 return StepResult { Step::Error, {} };
             if (changed > 0)
                 return StepResult { Step::Done, *found };
-            statuses.clear();
-            if (!changes.currentStatuses(kind, { recordId }, &statuses, &m_error))
+            // This record alone is read again: the others of the batch keep what was read for them.
+            QHash<QString, std::optional<qint16>> again;
+            if (!changes.currentStatuses(kind, { recordId }, &again, &m_error))
                 return StepResult { Step::Error, {} };
+            const auto now = again.constFind(recordId.trimmed());
+            if (now == again.constEnd())
+                statuses.remove(recordId.trimmed());
+            else
+                statuses.insert(recordId.trimmed(), *now);
         }
         return StepResult { Step::Failed, {} };
     };

@@ -26,6 +26,8 @@ private slots:
     void everyRecordChangesAcrossBatches();
     void stopLeavesTheRestUntouched();
     void failingRecordsAreCountedAlone();
+    void aRecordThatChangesNoRowLeavesItsBatchAlone_data();
+    void aRecordThatChangesNoRowLeavesItsBatchAlone();
     void undoSkipsWhatChangedSince();
     void deletesCountEachKey();
 
@@ -150,6 +152,62 @@ void TestBulkChanges::failingRecordsAreCountedAlone()
     if (TestDatabase::isPostgres()) {
         m_database.sql(u"DROP TRIGGER refuse ON license_keys"_s);
         m_database.sql(u"DROP FUNCTION refuse_1234()"_s);
+    }
+}
+
+void TestBulkChanges::aRecordThatChangesNoRowLeavesItsBatchAlone_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("status");
+    // License Keys go to PostgreSQL as batches of statements sent together; orders one by one.
+    QTest::newRow("license keys") << int(StatusKind::License) << u"license_keys"_s << u"license_key_id"_s
+                                  << u"license_status_id"_s;
+    QTest::newRow("orders") << int(StatusKind::Order) << u"orders"_s << u"order_id"_s << u"order_status_id"_s;
+}
+
+// An update that changes no row (a trigger quietly skips it, as one on another site's table may, or
+// another desk changed the record between the read and the update) fails for that record alone:
+// every other record of its batch is read, tried and changed on its own.
+void TestBulkChanges::aRecordThatChangesNoRowLeavesItsBatchAlone()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QString, status);
+    if (table == u"orders"_s)
+        m_database.sql(u"INSERT INTO orders (order_id, customer_id, order_status_id, payment_status_id) "
+                       "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                       "SELECT i, 1, 1, 1 FROM n"_s.arg(First)
+                           .arg(Last));
+    const int skipped = 1100;
+    if (TestDatabase::isPostgres()) {
+        m_database.sql(
+            u"CREATE OR REPLACE FUNCTION skip_row() RETURNS trigger AS $$ BEGIN RETURN NULL; END $$ "
+            "LANGUAGE plpgsql"_s);
+        m_database.sql(u"CREATE TRIGGER skip BEFORE UPDATE ON %1 FOR EACH ROW WHEN (OLD.%2 = %3) "
+                       "EXECUTE FUNCTION skip_row()"_s.arg(table, key)
+                           .arg(skipped));
+    } else {
+        m_database.sql(
+            u"CREATE TRIGGER skip BEFORE UPDATE ON %1 WHEN OLD.%2 = %3 BEGIN SELECT RAISE(IGNORE); END"_s
+                .arg(table, key)
+                .arg(skipped));
+    }
+    const QStringList ids = keyIds(First, Last);
+    const BulkChanges::Outcome outcome = BulkChanges(*m_access).setStatus(StatusKind(kind), 3, ids, {});
+    QCOMPARE(outcome.failed, 1);
+    QCOMPARE(outcome.done.size(), ids.size() - 1);
+    QCOMPARE(
+        m_database.sql(
+            u"SELECT count(*) FROM %1 WHERE %2 >= %3 AND %4 = 3"_s.arg(table, key).arg(First).arg(status)),
+        QString::number(ids.size() - 1));
+    QCOMPARE(
+        m_database.sql(u"SELECT %1 FROM %2 WHERE %3 = %4"_s.arg(status, table, key).arg(skipped)), u"1"_s);
+    if (TestDatabase::isPostgres()) {
+        m_database.sql(u"DROP TRIGGER skip ON %1"_s.arg(table));
+        m_database.sql(u"DROP FUNCTION skip_row()"_s);
     }
 }
 
