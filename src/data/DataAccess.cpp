@@ -132,6 +132,46 @@ bool DataAccess::execute(const Command& command, DbError* error, qint64* rowsAff
     return ok;
 }
 
+bool DataAccess::lockRecord(
+    QChar alias, const QList<std::pair<QString, Param>>& key, bool* exists, DbError* error)
+{
+    *exists = false;
+    if (key.isEmpty())
+        return true;
+    Command read;
+    QStringList terms;
+    for (const auto& [column, value] : key) {
+        terms << bare(alias, column) + u" = ?"_s;
+        read << value;
+    }
+    const QString first = bare(alias, key.constFirst().first);
+    read.text = u"SELECT "_s + first + u" FROM "_s + table(alias) + u" WHERE "_s + terms.join(u" AND "_s);
+    const DriverTraits traits = (m_transaction ? *m_transaction : m_dataSource.GetConnection()).traits();
+    if (traits.rowLock == DriverTraits::RowLock::DatabaseWriteLock) {
+        // The write lock of the whole database, taken by an update that matches no row.
+        const Command lock(
+            u"UPDATE "_s + table(alias) + u" SET "_s + first + u" = "_s + first + u" WHERE 1 = 0"_s);
+        if (!execute(lock, error))
+            return false;
+    } else {
+        read.text += u" FOR UPDATE"_s;
+    }
+    DbError failure;
+    ResultSet row = query(read, &failure);
+    if (!row.isOpen()) {
+        if (error)
+            *error = failure;
+        return false;
+    }
+    *exists = row.next();
+    if (!*exists && row.failed()) {
+        if (error)
+            *error = row.error();
+        return false;
+    }
+    return true;
+}
+
 bool DataAccess::sendsStatementsTogether()
 {
     return (m_transaction ? *m_transaction : m_dataSource.GetConnection()).traits().sendsStatementsTogether;

@@ -43,6 +43,13 @@ public:
     // A change; outside a Transaction it is committed on its own. Never sent twice.
     bool execute(const Command& command, DbError* error = nullptr, qint64* rowsAffected = nullptr);
 
+    // Inside a Transaction: locks the record whose key columns (schema keys of the alias's table)
+    // hold the values, so that no other desk changes or deletes it before the commit, without
+    // changing the row or firing an update trigger (DriverTraits::RowLock), and tells whether the
+    // record is there. False with error filled when a statement failed.
+    bool lockRecord(
+        QChar alias, const QList<std::pair<QString, Param>>& key, bool* exists, DbError* error = nullptr);
+
     // Statements without parameters sent together in one round trip, inside a Transaction, each with
     // its own row count; only where the database allows it (sendsStatementsTogether()).
     bool sendsStatementsTogether();

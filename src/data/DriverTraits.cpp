@@ -11,6 +11,7 @@ DriverTraits DriverTraits::forDbms(const QString& dbmsName)
         traits.textAsUtf8 = true;
         traits.inlinesParameters = true;
         traits.waitsThroughBusyTimeout = true;
+        traits.rowLock = RowLock::DatabaseWriteLock;
     }
     if (dbmsName.startsWith(u"PostgreSQL"_s, Qt::CaseInsensitive)) {
         traits.statementTimeoutPerSession = true;

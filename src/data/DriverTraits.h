@@ -37,6 +37,12 @@ struct DriverTraits {
     // own may not (PostgreSQL in the C locale); empty when none is needed or none is there.
     QString caseCollation;
 
+    // How a save takes the lock on a record before it compares and writes it, without changing the
+    // row or firing an update trigger: SELECT ... FOR UPDATE locks the row itself; SQLite, which
+    // locks the whole database, takes the transaction's write lock with an update that matches no row.
+    enum class RowLock { SelectForUpdate, DatabaseWriteLock };
+    RowLock rowLock = RowLock::SelectForUpdate;
+
     // The traits of a database management system by the name the driver gives it (SQL_DBMS_NAME).
     static DriverTraits forDbms(const QString& dbmsName);
 };

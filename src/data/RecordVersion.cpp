@@ -67,20 +67,17 @@ RecordVersion RecordVersion::read(DataAccess& access, const Key& key, DbError* e
 
 RecordVersion::Check RecordVersion::stillHolds(DataAccess& access, DbError* error) const
 {
-    // A write that changes nothing takes the row's lock (SQLite: the database's write lock) until
-    // the transaction ends.
-    Command lock;
-    const QString first
-        = m_key.columns.isEmpty() ? QString() : access.bare(m_key.alias, m_key.columns.first().first);
-    lock.text = u"UPDATE "_s + access.table(m_key.alias) + u" SET "_s + first + u" = "_s + first;
-    lock.text += whereKey(access, m_key, lock);
-    qint64 locked = 0;
-    if (!access.execute(lock, error, &locked))
+    // The record's lock (SQLite: the database's write lock) until the transaction ends; it changes
+    // nothing and fires no update trigger, so a trigger that stamps a column sees only the save.
+    bool locked = false;
+    if (!access.lockRecord(m_key.alias, m_key.columns, &locked, error))
         return Check::Failed;
+    if (!locked)
+        return Check::Deleted;
     const RecordVersion now = read(access, m_key, error);
     if (!now.isValid())
         return Check::Failed;
-    if (!now.exists() || locked == 0)
+    if (!now.exists())
         return Check::Deleted;
     return now.m_digest == m_digest ? Check::Unchanged : Check::Changed;
 }

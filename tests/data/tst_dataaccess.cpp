@@ -8,6 +8,7 @@
 #include "data/DataSource.h"
 #include "data/DeleteStatements.h"
 #include "data/ReadQueries.h"
+#include "data/RecordVersion.h"
 #include "data/WriteStatements.h"
 
 #include <QTest>
@@ -49,6 +50,7 @@ private slots:
     void referencedRecordsAreNotDeleted();
     void unusedFrameIsDeletedAfterConfirmation();
     void usersAreDeletedOneByOne();
+    void aSaveLocksWithoutFiringUpdateTriggers();
     void connectionReopensAfterClose();
 
 private:
@@ -702,6 +704,55 @@ void TestDataAccess::usersAreDeletedOneByOne()
     QCOMPARE(m_database.sql(u"SELECT username FROM desktop_users"_s), u"b"_s);
     QCOMPARE(deletes.DeleteOrderLineItem(u"13"_s, u"7"_s), 1);
     QCOMPARE(m_database.sql(u"SELECT product_id FROM order_line_items WHERE order_id = 13"_s), u"4"_s);
+}
+
+// The lock a save takes on its record changes nothing and fires no update trigger: on a table whose
+// trigger stamps every change (an audit column, as sites add), a save goes through and the trigger
+// fires once; a second desk that read the record before it is still refused.
+void TestDataAccess::aSaveLocksWithoutFiringUpdateTriggers()
+{
+    m_database.sql(u"ALTER TABLE license_keys ADD COLUMN changes INTEGER DEFAULT 0"_s);
+    m_database.sql(u"UPDATE license_keys SET changes = 0"_s);
+    if (TestDatabase::isPostgres()) {
+        m_database.sql(u"CREATE OR REPLACE FUNCTION stamp_change() RETURNS trigger AS $$ BEGIN "
+                       "NEW.changes := OLD.changes + 1; RETURN NEW; END $$ LANGUAGE plpgsql"_s);
+        m_database.sql(u"CREATE TRIGGER stamp BEFORE UPDATE ON license_keys FOR EACH ROW "
+                       "EXECUTE FUNCTION stamp_change()"_s);
+    } else {
+        m_database.sql(
+            u"CREATE TRIGGER stamp AFTER UPDATE ON license_keys FOR EACH ROW BEGIN "
+            "UPDATE license_keys SET changes = OLD.changes + 1 WHERE license_key_id = NEW.license_key_id; "
+            "END"_s);
+    }
+    // SQLite's driver reads a table whose columns another program changed with its old columns
+    // until the connection opens again.
+    m_source->CloseConnection();
+    const RecordVersion::Key key { u'a', { { u"primary-key"_s, Param::Int(1) } } };
+    const RecordVersion first = RecordVersion::read(*m_access, key);
+    const RecordVersion second = first; // another desk, which opened the record at the same time
+    QVERIFY(first.isValid() && first.exists());
+    const auto saveSerial = [this](const RecordVersion& version, const QString& serial) {
+        LicenseKeyUpdate update;
+        update.id = 1;
+        update.keepLicenseKey = true;
+        update.diskSerialNumber = serial;
+        update.leaveDates = 31;
+        return saveIfUnchanged(*m_access, { version }, u"License Key 1"_s,
+            [&] { return WriteStatements(*m_access).SaveLicenseKey(update) == Result::Succeeded; });
+    };
+    QCOMPARE(int(saveSerial(first, u"AAAA-1111"_s)), int(GuardedSave::Saved));
+    QCOMPARE(m_database.sql(u"SELECT disk_serial_number || '|' || changes FROM license_keys "
+                            "WHERE license_key_id = 1"_s),
+        u"AAAA-1111|1"_s);
+    QCOMPARE(int(saveSerial(second, u"BBBB-2222"_s)), int(GuardedSave::Changed));
+    QCOMPARE(m_messenger.last().text,
+        u"Another user changed License Key 1 since it was opened, so nothing was saved. The window now shows "
+        "the record as it is now: make your changes again if they are still needed."_s);
+    QCOMPARE(m_database.sql(u"SELECT disk_serial_number || '|' || changes FROM license_keys "
+                            "WHERE license_key_id = 1"_s),
+        u"AAAA-1111|1"_s);
+    if (TestDatabase::isPostgres())
+        m_database.sql(u"DROP TRIGGER stamp ON license_keys"_s);
 }
 
 void TestDataAccess::connectionReopensAfterClose()
