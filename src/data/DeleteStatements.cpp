@@ -34,7 +34,8 @@ int DeleteStatements::deleteById(QChar alias, qint32 id)
     Command command(
         u"DELETE FROM "_s + x.table(alias) + u" WHERE "_s + x.bare(alias, u"primary-key"_s) + u" = ?"_s);
     command << Param::Int(id);
-    return deleteRecorded(command, false, [&]() -> HistoryEntry {
+    // A record another desk deleted already was not deleted by this call, and the caller says so.
+    return deleteRecorded(command, true, [&]() -> HistoryEntry {
         // The record by the name the user knows it by, read before it goes.
         static const QHash<QChar, std::pair<QString, QString>> names {
             { u'c', { ChangeHistory::LicenseFrameTable, u"license-frame-name"_s } },
@@ -134,41 +135,70 @@ int DeleteStatements::DeleteLicenseKey(qint32 licenseKeyId)
         : Result::Failed;
 }
 
+int DeleteStatements::deleteUnreferenced(
+    QChar alias, qint32 id, const std::function<std::optional<qint64>()>& references, qint64* found)
+{
+    *found = 0;
+    // Whether to record, settled before the transaction begins.
+    m_access.history().refresh();
+    DataAccess::Transaction transaction(m_access);
+    if (!transaction.isOpen() && !transaction.error().description.isEmpty())
+        return Result::Failed;
+    bool exists = false;
+    if (!m_access.lockRecord(alias, { { u"primary-key"_s, Param::Int(id) } }, &exists) || !exists)
+        return Result::Failed;
+    const std::optional<qint64> count = references();
+    if (!count)
+        return Result::Failed;
+    if (*count > 0) {
+        *found = *count;
+        return Result::NotDeleted;
+    }
+    const int deleted = deleteById(alias, id);
+    if (deleted != Result::Succeeded)
+        return deleted;
+    return transaction.commit() ? Result::Succeeded : Result::Failed;
+}
+
 int DeleteStatements::DeleteLicenseFrame(qint32 frameId)
 {
-    const std::optional<qint64> keys = countReferences(u'a', u"license-Frame-foreign-key"_s, frameId);
+    const auto keysOfFrame = [&] { return countReferences(u'a', u"license-Frame-foreign-key"_s, frameId); };
+    const auto refuse = [this](qint64 keys) {
+        m_access.messenger.warn(AppInfo::AppTitle,
+            u"License Frame can not be deleted. There are "_s + QString::number(keys)
+                + u" License Keys associated with this License Frame.\n\n"_s
+                  u"Also you will NOT be able to create any new License Key requests for this License Frame.\n"_s
+                  u"Please delete (or dissociate) all the associated License Keys before deleting this License Frame.\n"_s
+                  u"And make sure that there will be no requirement to create new License Key requests for this License Frame."_s);
+        return Result::NotDeleted;
+    };
+    const std::optional<qint64> keys = keysOfFrame();
     if (!keys)
         return Result::Failed;
-    if (*keys == 0) {
-        const QString question
-            = u"WARNING: Note that you will NOT be able to create any new License Key requests for this License Frame.\n"_s
-              u"Please make sure that there will be no requirement to create new License Key requests for this License Frame.\n\n"_s
-              u"\t\t           Would you like to delete this License Frame?"_s;
-        if (!m_access.messenger.askYesNoDefaultNo(AppInfo::AppTitle, question, Messenger::Icon::Warning))
-            return Result::NotDeleted;
-        return deleteById(u'c', frameId);
-    }
-    m_access.messenger.warn(AppInfo::AppTitle,
-        u"License Frame can not be deleted. There are "_s + QString::number(*keys)
-            + u" License Keys associated with this License Frame.\n\n"_s
-              u"Also you will NOT be able to create any new License Key requests for this License Frame.\n"_s
-              u"Please delete (or dissociate) all the associated License Keys before deleting this License Frame.\n"_s
-              u"And make sure that there will be no requirement to create new License Key requests for this License Frame."_s);
-    return Result::NotDeleted;
+    if (*keys > 0)
+        return refuse(*keys);
+    const QString question
+        = u"WARNING: Note that you will NOT be able to create any new License Key requests for this License Frame.\n"_s
+          u"Please make sure that there will be no requirement to create new License Key requests for this License Frame.\n\n"_s
+          u"\t\t           Would you like to delete this License Frame?"_s;
+    if (!m_access.messenger.askYesNoDefaultNo(AppInfo::AppTitle, question, Messenger::Icon::Warning))
+        return Result::NotDeleted;
+    // Counted again under the frame's lock: a key may have been added while the question was open.
+    qint64 found = 0;
+    const int result = deleteUnreferenced(u'c', frameId, keysOfFrame, &found);
+    return result == Result::NotDeleted ? refuse(found) : result;
 }
 
 int DeleteStatements::deleteUnlessFramesUse(
     QChar alias, const QString& frameForeignKey, qint32 id, const QString& refusal, const QString& advice)
 {
-    const std::optional<qint64> frames = countReferences(u'c', frameForeignKey, id);
-    if (!frames)
-        return Result::Failed;
-    if (*frames > 0) {
+    qint64 frames = 0;
+    const int result = deleteUnreferenced(
+        alias, id, [&] { return countReferences(u'c', frameForeignKey, id); }, &frames);
+    if (result == Result::NotDeleted)
         m_access.messenger.warn(
-            AppInfo::AppTitle, refusal + QString::number(*frames) + u" License Frames.\n\n"_s + advice);
-        return Result::NotDeleted;
-    }
-    return deleteById(alias, id);
+            AppInfo::AppTitle, refusal + QString::number(frames) + u" License Frames.\n\n"_s + advice);
+    return result;
 }
 
 int DeleteStatements::DeleteParameterSet(qint32 parameterSetId)

@@ -34,6 +34,11 @@ private:
     // Runs a delete in one transaction with its history entry (entry() is read before the delete,
     // only while the history is on). mustDelete: a delete that removed no row fails.
     int deleteRecorded(const Command& remove, bool mustDelete, const std::function<HistoryEntry()>& entry);
+    // Deletes the record unless references() counts rows that point at it, found then holding the
+    // count: both in one transaction that first locks the record, so that no desk adds a reference
+    // in between (a save that points at a record locks it too). A record already gone fails.
+    int deleteUnreferenced(
+        QChar alias, qint32 id, const std::function<std::optional<qint64>()>& references, qint64* found);
     // Deletes a Parameter Set or password unless frames use it; refuses with the count otherwise.
     int deleteUnlessFramesUse(QChar alias, const QString& frameForeignKey, qint32 id, const QString& refusal,
         const QString& advice);

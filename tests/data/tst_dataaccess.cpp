@@ -50,6 +50,7 @@ private slots:
     void referencedRecordsAreNotDeleted();
     void unusedFrameIsDeletedAfterConfirmation();
     void usersAreDeletedOneByOne();
+    void recordsAlreadyGoneAreNotDeleted();
     void aSaveLocksWithoutFiringUpdateTriggers();
     void connectionReopensAfterClose();
 
@@ -704,6 +705,16 @@ void TestDataAccess::usersAreDeletedOneByOne()
     QCOMPARE(m_database.sql(u"SELECT username FROM desktop_users"_s), u"b"_s);
     QCOMPARE(deletes.DeleteOrderLineItem(u"13"_s, u"7"_s), 1);
     QCOMPARE(m_database.sql(u"SELECT product_id FROM order_line_items WHERE order_id = 13"_s), u"4"_s);
+}
+
+// A frame, Parameter Set or password that another desk deleted already is not reported deleted.
+void TestDataAccess::recordsAlreadyGoneAreNotDeleted()
+{
+    DeleteStatements deletes(*m_access);
+    QCOMPARE(deletes.DeleteParameterSet(99), 0);
+    QCOMPARE(deletes.DeleteLicensePassword(99), 0);
+    m_messenger.answers.enqueue(Messenger::Answer::Yes); // nothing refers to it: the question comes
+    QCOMPARE(deletes.DeleteLicenseFrame(99), 0);
 }
 
 // The lock a save takes on its record changes nothing and fires no update trigger: on a table whose
