@@ -93,7 +93,8 @@ QString RecordVersion::conflictText(Check check, const QString& what)
 }
 
 GuardedSave saveIfUnchanged(DataAccess& access, const QList<RecordVersion>& versions, const QString& what,
-    const std::function<bool()>& save, const std::function<QList<HistoryEntry>()>& history)
+    const std::function<bool()>& save, const std::function<QList<HistoryEntry>()>& history,
+    const QList<SaveReference>& references)
 {
     // Whether the history is on now: another desk may have turned it on or off meanwhile.
     ChangeHistory& changes = access.history();
@@ -115,6 +116,20 @@ GuardedSave saveIfUnchanged(DataAccess& access, const QList<RecordVersion>& vers
         if (check != RecordVersion::Check::Unchanged) {
             access.messenger.warn(AppInfo::AppTitle, RecordVersion::conflictText(check, what));
             return check == RecordVersion::Check::Changed ? GuardedSave::Changed : GuardedSave::Deleted;
+        }
+    }
+    for (const SaveReference& reference : references) {
+        bool exists = false;
+        if (!access.lockRecord(reference.key.alias, reference.key.columns, &exists, &error)) {
+            access.reportFailure(
+                u"The record could not be checked before saving, so nothing was saved."_s, error);
+            return GuardedSave::Failed;
+        }
+        if (!exists) {
+            access.messenger.warn(AppInfo::AppTitle,
+                u"%1 was deleted by another user since it was chosen, so nothing was saved. Please choose "
+                "another one."_s.arg(reference.what));
+            return GuardedSave::Refused;
         }
     }
     if (!save())

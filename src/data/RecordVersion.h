@@ -54,8 +54,15 @@ private:
     bool m_exists = false;
 };
 
+// A record a save points at without changing it (a frame's Parameter Set and License Password):
+// locked with the save, so that no desk deletes it before the commit.
+struct SaveReference {
+    RecordVersion::Key key;
+    QString what; // as the user knows it: "The License Parameter Set \"Trial 30 days\""
+};
+
 // How a save guarded by record versions ended.
-enum class GuardedSave { Saved, Changed, Deleted, Failed };
+enum class GuardedSave { Saved, Changed, Deleted, Refused, Failed };
 
 // Runs save (the statements of one save) in one transaction, once every record still holds what
 // was read (RecordVersion::stillHolds). Saved: done and committed. Changed or Deleted: another desk
@@ -63,6 +70,8 @@ enum class GuardedSave { Saved, Changed, Deleted, Failed };
 // was written. Failed: nothing was written; a failed check or commit is reported here, a failed
 // save by save itself. While the history of changes is on, the entries history gives (asked once
 // the save has run, so that they may name new records) are written in the same transaction; when
-// they cannot be, nothing is saved.
+// they cannot be, nothing is saved. Refused: a record among references (locked with the save) was
+// deleted meanwhile; the user was told which, and nothing was written.
 GuardedSave saveIfUnchanged(DataAccess& access, const QList<RecordVersion>& versions, const QString& what,
-    const std::function<bool()>& save, const std::function<QList<HistoryEntry>()>& history = {});
+    const std::function<bool()>& save, const std::function<QList<HistoryEntry>()>& history = {},
+    const QList<SaveReference>& references = {});

@@ -58,6 +58,7 @@ private slots:
     void frameWithoutParameterSetHasNoDetails();
     void framesWithMissingRecordsAreListedAndRepaired();
     void storedFlagTextReadsTrue();
+    void frameSavedWithASetDeletedMeanwhileIsRefused();
     void saveTakesTheTextStillBeingTyped();
     void choosingTheSameFlagChangesNothing();
     void gridEditorOpensWithTheKeyboard();
@@ -411,6 +412,24 @@ void TestLicenseFrames::framesWithMissingRecordsAreListedAndRepaired()
     QVERIFY(edited);
     QCOMPARE(model->row(borealis).text(10), u"3"_s);
     QCOMPARE(model->row(borealis).text(11), u"Trial 30 days"_s);
+}
+
+// The Parameter Set a frame is saved with is locked with the save: one another desk deleted after it
+// was chosen refuses the save, names the set, and leaves the frame as it was.
+void TestLicenseFrames::frameSavedWithASetDeletedMeanwhileIsRefused()
+{
+    const std::unique_ptr<LicenseFrameEditor> editor = editEditor(1);
+    auto* sets = findControl<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s);
+    choose(sets, positionOf(sets, 3));
+    const SchemaMap& s = m_app.context->schema;
+    sql(u"DELETE FROM "_s + s.table(u'b') + u" WHERE "_s + s.column(u'b', u"primary-key"_s) + u" = 3"_s);
+    clickControl(editor.get(), u"cmdLicFrameEditLicSave"_s);
+    QCOMPARE(m_app.messenger.last().text,
+        u"The License Parameter Set \"Trial 30 days\" was deleted by another user since it was chosen, so "
+        "nothing was saved. Please choose another one."_s);
+    QCOMPARE(value(u'c', u"license-parameters-foreign-key"_s, u"primary-key"_s, 1), u"1"_s);
+    QCOMPARE(sets->currentIndex(), -1); // gone from the list, and chosen anew
+    QCOMPARE(positionOf(sets, 3), -1);
 }
 
 void TestLicenseFrames::storedFlagTextReadsTrue()

@@ -355,6 +355,13 @@ void LicenseFrameEditor::save()
     QList<RecordVersion> versions;
     if (m_mode == ViewEdit)
         versions << m_recordVersion;
+    // The Parameter Set and the existing password the frame will point at are locked with the save:
+    // one another desk deleted meanwhile refuses it.
+    QList<SaveReference> references { { { u'b', { { u"primary-key"_s, Param::Int(frame.parameterSetId) } } },
+        u"The License Parameter Set \"%1\""_s.arg(m_parameterSets->currentText().trimmed()) } };
+    if (frame.passwordId != -1)
+        references.append({ { u'h', { { u"primary-key"_s, Param::Int(frame.passwordId) } } },
+            u"The chosen License Password"_s });
     const GuardedSave outcome = saveIfUnchanged(
         data, versions, u"this License Frame"_s,
         [&] {
@@ -375,7 +382,14 @@ void LicenseFrameEditor::save()
                     { ChangeKind::Add, ChangeHistory::PasswordTable, QString::number(saved.passwordId),
                         { { u"License Password"_s, QString(), ChangeHistory::PasswordChanged } } });
             return entries;
-        });
+        },
+        references);
+    if (outcome == GuardedSave::Refused) {
+        // The lists as they are now, with the user's choices kept where they still stand.
+        refillParameterSets(qint32(m_parameterSets->currentData().toLongLong()));
+        refillPasswords(qint32(m_passwords->currentData().toLongLong()));
+        return;
+    }
     if (outcome == GuardedSave::Changed) {
         load(m_frameId);
         m_edited = false;

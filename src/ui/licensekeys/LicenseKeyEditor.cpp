@@ -319,6 +319,11 @@ void LicenseKeyEditor::save()
     written.orderId.clear();
     written.productId.clear();
     DataAccess& data = *m_context.data;
+    // A frame newly chosen must still be there when the key is saved to point at it.
+    QList<SaveReference> references;
+    if (written.frameId != -1)
+        references.append({ { u'c', { { u"primary-key"_s, Param::Int(written.frameId) } } },
+            u"The License Frame \"%1\""_s.arg(m_frame->currentText().trimmed()) });
     switch (saveIfUnchanged(
         data, { m_version }, u"License Key %1"_s.arg(update.id),
         [&] { return WriteStatements(data).SaveLicenseKey(written) == Result::Succeeded; },
@@ -326,7 +331,8 @@ void LicenseKeyEditor::save()
             const QList<FieldChange> fields = FieldTexts::changes(m_shownTexts, FieldTexts::read(this));
             return QList<HistoryEntry> { { ChangeKind::Edit, ChangeHistory::LicenseKeyTable,
                 QString::number(update.id), fields } };
-        })) {
+        },
+        references)) {
     case GuardedSave::Saved:
         messenger.inform(AppInfo::AppTitle, u"All the changes to the License Key were saved successfully."_s);
         accept();
@@ -340,6 +346,8 @@ void LicenseKeyEditor::save()
         return;
     case GuardedSave::Deleted:
         done(QDialog::Rejected);
+        return;
+    case GuardedSave::Refused: // the user was told which frame is gone, and chooses again
         return;
     case GuardedSave::Failed:
         messenger.inform(AppInfo::AppTitle, u"The License Key could not be saved successfully."_s);
