@@ -59,7 +59,7 @@ bool BulkChanges::recordDone(int first, const QList<StepResult>& results, const 
 BulkChanges::Outcome BulkChanges::run(const QStringList& recordIds,
     const std::function<bool(int first, int last)>& before,
     const std::function<StepResult(int index, bool alone)>& one, const Control& control,
-    const Together& together, const EntryFor& entryFor)
+    const Together& together, const EntryFor& entryFor, bool endAtFailure)
 {
     Outcome outcome;
     const bool sendTogether = together && m_access.sendsStatementsTogether();
@@ -139,6 +139,12 @@ BulkChanges::Outcome BulkChanges::run(const QStringList& recordIds,
                 if (result.step == Step::Error && !m_error.description.isEmpty())
                     outcome.error = m_error;
                 record(index, result);
+                if (endAtFailure && (result.step == Step::Failed || result.step == Step::Error)) {
+                    outcome.error = m_error;
+                    outcome.endedAt = recordIds.at(index).trimmed();
+                    outcome.notDone = total - index - 1;
+                    return outcome;
+                }
             }
         }
         if (control.progress)
@@ -301,9 +307,11 @@ BulkChanges::Outcome BulkChanges::deleteLicenseKeys(const QStringList& recordIds
     const auto one = [&](int index, bool alone) {
         bool numeric = false;
         const qint32 id = recordIds.at(index).trimmed().toInt(&numeric);
-        if (!numeric)
+        if (!numeric) {
+            m_error = DbError { 0, u"\"%1\" is no License Key Id."_s.arg(recordIds.at(index)) };
             return StepResult { Step::Failed, {} };
-        if (deletes.DeleteLicenseKey(id) == Result::Succeeded)
+        }
+        if (deletes.DeleteLicenseKey(id, &m_error) == Result::Succeeded)
             return StepResult { Step::Done, {} };
         // In a batch a failure may have left part of the record's statements: the batch goes back.
         return StepResult { alone ? Step::Failed : Step::Error, {} };
@@ -313,5 +321,5 @@ BulkChanges::Outcome BulkChanges::deleteLicenseKeys(const QStringList& recordIds
             recordIds.at(index).trimmed(), {} };
     };
     return run(
-        recordIds, [](int, int) { return true; }, one, control, {}, entryFor);
+        recordIds, [](int, int) { return true; }, one, control, {}, entryFor, true);
 }

@@ -46,6 +46,9 @@ public:
         bool stopped = false;
         bool connectionLost = false;
         DbError error; // the last failure, for the log
+        // A change that ends at its first failure (a delete): the record it ended at, whose failure
+        // error holds; the records after it are counted in notDone.
+        QString endedAt;
     };
 
     explicit BulkChanges(DataAccess& access);
@@ -57,7 +60,8 @@ public:
     // status that was set; the others count as skipped.
     Outcome restoreStatus(
         StatusKind kind, qint16 statusSet, const QList<Entry>& entries, const Control& control);
-    // Deletes License Key records (DeleteStatements::DeleteLicenseKey).
+    // Deletes License Key records (DeleteStatements::DeleteLicenseKey), first to last, and ends at
+    // the first one that cannot be deleted (refused, or gone): the records after it are kept.
     Outcome deleteLicenseKeys(const QStringList& recordIds, const Control& control);
 
     // What one record's statements did.
@@ -72,12 +76,13 @@ private:
     // inside its transaction (a read for the whole batch); false from it fails the batch. together,
     // when given and the database sends statements together, does a whole batch at once in place
     // of one() per record (false: a statement failed).
-    // entryFor(index, result) is the history entry of a record done.
+    // entryFor(index, result) is the history entry of a record done. endAtFailure: the first record
+    // that fails ends the change (Outcome::endedAt).
     using Together = std::function<bool(int first, int last, QList<StepResult>& results)>;
     using EntryFor = std::function<HistoryEntry(int index, const StepResult& result)>;
     Outcome run(const QStringList& recordIds, const std::function<bool(int first, int last)>& before,
         const std::function<StepResult(int index, bool alone)>& one, const Control& control,
-        const Together& together = {}, const EntryFor& entryFor = {});
+        const Together& together = {}, const EntryFor& entryFor = {}, bool endAtFailure = false);
     // Writes the entries of the records done among results (from index first on).
     bool recordDone(int first, const QList<StepResult>& results, const EntryFor& entryFor);
     // A status's name for the history, or its number when the names could not be read.

@@ -91,8 +91,14 @@ int DeleteStatements::DeleteOrderLineItem(const QString& orderId, const QString&
     });
 }
 
-int DeleteStatements::DeleteLicenseKey(qint32 licenseKeyId)
+int DeleteStatements::DeleteLicenseKey(qint32 licenseKeyId, DbError* error)
 {
+    DbError failure;
+    const auto failed = [&] {
+        if (error)
+            *error = failure;
+        return Result::Failed;
+    };
     const DataAccess& x = m_access;
     Command lookup(u"SELECT "_s + x.col(u'd', u"license-key-generated"_s) + u", "_s
         + x.col(u'd', u"order-foreign-key"_s) + u", "_s + x.col(u'd', u"product-foreign-key"_s) + u" FROM "_s
@@ -102,9 +108,9 @@ int DeleteStatements::DeleteLicenseKey(qint32 licenseKeyId)
     lookup << Param::Int(licenseKeyId);
     // The issued-key count and the record go together or not at all.
     DataAccess::Transaction transaction(m_access);
-    ResultSet item = m_access.query(lookup);
+    ResultSet item = m_access.query(lookup, &failure);
     if (!item.isOpen())
-        return Result::Failed;
+        return failed();
     if (item.next() && !item.isNull(0) && !item.isNull(1) && !item.isNull(2)) {
         const qint64 issued = item.value(0).toLongLong();
         const QString orderId = item.text(1);
@@ -118,11 +124,12 @@ int DeleteStatements::DeleteLicenseKey(qint32 licenseKeyId)
                 + u" - 1 WHERE "_s + x.bare(u'd', u"order-foreign-key"_s) + u" =? AND "_s
                 + x.bare(u'd', u"product-foreign-key"_s) + u" =? AND "_s + generated + u" >= 1"_s);
             update << Param::Text(orderId) << Param::Int(qint32(productId));
-            if (!m_access.execute(update))
-                return Result::Failed;
+            if (!m_access.execute(update, &failure))
+                return failed();
         }
     } else if (!item.error().description.isEmpty()) {
-        return Result::Failed;
+        failure = item.error();
+        return failed();
     }
     item = ResultSet();
     // A key that was no longer there was not deleted by this call, and the caller counts it.
@@ -130,9 +137,13 @@ int DeleteStatements::DeleteLicenseKey(qint32 licenseKeyId)
         u"DELETE FROM "_s + x.table(u'a') + u" WHERE "_s + x.bare(u'a', u"primary-key"_s) + u" = ?"_s);
     remove << Param::Int(licenseKeyId);
     qint64 deleted = 0;
-    return m_access.execute(remove, nullptr, &deleted) && deleted > 0 && transaction.commit()
-        ? Result::Succeeded
-        : Result::Failed;
+    if (!m_access.execute(remove, &failure, &deleted))
+        return failed();
+    if (deleted == 0) {
+        failure = DbError { 0, u"it no longer exists: another user may have deleted it."_s };
+        return failed();
+    }
+    return transaction.commit(&failure) ? Result::Succeeded : failed();
 }
 
 int DeleteStatements::deleteUnreferenced(

@@ -7,6 +7,7 @@
 
 class DataAccess;
 struct Command;
+struct DbError;
 struct HistoryEntry;
 
 // The delete operations; while the history of changes is on, each delete writes its entry in its
@@ -19,8 +20,8 @@ public:
 
     int DeleteOrderLineItem(const QString& orderId, const QString& productId);
     // Keeps the issued-key count of the record's order line item in step. A key that is no longer
-    // there fails.
-    int DeleteLicenseKey(qint32 licenseKeyId);
+    // there fails. error (when given) receives why it failed.
+    int DeleteLicenseKey(qint32 licenseKeyId, DbError* error = nullptr);
     // Asks the administrator to confirm when no License Key record uses the frame.
     int DeleteLicenseFrame(qint32 frameId);
     int DeleteParameterSet(qint32 parameterSetId);

@@ -30,6 +30,7 @@ private slots:
     void aRecordThatChangesNoRowLeavesItsBatchAlone();
     void undoSkipsWhatChangedSince();
     void deletesCountEachKey();
+    void deletesEndAtTheFirstRefusedKey();
 
 private:
     QStringList keyIds(int first, int last) const
@@ -247,6 +248,35 @@ void TestBulkChanges::deletesCountEachKey()
         m_database.sql(
             u"SELECT license_keys_generated FROM order_line_items WHERE order_id = 1 AND product_id = 1"_s),
         u"4300"_s);
+}
+
+// Deletes go first to last and end at the first key the database refuses: the keys before it are
+// deleted, it and the keys after it are kept, and the outcome says where and why.
+void TestBulkChanges::deletesEndAtTheFirstRefusedKey()
+{
+    if (TestDatabase::isPostgres()) {
+        m_database.sql(u"CREATE OR REPLACE FUNCTION refuse_key() RETURNS trigger AS $$ BEGIN "
+                       "RAISE EXCEPTION 'kept by the auditors'; END $$ LANGUAGE plpgsql"_s);
+        m_database.sql(u"CREATE TRIGGER refuse BEFORE DELETE ON license_keys FOR EACH ROW WHEN "
+                       "(OLD.license_key_id = 1002) EXECUTE FUNCTION refuse_key()"_s);
+    } else {
+        m_database.sql(u"CREATE TRIGGER refuse BEFORE DELETE ON license_keys WHEN OLD.license_key_id = 1002 "
+                       "BEGIN SELECT RAISE(ABORT, 'kept by the auditors'); END"_s);
+    }
+    const BulkChanges::Outcome outcome
+        = BulkChanges(*m_access).deleteLicenseKeys(keyIds(First, First + 4), {});
+    QCOMPARE(outcome.done.size(), 2);
+    QCOMPARE(outcome.failed, 1);
+    QCOMPARE(outcome.notDone, 2);
+    QCOMPARE(outcome.endedAt, u"1002"_s);
+    QVERIFY2(
+        outcome.error.description.contains(u"kept by the auditors"_s), qPrintable(outcome.error.description));
+    QCOMPARE(m_database.sql(u"SELECT min(license_key_id) FROM license_keys WHERE license_key_id >= 1000"_s),
+        u"1002"_s);
+    QCOMPARE(m_database.sql(u"SELECT count(*) FROM license_keys WHERE license_key_id >= 1000"_s),
+        QString::number(Last - First + 1 - 2));
+    if (TestDatabase::isPostgres())
+        m_database.sql(u"DROP TRIGGER refuse ON license_keys"_s);
 }
 
 QTEST_GUILESS_MAIN(TestBulkChanges)

@@ -64,6 +64,7 @@ private slots:
     void totalsFollowTheListAndTheTicks();
     void nameFiltersAreDescribed();
     void deleteQuestionsDefaultToNo();
+    void deletesEndAtTheFirstRefusedKey();
     void moneyAndNumbersLineUp();
     void statusLineNamesTheUser_data();
     void statusLineNamesTheUser();
@@ -531,6 +532,46 @@ void TestListViews::deleteQuestionsDefaultToNo()
     m_app.messenger.answers.enqueue(Messenger::Answer::No);
     click(u"cmdMExit"_s);
     QVERIFY(!m_app.messenger.last().defaultNo);
+}
+
+// Keys 1, 2 and 3 ticked, the database refusing key 2: key 1 is deleted, the deletes end there and
+// keys 2 and 3 are kept; the message says so and why, and the list is left as it was.
+void TestListViews::deletesEndAtTheFirstRefusedKey()
+{
+    if (TestDatabase::isPostgres()) {
+        m_app.database.sql(u"CREATE OR REPLACE FUNCTION refuse_key() RETURNS trigger AS $$ BEGIN "
+                           "RAISE EXCEPTION 'key 2 is kept by the auditors'; END $$ LANGUAGE plpgsql"_s);
+        m_app.database.sql(u"CREATE TRIGGER refuse BEFORE DELETE ON license_keys FOR EACH ROW WHEN "
+                           "(OLD.license_key_id = 2) EXECUTE FUNCTION refuse_key()"_s);
+    } else {
+        m_app.database.sql(u"CREATE TRIGGER refuse BEFORE DELETE ON license_keys WHEN OLD.license_key_id = 2 "
+                           "BEGIN SELECT RAISE(ABORT, 'key 2 is kept by the auditors'); END"_s);
+    }
+    openWindow();
+    click(u"cmdLicenseReload"_s);
+    CheckableRowModel* rows = model(u"lvLicense"_s);
+    const int listed = rows->rowCount();
+    for (int row = 0; row < listed; ++row) {
+        const qint64 key = rows->tag(row).toLongLong();
+        rows->setChecked(row, key == 1 || key == 2 || key == 3);
+    }
+    m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
+    click(u"cmdLicenseDelete"_s);
+    const QStringList lines = m_app.messenger.last().text.split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), u"There was a problem in deleting the selected License Keys."_s);
+    QVERIFY2(lines.at(1).startsWith(u"1 of 3 License Keys were deleted before License Key 2, which could not "
+                                    "be deleted: "_s),
+        qPrintable(lines.at(1)));
+    QVERIFY2(lines.at(1).contains(u"key 2 is kept by the auditors"_s), qPrintable(lines.at(1)));
+    QCOMPARE(lines.at(2), u"The 1 after it were left as they were."_s);
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
+    QCOMPARE(m_app.database.sql(u"SELECT license_key_id FROM license_keys WHERE license_key_id IN (1, 2, 3) "
+                                "ORDER BY license_key_id"_s),
+        u"2\n3"_s);
+    QCOMPARE(rows->rowCount(), listed); // not searched again
+    if (TestDatabase::isPostgres())
+        m_app.database.sql(u"DROP TRIGGER refuse ON license_keys"_s);
 }
 
 void TestListViews::moneyAndNumbersLineUp()

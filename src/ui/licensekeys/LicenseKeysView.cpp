@@ -287,6 +287,19 @@ void LicenseKeysView::deleteKeys()
     if (!outcome.error.description.isEmpty())
         m_context.log.LogEntry(u"There was a problem in deleting the selected License Keys. "_s
             + QString::number(outcome.error.number) + u": "_s + outcome.error.description);
+    if (!outcome.endedAt.isEmpty()) {
+        // The deletes end at the first key that cannot go; the list stays as it is.
+        const QLocale locale;
+        QString why
+            = u"%1 of %2 License Keys were deleted before License Key %3, which could not be deleted: %4"_s
+                  .arg(locale.toString(outcome.done.size()), locale.toString(total), outcome.endedAt,
+                      outcome.error.description.simplified());
+        if (outcome.notDone > 0)
+            why += u"\nThe %1 after it were left as they were."_s.arg(locale.toString(outcome.notDone));
+        messenger.critical(AppInfo::AppTitle,
+            u"There was a problem in deleting the selected License Keys."_s + u"\n"_s + why);
+        return;
+    }
     if (outcome.failed > 0 || outcome.connectionLost)
         messenger.critical(AppInfo::AppTitle,
             u"There was a problem in deleting the selected License Keys."_s + u"\n"_s
