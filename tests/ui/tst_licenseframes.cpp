@@ -59,6 +59,7 @@ private slots:
     void framesWithMissingRecordsAreListedAndRepaired();
     void storedFlagTextReadsTrue();
     void frameSavedWithASetDeletedMeanwhileIsRefused();
+    void editorsThatCannotReadTheirRecordDoNotOpen();
     void saveTakesTheTextStillBeingTyped();
     void choosingTheSameFlagChangesNothing();
     void gridEditorOpensWithTheKeyboard();
@@ -430,6 +431,50 @@ void TestLicenseFrames::frameSavedWithASetDeletedMeanwhileIsRefused()
     QCOMPARE(value(u'c', u"license-parameters-foreign-key"_s, u"primary-key"_s, 1), u"1"_s);
     QCOMPARE(sets->currentIndex(), -1); // gone from the list, and chosen anew
     QCOMPARE(positionOf(sets, 3), -1);
+}
+
+// An editor whose first read fails says why and does not open: a save would otherwise take the
+// failed read for another desk's change. A frame deleted meanwhile is said to be gone.
+void TestLicenseFrames::editorsThatCannotReadTheirRecordDoNotOpen()
+{
+    const SchemaMap& s = m_app.context->schema;
+    qint16 software = 0;
+    LicenseFrameEditor gone(*m_app.context, LicenseFrameEditor::ViewEdit, software);
+    QVERIFY(!gone.load(99));
+    QCOMPARE(m_app.messenger.last().text,
+        u"The License Frame could not be found: another user may have deleted it. Please search again."_s);
+
+    const auto unreadable
+        = [&](QChar alias) { sql(u"ALTER TABLE "_s + s.table(alias) + u" RENAME TO hidden"_s); };
+    const auto readable = [&](QChar alias) { sql(u"ALTER TABLE hidden RENAME TO "_s + s.table(alias)); };
+    const auto saysWhy = [this](const QString& firstLine) {
+        const QStringList lines = m_app.messenger.last().text.split(u'\n');
+        QCOMPARE(lines.first(), firstLine);
+        // The database's own number and reason on the second line.
+        QVERIFY2(
+            lines.size() >= 2 && !lines.at(1).trimmed().isEmpty(), qPrintable(m_app.messenger.last().text));
+        QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
+    };
+    unreadable(u'c');
+    LicenseFrameEditor frame(*m_app.context, LicenseFrameEditor::ViewEdit, software);
+    QVERIFY(!frame.load(1));
+    readable(u'c');
+    saysWhy(u"The License Frame could not be read."_s);
+
+    unreadable(u'b');
+    LicenseFrameViewDialog set(*m_app.context);
+    set.setUse(LicenseFrameViewDialog::ParameterSet, LicenseFrameViewDialog::Edit, 1,
+        u" License Parameter Set"_s, u"License Parameter Set Details:"_s);
+    QCOMPARE(set.fillFromDatabase(), 0);
+    readable(u'b');
+    saysWhy(u"The License Parameter Set could not be read."_s);
+
+    unreadable(u'h');
+    PasswordEditor password(*m_app.context);
+    password.setPasswordId(1);
+    QCOMPARE(password.load(), 0);
+    readable(u'h');
+    saysWhy(u"The License Password could not be read."_s);
 }
 
 void TestLicenseFrames::storedFlagTextReadsTrue()

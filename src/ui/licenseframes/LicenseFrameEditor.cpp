@@ -235,17 +235,22 @@ void LicenseFrameEditor::refillParameterSets(qint32 selectId)
     LicenseFrameViewDialog::fillParameterSetCombo(m_context, m_parameterSets, selectId);
 }
 
-void LicenseFrameEditor::load(qint32 frameId)
+bool LicenseFrameEditor::load(qint32 frameId)
 {
     m_frameId = frameId;
     DbError error;
     m_recordVersion = RecordVersion::read(
         *m_context.data, { u'c', { { u"primary-key"_s, Param::Int(frameId) } } }, &error);
+    // Without what the record held, a save could not tell another desk's change from none.
+    if (!m_recordVersion.isValid()) {
+        m_context.data->reportFailure(u"The License Frame could not be read."_s, error);
+        return false;
+    }
     ResultSet frame = ReadQueries(*m_context.data).GetLicenseFrames(frameId);
     if (!frame.isOpen()) {
         m_context.messenger.critical(
             AppInfo::AppTitle, u"There was a problem in loading this license Frame details."_s);
-        return;
+        return false;
     }
     if (frame.next()) {
         m_name->setText(frame.text(NameColumn));
@@ -264,12 +269,17 @@ void LicenseFrameEditor::load(qint32 frameId)
     } else if (!frame.error().description.isEmpty()) {
         m_context.messenger.critical(
             AppInfo::AppTitle, u"There was a problem in loading this license Frame details."_s);
-        return;
+        return false;
+    } else {
+        m_context.messenger.critical(AppInfo::AppTitle,
+            u"The License Frame could not be found: another user may have deleted it. Please search again."_s);
+        return false;
     }
     refillPasswords(m_passwordId);
     refillParameterSets(m_parameterSetId);
     m_shownTexts = FieldTexts::read(this);
     rememberLoadedTexts();
+    return true;
 }
 
 void LicenseFrameEditor::rememberLoadedTexts()

@@ -27,7 +27,8 @@ public:
         AppContext& context, Mode mode, qint16& softwareOnlyPreference, QWidget* parent = nullptr);
 
     // Reads the frame into the boxes and fills both lists, selecting its password and Parameter Set.
-    void load(qint32 frameId);
+    // Reads the frame; false (and the user told why) when it cannot be read or is gone.
+    bool load(qint32 frameId);
     // The lists of an empty editor, nothing selected.
     void fillCombos();
     void chooseExistingPassword();

@@ -333,8 +333,15 @@ int LicenseFrameViewDialog::fillFromDatabase()
             r, ParameterSetId, ParameterSetName, UseStartDate, UseEndDate, Param1, ParameterDescription);
     } else {
         using namespace ParameterSetColumn;
+        DbError error;
         m_recordVersion = RecordVersion::read(
-            *m_context.data, { u'b', { { u"primary-key"_s, Param::Int(m_parameterSetId) } } });
+            *m_context.data, { u'b', { { u"primary-key"_s, Param::Int(m_parameterSetId) } } }, &error);
+        // Without what the record held, a save could not tell another desk's change from none.
+        if (m_mode == Edit && !m_recordVersion.isValid()) {
+            m_context.data->reportFailure(u"The License Parameter Set could not be read."_s, error);
+            reject();
+            return 0;
+        }
         ResultSet r = queries.GetParameterSets(m_parameterSetId);
         if (!r.isOpen() || !r.next()) {
             messenger.critical(AppInfo::AppTitle,

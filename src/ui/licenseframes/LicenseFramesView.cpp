@@ -229,7 +229,8 @@ void LicenseFramesView::editFrame()
     if (!frame)
         return;
     LicenseFrameEditor editor(m_context, LicenseFrameEditor::ViewEdit, m_softwareProductsOnly, this);
-    editor.load(*frame);
+    if (!editor.load(*frame))
+        return;
     editor.chooseExistingPassword();
     editor.setSaved(false);
     editor.exec();

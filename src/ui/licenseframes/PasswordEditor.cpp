@@ -101,8 +101,15 @@ void PasswordEditor::track(QLineEdit*, QString& lastKnown, const QString& text)
 int PasswordEditor::load()
 {
     m_loading = true;
-    m_recordVersion
-        = RecordVersion::read(*m_context.data, { u'h', { { u"primary-key"_s, Param::Int(m_passwordId) } } });
+    DbError error;
+    m_recordVersion = RecordVersion::read(
+        *m_context.data, { u'h', { { u"primary-key"_s, Param::Int(m_passwordId) } } }, &error);
+    // Without what the record held, a save could not tell another desk's change from none.
+    if (!m_recordVersion.isValid()) {
+        m_loading = false;
+        m_context.data->reportFailure(u"The License Password could not be read."_s, error);
+        return 0;
+    }
     ResultSet row = ReadQueries(*m_context.data).GetLicensePasswords(m_passwordId);
     if (!row.isOpen() || !row.next()) {
         m_loading = false;
