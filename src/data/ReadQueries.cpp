@@ -102,8 +102,33 @@ Command ReadQueries::licenseKeysStatement() const
     return command;
 }
 
-void ReadQueries::appendFind(Command& command, const QString& find,
-    std::initializer_list<std::pair<QChar, QString>> texts,
+ReadQueries::Columns ReadQueries::licenseKeysFindColumns()
+{
+    return { { u'a', u"license-key"_s }, { u'a', u"disk-serial-number"_s }, { u'f', u"email"_s },
+        { u'f', u"first-name"_s }, { u'f', u"last-name"_s } };
+}
+
+ReadQueries::Columns ReadQueries::ordersFindColumns()
+{
+    return { { u'f', u"email"_s }, { u'f', u"first-name"_s }, { u'f', u"last-name"_s },
+        { u'e', u"payment-comments"_s } };
+}
+
+ReadQueries::Columns ReadQueries::frameDetailsFindColumns()
+{
+    return { { u'c', u"license-frame-name"_s }, { u'c', u"application-name"_s },
+        { u'c', u"component-name"_s } };
+}
+
+int ReadQueries::longestOf(const Columns& columns) const
+{
+    int longest = 0;
+    for (const auto& [alias, key] : columns)
+        longest = qMax(longest, m_access.textLimit(alias, key));
+    return longest;
+}
+
+void ReadQueries::appendFind(Command& command, const QString& find, const Columns& texts,
     std::initializer_list<std::pair<QChar, QString>> ids, bool whereFirst) const
 {
     const QString text = find.trimmed();
@@ -174,9 +199,7 @@ Command ReadQueries::licenseKeysCommand(qint32 frameId, qint16 statusId, qint16 
     const QDateTime& to, const QString& lastNamePattern, const QString& find) const
 {
     Command command = licenseKeysFiltered(frameId, statusId, from, to, lastNamePattern);
-    appendFind(command, find,
-        { { u'a', u"license-key"_s }, { u'a', u"disk-serial-number"_s }, { u'f', u"email"_s },
-            { u'f', u"first-name"_s }, { u'f', u"last-name"_s } },
+    appendFind(command, find, licenseKeysFindColumns(),
         { { u'a', u"primary-key"_s }, { u'd', u"order-foreign-key"_s }, { u'f', u"primary-key"_s } });
     command.text += licenseKeysOrder(sortBy);
     return command;
@@ -323,9 +346,8 @@ Command ReadQueries::frameDetailsCommand(qint32 frameId, qint16 sortBy, const QS
     }
     if (!conditions.isEmpty())
         command.text += u" WHERE "_s + conditions.join(u" AND "_s);
-    appendFind(command, find,
-        { { u'c', u"license-frame-name"_s }, { u'c', u"application-name"_s }, { u'c', u"component-name"_s } },
-        { { u'c', u"primary-key"_s } }, conditions.isEmpty());
+    appendFind(
+        command, find, frameDetailsFindColumns(), { { u'c', u"primary-key"_s } }, conditions.isEmpty());
     switch (sortBy) {
     case 1:
         command.text += orderBy({ { u'c', u"license-frame-name"_s } });
@@ -388,10 +410,8 @@ Command ReadQueries::ordersCommand(qint16 orderStatusId, qint16 sortBy, const QD
         command << Param::Int(paymentStatusId);
     }
     appendOrderDateAndName(command, from, to, lastNamePattern);
-    appendFind(command, find,
-        { { u'f', u"email"_s }, { u'f', u"first-name"_s }, { u'f', u"last-name"_s },
-            { u'e', u"payment-comments"_s } },
-        { { u'e', u"primary-key"_s }, { u'f', u"primary-key"_s } });
+    appendFind(
+        command, find, ordersFindColumns(), { { u'e', u"primary-key"_s }, { u'f', u"primary-key"_s } });
     switch (sortBy) {
     case 1:
         command.text += orderBy({ { u'e', u"order-date"_s } });

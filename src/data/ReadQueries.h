@@ -146,6 +146,14 @@ public:
     Command frameDetailsCommand(qint32 frameId, qint16 sortBy, const QString& framePattern,
         const QString& applicationPattern, const QString& componentPattern, const QString& find = {}) const;
 
+    // The text columns each list's Find box searches, and the most characters a text searched in
+    // the columns can have and still match: the longest of them (DataAccess::textLimit).
+    using Columns = QList<std::pair<QChar, QString>>;
+    static Columns licenseKeysFindColumns();
+    static Columns ordersFindColumns();
+    static Columns frameDetailsFindColumns();
+    int longestOf(const Columns& columns) const;
+
 private:
     ResultSet run(const Command& command);
     // " AND (...)" of the Find box over the columns (text) and ids (a whole number); nothing when
@@ -154,8 +162,7 @@ private:
     Command licenseKeysFiltered(qint32 frameId, qint16 statusId, const QDateTime& from, const QDateTime& to,
         const QString& lastNamePattern) const;
     QString licenseKeysOrder(qint16 sortBy) const;
-    void appendFind(Command& command, const QString& find,
-        std::initializer_list<std::pair<QChar, QString>> texts,
+    void appendFind(Command& command, const QString& find, const Columns& texts,
         std::initializer_list<std::pair<QChar, QString>> ids, bool whereFirst = false) const;
     Command licenseKeysStatement() const;
     QString list(QChar alias, const QStringList& keys) const;

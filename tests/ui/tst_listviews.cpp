@@ -65,6 +65,8 @@ private slots:
     void nameFiltersAreDescribed();
     void deleteQuestionsDefaultToNo();
     void deletesEndAtTheFirstRefusedKey();
+    void searchTextsLongerThanTheirColumnsAreRefused_data();
+    void searchTextsLongerThanTheirColumnsAreRefused();
     void moneyAndNumbersLineUp();
     void statusLineNamesTheUser_data();
     void statusLineNamesTheUser();
@@ -572,6 +574,52 @@ void TestListViews::deletesEndAtTheFirstRefusedKey()
     QCOMPARE(rows->rowCount(), listed); // not searched again
     if (TestDatabase::isPostgres())
         m_app.database.sql(u"DROP TRIGGER refuse ON license_keys"_s);
+}
+
+void TestListViews::searchTextsLongerThanTheirColumnsAreRefused_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("license keys: find")
+        << u"cmdMLicense"_s << u"txtLicenseFind"_s << u"cmdLicenseReload"_s << u"The text in Find"_s;
+    QTest::newRow("license keys: last name")
+        << u"cmdMLicense"_s << u"txtLicenseLName"_s << u"cmdLicenseReload"_s << u"The Last Name"_s;
+    QTest::newRow("orders: find") << u"cmdMOrder"_s << u"txtOrderFind"_s << u"cmdOrderReload"_s
+                                  << u"The text in Find"_s;
+    QTest::newRow("license frames: find")
+        << u"cmdMLicFrame"_s << u"txtLicFrameFind"_s << u"cmdLicFrameReload"_s << u"The text in Find"_s;
+}
+
+// A text of 100,000 characters cannot match a column of a few hundred (and SQLite refuses a LIKE
+// pattern that long as "too complex"): refused with a message before any statement is sent.
+void TestListViews::searchTextsLongerThanTheirColumnsAreRefused()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, box);
+    QFETCH(QString, search);
+    QFETCH(QString, name);
+    openWindow();
+    click(view);
+    click(search);
+    const int listed = m_window->findChild<QTreeView*>(u"lvLicense"_s)->model()->rowCount();
+    auto* text = child<QLineEdit>(box);
+    text->setText(QString(100000, u'x'));
+    // Typing a name picks its option, as a user's typing does.
+    if (auto* byName = m_window->findChild<QRadioButton*>(u"optLicenseLName"_s);
+        byName && box.endsWith(u"LName"_s))
+        byName->setChecked(true);
+    m_app.messenger.clear();
+    const int statements = m_statements;
+    click(search);
+    QCOMPARE(m_statements, statements);
+    QVERIFY2(
+        m_app.messenger.last().text.startsWith(name + u" is longer than any value it looks in: at most "_s),
+        qPrintable(m_app.messenger.last().text));
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
+    QVERIFY(text->hasFocus() || !m_window->isActiveWindow());
+    QCOMPARE(m_window->findChild<QTreeView*>(u"lvLicense"_s)->model()->rowCount(), listed);
 }
 
 void TestListViews::moneyAndNumbersLineUp()

@@ -40,6 +40,7 @@ public:
     QString describe() const;
 
     QList<QWidget*> tabOrder() const;
+    QLineEdit* lastNameBox() const { return m_lastName; }
 
 private:
     QRadioButton* m_byDate;

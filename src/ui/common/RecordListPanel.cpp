@@ -7,6 +7,7 @@
 #include "NamedButton.h"
 #include "OrderDateListBy.h"
 #include "core/AppInfo.h"
+#include "core/Messenger.h"
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/ResultSet.h"
@@ -230,6 +231,21 @@ QLineEdit* RecordListPanel::createFind(const QString& name, const QString& place
 QString RecordListPanel::findText() const
 {
     return m_findBox ? m_findBox->text().trimmed() : QString();
+}
+
+bool RecordListPanel::searchTextsFit(const QList<SearchText>& texts)
+{
+    for (const SearchText& search : texts) {
+        if (search.limit <= 0 || search.text.size() <= search.limit)
+            continue;
+        m_context.messenger.critical(AppInfo::AppTitle,
+            u"%1 is longer than any value it looks in: at most %2 characters can match it. Nothing was "
+            "searched."_s.arg(search.name, QLocale().toString(search.limit)));
+        if (search.box)
+            search.box->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void RecordListPanel::arrange(

@@ -88,6 +88,18 @@ protected:
     QLabel* findLabel() const { return m_findLabel; }
     // The Find box's text for the query, blanks around it dropped.
     QString findText() const;
+    QLineEdit* findBox() const { return m_findBox; }
+
+    // A search text longer than every column it looks in can match nothing, and a database may
+    // refuse it (SQLite: "LIKE or GLOB pattern too complex"). Checked before any statement is sent:
+    // the first that does not fit is named, its box gets the focus, and false means do not search.
+    struct SearchText {
+        QString name; // "The text in Find"
+        QString text;
+        int limit = 0; // the most characters that can match
+        QWidget* box = nullptr;
+    };
+    bool searchTextsFit(const QList<SearchText>& texts);
 
     // Lays the view out: title, filters, the Search row, the list taking the free height, and the
     // commands just under it.

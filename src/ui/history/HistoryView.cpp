@@ -137,6 +137,9 @@ void HistoryView::Search()
         setStatus(u"No history of changes has been kept in this database."_s);
         return;
     }
+    // The values are of any length; beyond a column's largest text nothing can match.
+    if (!searchTextsFit({ { u"The text in Find"_s, findText(), DataAccess::MaxText, findBox() } }))
+        return;
     const bool hidePasswords = m_context.restricted;
     fillList(
         m_context.data->history().listCommand(filter()),

@@ -162,10 +162,19 @@ void LicenseFramesView::Search()
     else
         m_all->setChecked(true);
 
+    const ReadQueries queries(*m_context.data);
+    if (!searchTextsFit({ { u"The text in Find"_s, findText(),
+                              queries.longestOf(ReadQueries::frameDetailsFindColumns()), findBox() },
+            { u"The License Frame Name"_s, namePattern,
+                queries.longestOf({ { u'c', u"license-frame-name"_s } }), m_name },
+            { u"The Application Name"_s, applicationPattern,
+                queries.longestOf({ { u'c', u"application-name"_s } }), m_application },
+            { u"The Component Name"_s, componentPattern, queries.longestOf({ { u'c', u"component-name"_s } }),
+                m_component } }))
+        return;
     clearForSearch(); // the old rows go before the new ones are read
-    const Command query = ReadQueries(*m_context.data)
-                              .frameDetailsCommand(-1, sortIndex, namePattern, applicationPattern,
-                                  componentPattern, findText());
+    const Command query = queries.frameDetailsCommand(
+        -1, sortIndex, namePattern, applicationPattern, componentPattern, findText());
     const bool showPassword = m_context.showsLicensePasswords();
     model()->setHeader(PasswordColumn, showPassword ? u"Password"_s : u"Password Hint"_s);
     setShowsSecrets(showPassword);

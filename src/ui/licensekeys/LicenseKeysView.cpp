@@ -151,10 +151,15 @@ void LicenseKeysView::Search()
     const qint16 status = qint16(ViewHelpers::idFilter(m_status));
 
     const OrderDateListBy::Filter filter = m_listBy->filter();
+    const ReadQueries queries(*m_context.data);
+    if (!searchTextsFit({ { u"The text in Find"_s, findText(),
+                              queries.longestOf(ReadQueries::licenseKeysFindColumns()), findBox() },
+            { u"The Last Name"_s, filter.lastNamePattern, queries.longestOf({ { u'f', u"last-name"_s } }),
+                m_listBy->lastNameBox() } }))
+        return;
     clearForSearch(); // the old rows go before the new ones are read
     // What a customer quotes whole (a Disk Serial Number, a License Key, an id) is listed first, at
     // once, by statements that can use the columns' indexes; then every other key holding the text.
-    const ReadQueries queries(*m_context.data);
     QList<Command> parts = queries.licenseKeysWholeValueCommands(
         frame, status, sortIndex, filter.from, filter.to, filter.lastNamePattern, findText());
     parts << queries.licenseKeysCommand(

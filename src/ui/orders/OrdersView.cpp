@@ -193,10 +193,15 @@ void OrdersView::Search()
     const qint16 softwareOnly = m_softwareOnly->isChecked() ? 1 : 0;
 
     const OrderDateListBy::Filter filter = m_listBy->filter();
+    const ReadQueries queries(*m_context.data);
+    if (!searchTextsFit({ { u"The text in Find"_s, findText(),
+                              queries.longestOf(ReadQueries::ordersFindColumns()), findBox() },
+            { u"The Last Name"_s, filter.lastNamePattern, queries.longestOf({ { u'f', u"last-name"_s } }),
+                m_listBy->lastNameBox() } }))
+        return;
     clearForSearch(); // the old rows go before the new ones are read
-    const Command query = ReadQueries(*m_context.data)
-                              .ordersCommand(status, sortIndex, filter.from, filter.to,
-                                  filter.lastNamePattern, softwareOnly, findText(), paymentStatus);
+    const Command query = queries.ordersCommand(status, sortIndex, filter.from, filter.to,
+        filter.lastNamePattern, softwareOnly, findText(), paymentStatus);
     fillList(
         query,
         [](const ResultSet& rows) {
