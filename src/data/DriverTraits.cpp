@@ -12,6 +12,7 @@ DriverTraits DriverTraits::forDbms(const QString& dbmsName)
         traits.inlinesParameters = true;
         traits.waitsThroughBusyTimeout = true;
         traits.rowLock = RowLock::DatabaseWriteLock;
+        traits.databaseIsAFile = true;
     }
     if (dbmsName.startsWith(u"PostgreSQL"_s, Qt::CaseInsensitive)) {
         traits.statementTimeoutPerSession = true;

@@ -37,6 +37,9 @@ struct DriverTraits {
     // own may not (PostgreSQL in the C locale); empty when none is needed or none is there.
     QString caseCollation;
 
+    // The database is one file named in the connection string (SQLite): a file deleted or replaced
+    // while the program runs is noticed at the next statement instead of being read on unseen.
+    bool databaseIsAFile = false;
     // How a save takes the lock on a record before it compares and writes it, without changing the
     // row or firing an update trigger: SELECT ... FOR UPDATE locks the row itself; SQLite, which
     // locks the whole database, takes the transaction's write lock with an update that matches no row.

@@ -7,7 +7,11 @@
 #include "core/BusyIndicator.h"
 #include "core/NumericLocale.h"
 
+#include <QDir>
+#include <QFile>
+#include <QUrl>
 #include <future>
+#include <sys/stat.h>
 #include <thread>
 
 #include <algorithm>
@@ -18,6 +22,43 @@ static void report(DbError* error, const DbError& value)
 {
     if (error)
         *error = value;
+}
+
+// The database file's device and inode, to tell the file opened from one put in its place.
+static bool fileIdentity(const QString& path, quint64* device, quint64* inode)
+{
+    struct stat now { };
+    if (::stat(QFile::encodeName(path).constData(), &now) != 0)
+        return false;
+    *device = quint64(now.st_dev);
+    *inode = quint64(now.st_ino);
+    return true;
+}
+
+// Whether the session's database file is still the one it opened. A file deleted while the program
+// runs would go on being read from the open handle without a word, and one put in its place would
+// never be read: either ends the session, so that the next statement opens the file that is there
+// now or says that there is none.
+static bool databaseFileStillThere(OdbcSession& session, DbError* error)
+{
+    if (session.databaseFile.isEmpty())
+        return true;
+    quint64 device = 0;
+    quint64 inode = 0;
+    const bool there = fileIdentity(session.databaseFile, &device, &inode);
+    if (there && device == session.fileDevice && inode == session.fileInode)
+        return true;
+    session.dead = true;
+    const QString path = QDir::toNativeSeparators(session.databaseFile);
+    report(error,
+        there ? DbError { 0,
+            u"The database file %1 was replaced while the program was running; the statement was not run."_s
+                .arg(path),
+            false, true }
+              : DbError { 0,
+                  u"The database file %1 no longer exists: it was deleted or moved while the program was running."_s
+                      .arg(path) });
+    return false;
 }
 
 OdbcConnection::OdbcConnection()
@@ -157,6 +198,14 @@ std::shared_ptr<OdbcSession> connectSession(const QString& givenConnectionString
             return failed(odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(),
                 u"Cannot connect to the database (return code %1)"_s.arg(rc)));
     }
+    if (session->traits.databaseIsAFile) {
+        // The Database value is a path, or a "file:" URI (ConnectionString::sqliteDatabaseValue).
+        QString file = ConnectionString::value(connectionString, u"Database"_s);
+        if (file.startsWith(u"file:"_s, Qt::CaseInsensitive))
+            file = QUrl(file).toLocalFile();
+        if (!file.isEmpty() && fileIdentity(file, &session->fileDevice, &session->fileInode))
+            session->databaseFile = file;
+    }
     // SQLite waits for a lock through its busy timeout; elsewhere a statement is bounded here.
     session->queryTimeout = session->traits.waitsThroughBusyTimeout ? 0 : queryTimeout;
     StmtHandle statement;
@@ -257,6 +306,8 @@ bool OdbcConnection::execute(const Command& command, DbError* error, qint64* row
         report(error, notOpenError());
         return false;
     }
+    if (!databaseFileStillThere(*session, error))
+        return false;
     // A change outside an explicit transaction is one of its own, so that it is either done and
     // committed or not done at all, even when the wait for it was given up.
     StatementOptions options;
@@ -327,6 +378,8 @@ bool OdbcConnection::beginTransaction(DbError* error)
     const std::lock_guard lock(session->mutex);
     if (session->inTransaction)
         return true;
+    if (!databaseFileStillThere(*session, error))
+        return false;
     if (!SQL_SUCCEEDED(SQLSetConnectAttr(session->dbc.get(), SQL_ATTR_AUTOCOMMIT,
             reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_OFF)), 0))) {
         report(error, odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(), u"Cannot start a transaction"_s));
@@ -367,6 +420,8 @@ bool OdbcConnection::inTransaction() const
 
 ResultSet OdbcConnection::query(const Command& command, DbError* error)
 {
+    if (m_handles->session && !databaseFileStillThere(*m_handles->session, error))
+        return ResultSet();
     ResultSet result = openResultSet(m_handles->session, command);
     if (!result.isOpen())
         report(error, m_handles->session ? result.error() : notOpenError());

@@ -90,6 +90,10 @@ struct OdbcSession {
     // Set when a statement found the connection gone (a server restarted, a network cut): the next
     // statement opens a new one.
     std::atomic<bool> dead { false };
+    // The database file and its identity when it was opened (DriverTraits::databaseIsAFile).
+    QString databaseFile;
+    quint64 fileDevice = 0;
+    quint64 fileInode = 0;
     // Whether an explicit transaction is open (autocommit off), and on which thread it is used.
     bool inTransaction = false;
     // A list may go on reading its result on a worker thread while the window runs other

@@ -35,6 +35,7 @@ private slots:
     void serverRestartIsSurvived();
     void givenUpSaveNeverHappensLater();
     void textWithNulIsRefused();
+    void databaseFileDeletedOrReplacedIsNoticed();
     void busyIndicationAroundEveryStatement();
     void embeddedDefaultInAnyFolder_data();
     void embeddedDefaultInAnyFolder();
@@ -321,6 +322,44 @@ void TestReliability::textWithNulIsRefused()
     QCOMPARE(m_database.sql(u"SELECT "_s + m_schema.column(u'f', u"last-name"_s) + u" FROM "_s
                  + m_schema.table(u'f') + u" WHERE "_s + m_schema.column(u'f', u"primary-key"_s) + u" = 1"_s),
         lastName);
+}
+
+// A SQLite file deleted while the program runs is said to be gone at the next statement instead of
+// being read on from the open handle; a file put in its place is the one read from then on.
+void TestReliability::databaseFileDeletedOrReplacedIsNoticed()
+{
+    if (TestDatabase::isPostgres()) {
+        QVERIFY(!m_source->GetConnection().traits().databaseIsAFile);
+        return;
+    }
+    QVERIFY(m_source->GetConnection().traits().databaseIsAFile);
+    const QString file = m_database.folder() + u"/Tessaly.db"_s;
+    const QString copy = m_database.folder() + u"/copy.db"_s;
+    QVERIFY(QFile::copy(file, copy));
+    QVERIFY(ReadQueries(*m_access).GetOrders(-1, 0, {}, {}, {}, 0).next());
+
+    // Replaced: the next read reads the file now there.
+    QProcess sqlite;
+    sqlite.start(
+        u"sqlite3"_s, { copy, u"UPDATE customers SET last_name = 'Replaced' WHERE customer_id = 1"_s });
+    QVERIFY(sqlite.waitForFinished(30000) && sqlite.exitCode() == 0);
+    QVERIFY(QFile::remove(file) && QFile::rename(copy, file));
+    DbError error;
+    const QString name = m_schema.column(u'f', u"last-name"_s);
+    Command read(u"SELECT "_s + name + u" FROM "_s + m_schema.table(u'f') + u" WHERE "_s
+        + m_schema.column(u'f', u"primary-key"_s) + u" = 1"_s);
+    ResultSet row = m_access->query(read, &error);
+    QVERIFY2(row.next(), qPrintable(error.description));
+    QCOMPARE(row.text(0), u"Replaced"_s);
+    row = ResultSet();
+
+    // Deleted: the next statement fails and says so, a read and a change alike.
+    QVERIFY(QFile::remove(file));
+    QVERIFY(!m_access->query(read, &error).isOpen());
+    QVERIFY2(error.description.contains(u"no longer exists"_s), qPrintable(error.description));
+    QVERIFY(!m_access->execute(Command(u"DELETE FROM "_s + m_schema.table(u'f')), &error));
+    QVERIFY2(!error.description.isEmpty(), "a change on a file that is gone must fail");
+    QVERIFY(!QFile::exists(file)); // never made again behind the user's back
 }
 
 void TestReliability::busyIndicationAroundEveryStatement()
