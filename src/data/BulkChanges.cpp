@@ -56,6 +56,26 @@ bool BulkChanges::recordDone(int first, const QList<StepResult>& results, const 
     return m_access.history().record(entries, m_batchId, &m_error);
 }
 
+BulkChanges::Outcome::End BulkChanges::endOf(const DbError& error)
+{
+    using End = Outcome::End;
+    const QString& text = error.description;
+    // SQLite's SQLITE_FULL, PostgreSQL's disk_full (53100) and out_of_memory (53200), the system's ENOSPC.
+    if (error.number == 13 || error.sqlState == u"53100"_s || error.sqlState == u"53200"_s
+        || text.contains(u"database or disk is full"_s, Qt::CaseInsensitive)
+        || text.contains(u"No space left on device"_s, Qt::CaseInsensitive))
+        return End::Full;
+    // A row lock another desk held past the wait: PostgreSQL's lock_not_available and deadlock,
+    // MariaDB's lock wait timeout.
+    if (error.sqlState == u"55P03"_s || error.sqlState == u"40P01"_s || error.number == 1205)
+        return End::Locked;
+    // A wait given up on: another program's lock on a SQLite file, a statement out of time
+    // (PostgreSQL's query_canceled, which its statement timeout gives).
+    if (error.gaveUpWaiting || error.sqlState == u"57014"_s)
+        return End::Busy;
+    return End::None;
+}
+
 BulkChanges::Outcome BulkChanges::run(const QStringList& recordIds,
     const std::function<bool(int first, int last)>& before,
     const std::function<StepResult(int index, bool alone)>& one, const Control& control,
@@ -72,17 +92,31 @@ BulkChanges::Outcome BulkChanges::run(const QStringList& recordIds,
         case Step::Skipped:
             ++outcome.skipped;
             break;
-        case Step::Failed:
         case Step::Error:
+            ++outcome.refused;
+            [[fallthrough]];
+        case Step::Failed:
             ++outcome.failed;
             break;
         }
     };
-    const auto lost = [&](int handled) {
-        outcome.connectionLost = true;
+    // The change ends before the record at handled: what was committed stays and is reported.
+    const auto end = [&](Outcome::End why, int handled) {
+        outcome.endedBy = why;
+        outcome.connectionLost = m_error.connectionLost;
         outcome.error = m_error;
         outcome.notDone = total - handled;
         return outcome;
+    };
+    // After a failed statement, whether the change can go on: the connection is there, the database
+    // kept the transaction, and the failure concerns the record rather than the database.
+    const auto ending = [&](bool transactionEnded) {
+        if (m_error.connectionLost)
+            return std::optional<Outcome::End>(Outcome::End::None);
+        if (transactionEnded)
+            return std::optional<Outcome::End>(Outcome::End::TransactionEnded);
+        const Outcome::End why = endOf(m_error);
+        return why == Outcome::End::None ? std::nullopt : std::optional<Outcome::End>(why);
     };
     for (int first = 0; first < total; first += BatchSize) {
         if (control.stop && control.stop->load()) {
@@ -95,6 +129,7 @@ BulkChanges::Outcome BulkChanges::run(const QStringList& recordIds,
         // The batch in one transaction; its results count only once it is committed.
         QList<StepResult> results;
         bool whole = false;
+        bool transactionEnded = false;
         {
             DataAccess::Transaction transaction(m_access);
             if (transaction.isOpen() && before(first, last)) {
@@ -110,6 +145,9 @@ BulkChanges::Outcome BulkChanges::run(const QStringList& recordIds,
                 }
                 // The entries of the batch go with it, or not at all.
                 whole = whole && recordDone(first, results, entryFor) && transaction.commit(&m_error);
+                // A statement failed: the database may have ended the transaction by itself.
+                if (!whole && transaction.isOpen())
+                    transactionEnded = !m_access.databaseKeptTransaction();
             } else if (!transaction.isOpen()) {
                 m_error = transaction.error();
             }
@@ -117,34 +155,43 @@ BulkChanges::Outcome BulkChanges::run(const QStringList& recordIds,
         if (whole) {
             for (int i = 0; i < results.size(); ++i)
                 record(first + i, results.at(i));
-        } else {
-            if (m_error.connectionLost)
-                return lost(first);
-            // Rolled back: each record of the batch once more, in a transaction of its own.
-            for (int index = first; index < last; ++index) {
-                m_error = DbError();
-                StepResult result;
-                {
-                    DataAccess::Transaction transaction(m_access);
-                    if (transaction.isOpen() && before(index, index + 1)) {
-                        result = one(index, true);
-                        // Only a record done is committed; whatever a failed one left goes back.
-                        if (result.step == Step::Done
-                            && (!recordDone(index, { result }, entryFor) || !transaction.commit(&m_error)))
-                            result.step = Step::Error;
-                    }
+            if (control.progress)
+                control.progress(last);
+            continue;
+        }
+        if (const std::optional<Outcome::End> why = ending(transactionEnded))
+            return end(*why, first);
+        // Rolled back: each record of the batch once more, in a transaction of its own.
+        for (int index = first; index < last; ++index) {
+            m_error = DbError();
+            StepResult result;
+            bool ended = false;
+            {
+                DataAccess::Transaction transaction(m_access);
+                if (transaction.isOpen() && before(index, index + 1)) {
+                    result = one(index, true);
+                    // Only a record done is committed; whatever a failed one left goes back.
+                    if (result.step == Step::Done
+                        && (!recordDone(index, { result }, entryFor) || !transaction.commit(&m_error)))
+                        result.step = Step::Error;
+                    if (result.step == Step::Error && transaction.isOpen())
+                        ended = !m_access.databaseKeptTransaction();
+                } else if (!transaction.isOpen()) {
+                    m_error = transaction.error();
                 }
-                if (m_error.connectionLost)
-                    return lost(index);
-                if (result.step == Step::Error && !m_error.description.isEmpty())
-                    outcome.error = m_error;
-                record(index, result);
-                if (endAtFailure && (result.step == Step::Failed || result.step == Step::Error)) {
-                    outcome.error = m_error;
-                    outcome.endedAt = recordIds.at(index).trimmed();
-                    outcome.notDone = total - index - 1;
-                    return outcome;
-                }
+            }
+            if (result.step == Step::Error) {
+                if (const std::optional<Outcome::End> why = ending(ended))
+                    return end(*why, index);
+            }
+            if (result.step == Step::Error && !m_error.description.isEmpty())
+                outcome.error = m_error;
+            record(index, result);
+            if (endAtFailure && (result.step == Step::Failed || result.step == Step::Error)) {
+                outcome.error = m_error;
+                outcome.endedAt = recordIds.at(index).trimmed();
+                outcome.notDone = total - index - 1;
+                return outcome;
             }
         }
         if (control.progress)
@@ -311,10 +358,12 @@ BulkChanges::Outcome BulkChanges::deleteLicenseKeys(const QStringList& recordIds
             m_error = DbError { 0, u"\"%1\" is no License Key Id."_s.arg(recordIds.at(index)) };
             return StepResult { Step::Failed, {} };
         }
-        if (deletes.DeleteLicenseKey(id, &m_error) == Result::Succeeded)
+        bool gone = false;
+        if (deletes.DeleteLicenseKey(id, &m_error, &gone) == Result::Succeeded)
             return StepResult { Step::Done, {} };
-        // In a batch a failure may have left part of the record's statements: the batch goes back.
-        return StepResult { alone ? Step::Failed : Step::Error, {} };
+        // A key that is no longer there fails alone; a refusal may have left part of the record's
+        // statements in a batch, which goes back.
+        return StepResult { gone && alone ? Step::Failed : Step::Error, {} };
     };
     const EntryFor entryFor = [&](int index, const StepResult&) {
         return HistoryEntry { ChangeKind::Delete, ChangeHistory::LicenseKeyTable,

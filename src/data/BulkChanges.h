@@ -40,7 +40,8 @@ public:
 
     struct Outcome {
         QList<Entry> done; // changed (or deleted), in order
-        int failed = 0; // could not be changed: gone meanwhile, or the database refused
+        int failed = 0; // could not be changed: gone meanwhile, changed no row, or refused
+        int refused = 0; // of those, the ones the database refused (error holds the last reason)
         int skipped = 0; // an undo's records another desk changed or deleted since the change
         int notDone = 0; // left untouched after a stop or a lost connection
         bool stopped = false;
@@ -49,7 +50,18 @@ public:
         // A change that ends at its first failure (a delete): the record it ended at, whose failure
         // error holds; the records after it are counted in notDone.
         QString endedAt;
+        // A failure that concerns the database rather than a record ends the change where it is, as
+        // the rest would fail alike or run outside the transaction the database ended: it was busy
+        // (another program's lock), a record was locked by another desk, its disk was full, or it
+        // ended the transaction by itself. error holds its words; the rest is counted in notDone.
+        enum class End { None, Busy, Locked, Full, TransactionEnded };
+        End endedBy = End::None;
+
+        // Whether some record was not changed for a failure (as against a stop the user asked for).
+        bool failedSome() const { return failed > 0 || connectionLost || endedBy != End::None; }
     };
+    // Which of those ends a failure stands for; None for one that concerns its record alone.
+    static Outcome::End endOf(const DbError& error);
 
     explicit BulkChanges(DataAccess& access);
 

@@ -172,6 +172,17 @@ bool DataAccess::lockRecord(
     return true;
 }
 
+bool DataAccess::databaseKeptTransaction()
+{
+    if (!m_transaction)
+        return false;
+    const QString probe = m_transaction->traits().inTransactionQuery;
+    if (probe.isEmpty())
+        return true;
+    ResultSet answer = m_transaction->query(Command(probe));
+    return answer.next() && answer.value(0).toLongLong() == 1;
+}
+
 bool DataAccess::sendsStatementsTogether()
 {
     return (m_transaction ? *m_transaction : m_dataSource.GetConnection()).traits().sendsStatementsTogether;

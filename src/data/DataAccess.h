@@ -128,6 +128,10 @@ public:
 
     // Whether a Transaction is open.
     bool inTransaction() const { return bool(m_transaction); }
+    // After a failed statement inside a Transaction: whether the database still holds the
+    // transaction open, or ended it by itself (DriverTraits::inTransactionQuery), so that nothing
+    // more may run in it. False also when the question cannot be answered.
+    bool databaseKeptTransaction();
 
     // The history of changes made through this runner.
     ChangeHistory& history() { return *m_history; }

@@ -91,8 +91,10 @@ int DeleteStatements::DeleteOrderLineItem(const QString& orderId, const QString&
     });
 }
 
-int DeleteStatements::DeleteLicenseKey(qint32 licenseKeyId, DbError* error)
+int DeleteStatements::DeleteLicenseKey(qint32 licenseKeyId, DbError* error, bool* gone)
 {
+    if (gone)
+        *gone = false;
     DbError failure;
     const auto failed = [&] {
         if (error)
@@ -141,6 +143,8 @@ int DeleteStatements::DeleteLicenseKey(qint32 licenseKeyId, DbError* error)
         return failed();
     if (deleted == 0) {
         failure = DbError { 0, u"it no longer exists: another user may have deleted it."_s };
+        if (gone)
+            *gone = true;
         return failed();
     }
     return transaction.commit(&failure) ? Result::Succeeded : failed();

@@ -20,8 +20,8 @@ public:
 
     int DeleteOrderLineItem(const QString& orderId, const QString& productId);
     // Keeps the issued-key count of the record's order line item in step. A key that is no longer
-    // there fails. error (when given) receives why it failed.
-    int DeleteLicenseKey(qint32 licenseKeyId, DbError* error = nullptr);
+    // there fails (gone, when given, is set). error (when given) receives why it failed.
+    int DeleteLicenseKey(qint32 licenseKeyId, DbError* error = nullptr, bool* gone = nullptr);
     // Asks the administrator to confirm when no License Key record uses the frame.
     int DeleteLicenseFrame(qint32 frameId);
     int DeleteParameterSet(qint32 parameterSetId);

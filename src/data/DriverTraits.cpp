@@ -1,5 +1,7 @@
 #include "DriverTraits.h"
 
+#include "SqliteFunctions.h"
+
 using namespace Qt::StringLiterals;
 
 DriverTraits DriverTraits::forDbms(const QString& dbmsName)
@@ -13,6 +15,7 @@ DriverTraits DriverTraits::forDbms(const QString& dbmsName)
         traits.waitsThroughBusyTimeout = true;
         traits.rowLock = RowLock::DatabaseWriteLock;
         traits.databaseIsAFile = true;
+        traits.inTransactionQuery = QString::fromLatin1(SqliteFunctions::InTransactionQuery);
     }
     if (dbmsName.startsWith(u"PostgreSQL"_s, Qt::CaseInsensitive)) {
         traits.statementTimeoutPerSession = true;

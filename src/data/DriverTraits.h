@@ -37,6 +37,10 @@ struct DriverTraits {
     // own may not (PostgreSQL in the C locale); empty when none is needed or none is there.
     QString caseCollation;
 
+    // The database may end a transaction by itself when a statement fails (SQLite on a full disk or
+    // an I/O error); whether it did is asked with this statement, whose one value is 1 inside a
+    // transaction. Empty: a failed statement leaves the transaction open until it is rolled back.
+    QString inTransactionQuery;
     // The database is one file named in the connection string (SQLite): a file deleted or replaced
     // while the program runs is noticed at the next statement instead of being read on unseen.
     bool databaseIsAFile = false;

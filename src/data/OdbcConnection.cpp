@@ -402,6 +402,12 @@ bool OdbcConnection::endTransaction(bool commit, DbError* error)
     if (!ok && commit && failure.description.isEmpty())
         failure = DbError { 0, u"The connection to the database was lost: the change was not saved."_s, false,
             true };
+    // A commit that failed (a full disk) may leave the transaction open; switching autocommit on
+    // would commit it, so it is rolled back first and nothing of it is kept.
+    if (!ok && commit && !session->abandoned && !session->dead) {
+        DbError ignored;
+        ::endTransaction(session, false, &ignored);
+    }
     if (!session->abandoned) {
         const std::lock_guard lock(session->mutex);
         SQLSetConnectAttr(session->dbc.get(), SQL_ATTR_AUTOCOMMIT,

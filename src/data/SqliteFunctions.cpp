@@ -37,10 +37,19 @@ namespace {
         sqlite3_result_text(context, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
     }
 
+    // Whether the connection is inside a transaction: SQLite ends one by itself on a full disk or an
+    // I/O error, and what follows would then run outside it, each statement committed at once.
+    void inTransaction(sqlite3_context* context, int, sqlite3_value**)
+    {
+        sqlite3_result_int(context, sqlite3_get_autocommit(sqlite3_context_db_handle(context)) ? 0 : 1);
+    }
+
     int registerFunctions(sqlite3* db, const char**, const sqlite3_api_routines*)
     {
         sqlite3_create_function_v2(db, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
             nullptr, unicodeUpper, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(
+            db, "tessaly_in_transaction", 0, SQLITE_UTF8, nullptr, inTransaction, nullptr, nullptr, nullptr);
         return SQLITE_OK;
     }
 

@@ -10,4 +10,7 @@ namespace SqliteFunctions {
 // again does nothing.
 void install();
 
+// The statement whose one value tells whether the connection is inside a transaction (1) or not (0).
+inline constexpr char InTransactionQuery[] = "SELECT tessaly_in_transaction()";
+
 } // namespace SqliteFunctions

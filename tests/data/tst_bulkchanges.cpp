@@ -9,12 +9,16 @@
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(DbError)
 
 class TestBulkChanges : public QObject {
     Q_OBJECT
@@ -31,6 +35,9 @@ private slots:
     void undoSkipsWhatChangedSince();
     void deletesCountEachKey();
     void deletesEndAtTheFirstRefusedKey();
+    void failuresOfTheDatabaseEndTheChange_data();
+    void failuresOfTheDatabaseEndTheChange();
+    void aBusyDatabaseEndsTheChangeAtOnce();
 
 private:
     QStringList keyIds(int first, int last) const
@@ -277,6 +284,96 @@ void TestBulkChanges::deletesEndAtTheFirstRefusedKey()
         QString::number(Last - First + 1 - 2));
     if (TestDatabase::isPostgres())
         m_database.sql(u"DROP TRIGGER refuse ON license_keys"_s);
+}
+
+void TestBulkChanges::failuresOfTheDatabaseEndTheChange_data()
+{
+    using End = BulkChanges::Outcome::End;
+    QTest::addColumn<DbError>("error");
+    QTest::addColumn<int>("end");
+    QTest::newRow("SQLite: disk full") << DbError { 13, u"database or disk is full"_s } << int(End::Full);
+    DbError pgFull { 1, u"ERROR: could not extend file: No space left on device"_s };
+    pgFull.sqlState = u"53100"_s;
+    QTest::newRow("PostgreSQL: disk full") << pgFull << int(End::Full);
+    DbError deadlock { 1, u"ERROR: deadlock detected"_s };
+    deadlock.sqlState = u"40P01"_s;
+    QTest::newRow("PostgreSQL: deadlock") << deadlock << int(End::Locked);
+    QTest::newRow("MariaDB: lock wait timeout")
+        << DbError { 1205, u"Lock wait timeout exceeded; try restarting transaction"_s } << int(End::Locked);
+    QTest::newRow("a wait given up") << DbError { 5, u"The database is busy"_s, true } << int(End::Busy);
+    DbError timeout { 1, u"ERROR: canceling statement due to statement timeout"_s };
+    timeout.sqlState = u"57014"_s;
+    QTest::newRow("PostgreSQL: statement timeout") << timeout << int(End::Busy);
+    QTest::newRow("a trigger's refusal") << DbError { 19, u"refused"_s } << int(End::None);
+    DbError unique { 1, u"ERROR: duplicate key value"_s };
+    unique.sqlState = u"23505"_s;
+    QTest::newRow("a constraint") << unique << int(End::None);
+}
+
+// A failure that concerns the database rather than one record ends a bulk change, named by its cause.
+void TestBulkChanges::failuresOfTheDatabaseEndTheChange()
+{
+    QFETCH(DbError, error);
+    QFETCH(int, end);
+    QCOMPARE(int(BulkChanges::endOf(error)), end);
+}
+
+// Another program holding the database's write lock (SQLite) or the table (PostgreSQL) ends the change
+// at its first wait given up, with the cause: no record is tried again one by one, waiting each time.
+void TestBulkChanges::aBusyDatabaseEndsTheChangeAtOnce()
+{
+    QProcess holder;
+    const QString pg = qEnvironmentVariable("TESSALY_TEST_PG_CONNECTION");
+    if (TestDatabase::isPostgres()) {
+        QStringList arguments { u"-X"_s, u"-q"_s };
+        for (const QString& pair : pg.split(u';')) {
+            const QString key = pair.section(u'=', 0, 0).toLower();
+            const QString value = pair.section(u'=', 1);
+            if (key == u"server")
+                arguments << u"-h"_s << value;
+            else if (key == u"port")
+                arguments << u"-p"_s << value;
+            else if (key == u"uid")
+                arguments << u"-U"_s << value;
+            else if (key == u"database")
+                arguments << u"-d"_s << value;
+            else if (key == u"pwd")
+                qputenv("PGPASSWORD", value.toUtf8());
+        }
+        holder.start(u"psql"_s, arguments);
+        QVERIFY(holder.waitForStarted());
+        holder.write("BEGIN;\nLOCK TABLE license_keys IN EXCLUSIVE MODE;\nSELECT 'lock' || 'ed';\n");
+    } else {
+        holder.start(u"sqlite3"_s, { u"-interactive"_s, m_database.folder() + u"/Tessaly.db"_s });
+        QVERIFY(holder.waitForStarted());
+        holder.write("BEGIN IMMEDIATE;\nSELECT 'lock' || 'ed';\n");
+    }
+    QByteArray answer;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (answer += holder.readAllStandardOutput()).contains("locked") || holder.state() != QProcess::Running,
+        30000);
+    QCOMPARE(holder.state(), QProcess::Running);
+    const auto release = qScopeGuard([&] {
+        holder.closeWriteChannel();
+        holder.waitForFinished(10000);
+    });
+    // Short bounds, so that the test does not wait long for each wait given up.
+    m_access.reset();
+    m_source = std::make_unique<DataSource>(m_messenger, m_dir.path());
+    QVERIFY(m_source->Init(m_database.connectionString()
+        + (TestDatabase::isPostgres() ? u";QueryTimeout=1"_s : u";Timeout=300"_s)));
+    m_access = std::make_unique<DataAccess>(m_schema, *m_source, m_messenger, *m_log);
+
+    const QStringList ids = keyIds(First, Last);
+    const BulkChanges::Outcome outcome = BulkChanges(*m_access).setStatus(StatusKind::License, 3, ids, {});
+    QCOMPARE(int(outcome.endedBy), int(BulkChanges::Outcome::End::Busy));
+    QCOMPARE(outcome.done.size(), 0);
+    QCOMPARE(outcome.failed, 0);
+    QCOMPARE(outcome.notDone, int(ids.size()));
+    QVERIFY(!outcome.error.description.isEmpty());
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+    QCOMPARE(statusCount(1), QString::number(ids.size()));
 }
 
 QTEST_GUILESS_MAIN(TestBulkChanges)

@@ -538,7 +538,7 @@ void TestLicenseKeyDialogs::statusChangeRewritesRows()
     QCOMPARE(m_app.messenger.texts(),
         (QStringList {
             u"Are you sure you want to change the License Status of selected License Keys?\n\n2 records will be changed."_s,
-            u"There was a problem in changing License Status of selected License Keys.\n1 of 2 records were changed.\n1 could not be changed (deleted meanwhile, or refused by the database)."_s }));
+            u"There was a problem in changing License Status of selected License Keys.\n1 of 2 records were changed.\n1 could not be changed: they were no longer there, or the database changed no row for them."_s }));
     QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
     QCOMPARE(cell(u"1"_s, LicenseKeyRow::Status), u"Sent"_s);
     QCOMPARE(cell(u"4"_s, LicenseKeyRow::Status), u"Revoked"_s); // listed although the filter says Sent

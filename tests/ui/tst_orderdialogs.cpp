@@ -399,7 +399,7 @@ void TestOrderDialogs::firstUpdateFails()
     // Which records were left is said beside the failure.
     QCOMPARE(m_app.messenger.last().text,
         problem
-            + u"\n1 of 2 records were changed.\n1 could not be changed (deleted meanwhile, or refused by the database)."_s);
+            + u"\n1 of 2 records were changed.\n1 could not be changed: they were no longer there, or the database changed no row for them."_s);
     QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
     QCOMPARE(
         sql(u"SELECT order_id || ':' || order_status_id || '/' || payment_status_id FROM orders WHERE order_id = 5"_s),

@@ -67,6 +67,7 @@ BulkChanges::Outcome run(QWidget* parent, const QString& text, int total, const 
 
 QString summary(const BulkChanges::Outcome& outcome, int total, const QString& what)
 {
+    using End = BulkChanges::Outcome::End;
     const QLocale locale;
     QStringList lines;
     lines << u"%1 of %2 records were %3."_s.arg(
@@ -74,16 +75,44 @@ QString summary(const BulkChanges::Outcome& outcome, int total, const QString& w
     if (outcome.skipped > 0)
         lines << u"%1 were left alone: another user changed or deleted them since."_s.arg(
             locale.toString(outcome.skipped));
-    if (outcome.failed > 0)
-        lines << u"%1 could not be %2 (deleted meanwhile, or refused by the database)."_s.arg(
-            locale.toString(outcome.failed), what);
-    if (outcome.connectionLost)
+    // The cause as the database gave it, never a guess.
+    const int gone = outcome.failed - outcome.refused;
+    if (gone > 0)
+        lines << u"%1 could not be %2: they were no longer there, or the database changed no row for them."_s
+                     .arg(locale.toString(gone), what);
+    const QString reason = outcome.error.description.simplified();
+    if (outcome.refused > 0)
+        lines << u"%1 were refused by the database: %2"_s.arg(locale.toString(outcome.refused), reason);
+    const QString rest = locale.toString(outcome.notDone);
+    switch (outcome.endedBy) {
+    case End::Busy:
         lines
-            << u"The connection to the database was lost: %1 records were not %2 and were left as they were."_s
-                   .arg(locale.toString(outcome.notDone), what);
-    else if (outcome.stopped)
-        lines << u"Stopped: %1 records were not %2 and were left as they were."_s.arg(
-            locale.toString(outcome.notDone), what);
+            << u"The database was busy (%1), so the change stopped: %2 records were not %3 and were left as "
+               "they were."_s.arg(reason, rest, what);
+        break;
+    case End::Locked:
+        lines
+            << u"A record was locked by another desk (%1), so the change stopped: %2 records were not %3 and "
+               "were left as they were."_s.arg(reason, rest, what);
+        break;
+    case End::Full:
+        lines << u"The database's disk is full (%1), so the change stopped: %2 records were not %3 and were "
+                 u"left "
+                 "as they were."_s.arg(reason, rest, what);
+        break;
+    case End::TransactionEnded:
+        lines << u"The database ended the change's transaction by itself (%1), so the change stopped: %2 "
+                 "records were not %3 and were left as they were."_s.arg(reason, rest, what);
+        break;
+    case End::None:
+        if (outcome.connectionLost)
+            lines
+                << u"The connection to the database was lost: %1 records were not %2 and were left as they were."_s
+                       .arg(rest, what);
+        else if (outcome.stopped)
+            lines << u"Stopped: %1 records were not %2 and were left as they were."_s.arg(rest, what);
+        break;
+    }
     return lines.join(u'\n');
 }
 

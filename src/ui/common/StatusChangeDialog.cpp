@@ -131,7 +131,7 @@ void StatusChangeDialog::change()
     if (!outcome.error.description.isEmpty())
         m_context.log.LogEntry(m_texts.someFailed + u' ' + QString::number(outcome.error.number) + u": "_s
             + outcome.error.description);
-    if (outcome.failed > 0 || outcome.connectionLost)
+    if (outcome.failedSome())
         messenger.critical(AppInfo::AppTitle,
             m_texts.someFailed + u"\n"_s + BulkProgress::summary(outcome, total, u"changed"_s));
     else if (outcome.stopped)

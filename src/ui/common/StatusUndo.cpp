@@ -66,7 +66,7 @@ void StatusUndo::undo(AppContext& context, QWidget* window, const ShowRestored& 
     if (!outcome.error.description.isEmpty())
         context.log.LogEntry(u"Undo Last Status Change: "_s + QString::number(outcome.error.number) + u": "_s
             + outcome.error.description);
-    if (outcome.failed > 0 || outcome.connectionLost)
+    if (outcome.failedSome())
         context.messenger.critical(AppInfo::AppTitle, text);
     else if (outcome.skipped > 0 || outcome.stopped)
         context.messenger.warn(AppInfo::AppTitle, text);

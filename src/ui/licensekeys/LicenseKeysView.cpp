@@ -305,7 +305,7 @@ void LicenseKeysView::deleteKeys()
             u"There was a problem in deleting the selected License Keys."_s + u"\n"_s + why);
         return;
     }
-    if (outcome.failed > 0 || outcome.connectionLost)
+    if (outcome.failedSome())
         messenger.critical(AppInfo::AppTitle,
             u"There was a problem in deleting the selected License Keys."_s + u"\n"_s
                 + BulkProgress::summary(outcome, total, u"deleted"_s));
