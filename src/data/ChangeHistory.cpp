@@ -221,9 +221,9 @@ Command ChangeHistory::listCommand(const HistoryFilter& filter) const
     return command;
 }
 
-bool ChangeHistory::tableExists()
+std::optional<bool> ChangeHistory::tableExists(DbError* error)
 {
-    return m_access.tableExists(m_access.table(H));
+    return m_access.tableExists(m_access.table(H), error);
 }
 
 void ChangeHistory::reportOnce(const QString& text, const DbError& error)
@@ -238,11 +238,26 @@ void ChangeHistory::reportOnce(const QString& text, const DbError& error)
     m_access.log.LogEntry(QString(full).replace(u'\n', u' '));
 }
 
-ChangeHistory::State ChangeHistory::refresh()
+ChangeHistory::State ChangeHistory::refresh(DbError* unanswered)
 {
     const State before = m_state;
     const QString table = m_access.table(H);
-    if (!tableExists()) {
+    const auto unreadable = [&](const DbError& error) {
+        m_state = State::Unreadable;
+        if (unanswered && (error.gaveUpWaiting || error.connectionLost)) {
+            *unanswered = error;
+            return m_state;
+        }
+        reportOnce(u"The history of changes cannot be recorded: its table %1 cannot be read. Changes are "
+                   "saved without it."_s.arg(table),
+            error);
+        return m_state;
+    };
+    DbError catalogError;
+    const std::optional<bool> exists = tableExists(&catalogError);
+    if (!exists)
+        return unreadable(catalogError);
+    if (!*exists) {
         m_state = State::Off;
         if (before != State::Off)
             reportOnce(
@@ -266,13 +281,8 @@ ChangeHistory::State ChangeHistory::refresh()
     bool on = false;
     if (rows.isOpen() && rows.next())
         on = rows.text(5) == kindText(ChangeKind::HistoryOn);
-    if (!rows.isOpen() || rows.failed()) {
-        m_state = State::Unreadable;
-        reportOnce(u"The history of changes cannot be recorded: its table %1 cannot be read. Changes are "
-                   "saved without it."_s.arg(table),
-            rows.isOpen() ? rows.error() : error);
-        return m_state;
-    }
+    if (!rows.isOpen() || rows.failed())
+        return unreadable(rows.isOpen() ? rows.error() : error);
     m_state = on ? State::On : State::Off;
     if (on)
         m_reported = false; // readable again: a later loss is worth a message of its own
@@ -281,14 +291,17 @@ ChangeHistory::State ChangeHistory::refresh()
 
 bool ChangeHistory::turnOn(DbError* error)
 {
-    const bool exists = tableExists();
+    // A table the catalog cannot tell of is never made blindly.
+    const std::optional<bool> exists = tableExists(error);
+    if (!exists)
+        return false;
     DataAccess::Transaction transaction(m_access);
     if (!transaction.isOpen()) {
         if (error)
             *error = transaction.error();
         return false;
     }
-    if (!exists) {
+    if (!*exists) {
         for (const QString& statement : createStatements()) {
             if (!m_access.execute(Command(statement), error))
                 return false;
@@ -305,7 +318,10 @@ bool ChangeHistory::turnOn(DbError* error)
 
 bool ChangeHistory::turnOff(DbError* error)
 {
-    if (!tableExists()) {
+    const std::optional<bool> exists = tableExists(error);
+    if (!exists)
+        return false;
+    if (!*exists) {
         m_state = State::Off;
         return true;
     }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class DataAccess;
 
@@ -97,12 +98,23 @@ public:
 
     enum class State { Off, On, Unreadable };
     // Reads whether the history is on, outside any transaction; a table that was there and is gone,
-    // or one that cannot be read, is reported once (and logged) and counts as off.
-    State refresh();
+    // or one that cannot be read, is reported once (and logged) and counts as off. Given
+    // unanswered, a database that did not answer (or whose connection was lost) is not reported
+    // but left there for a change about to be made to report once and stop: it would only wait again.
+    State refresh(DbError* unanswered = nullptr);
+    // refresh() ahead of a change: false, with the error, when the database did not answer, so that
+    // the change is not begun and the user is told once.
+    bool readyForChange(DbError* unanswered)
+    {
+        *unanswered = DbError();
+        refresh(unanswered);
+        return unanswered->description.isEmpty();
+    }
     State state() const { return m_state; }
     bool isRecording() const { return m_state == State::On; }
-    // Whether the table exists, as the catalog lists it (false also when it cannot be read).
-    bool tableExists();
+    // Whether the table exists, as the catalog lists it; std::nullopt (error filled) when the
+    // catalog cannot be read.
+    std::optional<bool> tableExists(DbError* error = nullptr);
 
     // Creates the table and its indexes when missing, and turns the history on or off with an entry
     // of its own. False with error filled on failure; nothing is then changed.

@@ -30,13 +30,15 @@ DataAccess::DataAccess(
 
 DataAccess::~DataAccess() = default;
 
-bool DataAccess::tableExists(const QString& configuredName)
+std::optional<bool> DataAccess::tableExists(const QString& configuredName, DbError* error)
 {
     QList<OdbcConnection::CatalogTable> listed;
     const BusyIndicator::Scope waiting;
     // Inside a transaction the catalog is read on its connection, which holds what it made.
     OdbcConnection& connection = m_transaction ? *m_transaction : m_dataSource.GetConnection();
-    return connection.tables(&listed) && !SchemaCheck::find(listed, configuredName).isEmpty();
+    if (!connection.tables(&listed, error))
+        return std::nullopt;
+    return !SchemaCheck::find(listed, configuredName).isEmpty();
 }
 
 void DataAccess::sending()
@@ -242,6 +244,8 @@ bool DataAccess::Transaction::commit(DbError* error)
     m_open = false;
     m_access.m_transaction.reset();
     const QStringList saved = std::exchange(m_access.m_afterCommit, {});
+    if (m_access.onCommit)
+        m_access.onCommit();
     if (!m_connection->endTransaction(true, error))
         return false;
     for (const QString& text : saved)

@@ -28,8 +28,9 @@ public:
     Messenger& messenger;
     const LogFile& log;
 
-    // Tests watch every statement sent, with its parameters.
+    // Tests watch every statement sent, with its parameters, and the moment a commit is sent.
     std::function<void(const Command&)> onStatement;
+    std::function<void()> onCommit;
 
     // A read; one that finds the connection gone is read once more on a new connection.
     ResultSet query(const Command& command, DbError* error = nullptr);
@@ -136,8 +137,9 @@ public:
     // The history of changes made through this runner.
     ChangeHistory& history() { return *m_history; }
 
-    // Whether the catalog lists a table of the configured name; false also when it cannot be read.
-    bool tableExists(const QString& configuredName);
+    // Whether the catalog lists a table of the configured name; std::nullopt (error filled) when the
+    // catalog cannot be read, which says nothing of the table.
+    std::optional<bool> tableExists(const QString& configuredName, DbError* error = nullptr);
 
     // "x.column" and "{x} x", as statements write them.
     QString col(QChar alias, const QString& key) const;

@@ -23,6 +23,8 @@ struct DbError {
     // The connection was gone (the server restarted or went away): the next statement opens a new one.
     bool connectionLost = false;
     QString sqlState; // the five-character SQLSTATE, where the driver gave one
+    // A commit sent and not answered in time: the change may have been saved or not.
+    bool outcomeUnknown = false;
 };
 
 // One positional input parameter of a statement. Binding is by position only; the name is kept

@@ -62,8 +62,9 @@ int DeleteStatements::deleteRecorded(
     ChangeHistory& history = m_access.history();
     // Whether to record: another desk may have turned the history on or off. Inside a bulk change's
     // transaction that was settled before it began.
-    if (!m_access.inTransaction())
-        history.refresh();
+    DbError unanswered;
+    if (!m_access.inTransaction() && !history.readyForChange(&unanswered))
+        return Result::Failed;
     DataAccess::Transaction transaction(m_access);
     const std::optional<HistoryEntry> recorded
         = history.isRecording() ? std::optional<HistoryEntry>(entry()) : std::nullopt;
@@ -155,7 +156,9 @@ int DeleteStatements::deleteUnreferenced(
 {
     *found = 0;
     // Whether to record, settled before the transaction begins.
-    m_access.history().refresh();
+    DbError unanswered;
+    if (!m_access.history().readyForChange(&unanswered))
+        return Result::Failed;
     DataAccess::Transaction transaction(m_access);
     if (!transaction.isOpen() && !transaction.error().description.isEmpty())
         return Result::Failed;

@@ -198,6 +198,11 @@ std::shared_ptr<OdbcSession> connectSession(const QString& givenConnectionString
             return failed(odbcDiagnostic(SQL_HANDLE_DBC, session->dbc.get(),
                 u"Cannot connect to the database (return code %1)"_s.arg(rc)));
     }
+    const QString server = ConnectionString::value(connectionString, u"Server"_s);
+    if (!server.isEmpty()) {
+        const QString port = ConnectionString::value(connectionString, u"Port"_s);
+        session->serverName = port.isEmpty() ? server : server + u':' + port;
+    }
     if (session->traits.databaseIsAFile) {
         // The Database value is a path, or a "file:" URI (ConnectionString::sqliteDatabaseValue).
         QString file = ConnectionString::value(connectionString, u"Database"_s);

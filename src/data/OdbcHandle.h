@@ -90,6 +90,9 @@ struct OdbcSession {
     // Set when a statement found the connection gone (a server restarted, a network cut): the next
     // statement opens a new one.
     std::atomic<bool> dead { false };
+    // The server as the connection string names it ("127.0.0.1:5432"), for messages about a server
+    // that does not answer; empty for a database that is a file.
+    QString serverName;
     // The database file and its identity when it was opened (DriverTraits::databaseIsAFile).
     QString databaseFile;
     quint64 fileDevice = 0;

@@ -98,8 +98,11 @@ GuardedSave saveIfUnchanged(DataAccess& access, const QList<RecordVersion>& vers
 {
     // Whether the history is on now: another desk may have turned it on or off meanwhile.
     ChangeHistory& changes = access.history();
-    if (history)
-        changes.refresh();
+    DbError unanswered;
+    if (history && !changes.readyForChange(&unanswered)) {
+        access.reportFailure(u"The changes could not be saved."_s, unanswered);
+        return GuardedSave::Failed;
+    }
     DataAccess::Transaction transaction(access);
     DbError error;
     if (!transaction.isOpen() && !transaction.error().description.isEmpty()) {
@@ -140,7 +143,9 @@ GuardedSave saveIfUnchanged(DataAccess& access, const QList<RecordVersion>& vers
         return GuardedSave::Failed;
     }
     if (!transaction.commit(&error)) {
-        access.reportFailure(u"The changes could not be saved."_s, error);
+        access.reportFailure(error.outcomeUnknown ? u"The changes may or may not have been saved."_s
+                                                  : u"The changes could not be saved."_s,
+            error);
         return GuardedSave::Failed;
     }
     return GuardedSave::Saved;

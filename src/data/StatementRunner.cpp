@@ -222,9 +222,23 @@ bool runBounded(const std::shared_ptr<StatementRun>& run, DbError* error)
             session->abandoned = true;
             if (run->statement)
                 std::thread([run] { SQLCancel(run->statement.get()); }).detach();
+            const QString server = session->serverName.isEmpty()
+                ? u"The database"_s
+                : u"The database server %1"_s.arg(session->serverName);
+            // A commit sent and not answered may have been done or not: only the server knows.
+            if (run->task == StatementRun::Task::Commit) {
+                DbError unknown { 0,
+                    u"%1 did not confirm the commit within %2 seconds, so whether the change was saved is "
+                    "unknown. Look at the record again before changing it once more."_s.arg(server)
+                        .arg(seconds),
+                    true };
+                unknown.outcomeUnknown = true;
+                report(error, unknown);
+                return false;
+            }
             const QString what = end == BusyIndicator::WaitEnd::Cancelled
                 ? u"The wait for the database was cancelled"_s
-                : u"The database is busy or does not answer: the statement was given up after %1 seconds"_s
+                : u"%1 is busy or does not answer: the statement was given up after %2 seconds"_s.arg(server)
                       .arg(seconds);
             report(error,
                 DbError { 0,
@@ -236,10 +250,11 @@ bool runBounded(const std::shared_ptr<StatementRun>& run, DbError* error)
         // The statement came back just then and its transaction is being ended: that is waited for.
         if (done.wait_for(std::chrono::seconds(UnansweredMargin)) != std::future_status::ready) {
             session->abandoned = true;
-            report(error,
-                DbError { 0,
-                    u"The database did not confirm the change in time: it may or may not have been saved. Please check it."_s,
-                    true });
+            DbError unknown { 0,
+                u"The database did not confirm the change in time: it may or may not have been saved. Please check it."_s,
+                true };
+            unknown.outcomeUnknown = true;
+            report(error, unknown);
             return false;
         }
     }

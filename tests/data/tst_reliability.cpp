@@ -5,12 +5,16 @@
 #include "TestDatabase.h"
 #include "config/ConfigDocument.h"
 #include "config/ConfigLoader.h"
+#include "config/ConnectionString.h"
 #include "core/BusyIndicator.h"
 #include "core/Clock.h"
 #include "core/LogFile.h"
+#include "data/ChangeHistory.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 #include "data/ReadQueries.h"
+#include "data/RecordVersion.h"
+#include "data/WriteStatements.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -32,6 +36,8 @@ private slots:
     void lockedSqliteFailsWithinBound();
     void stoppedServerFailsWithinBound();
     void stoppedServerRefusesReconnectWithReason();
+    void stalledServerEndsASaveWithOneMessage();
+    void commitNotAnsweredIsSaidToBeUnknown();
     void serverRestartIsSurvived();
     void givenUpSaveNeverHappensLater();
     void textWithNulIsRefused();
@@ -233,6 +239,90 @@ static bool testServer(const QString& command)
     QProcess process;
     process.start(QStringLiteral(TESSALY_SOURCE_DIR "/scripts/pg-test-server"), { command, folder });
     return process.waitForFinished(60000) && process.exitCode() == 0;
+}
+
+namespace {
+
+// The guarded save of License Key 1's Disk Serial Number, with its history entry.
+GuardedSave saveSerial(DataAccess& access, const RecordVersion& version, const QString& serial)
+{
+    LicenseKeyUpdate update;
+    update.id = 1;
+    update.keepLicenseKey = true;
+    update.diskSerialNumber = serial;
+    update.leaveDates = 31;
+    return saveIfUnchanged(
+        access, { version }, u"License Key 1"_s,
+        [&] { return WriteStatements(access).SaveLicenseKey(update) == Result::Succeeded; },
+        [&] {
+            return QList<HistoryEntry> { { ChangeKind::Edit, ChangeHistory::LicenseKeyTable, u"1"_s,
+                { { u"Disk Serial Number"_s, u"A1B2-C3D4"_s, serial } } } };
+        });
+}
+
+} // namespace
+
+// A save on a server that stopped answering ends within its bound with one message that names the
+// server and says that nothing was saved; the record is as it was once the server answers again.
+void TestReliability::stalledServerEndsASaveWithOneMessage()
+{
+    if (!TestDatabase::isPostgres())
+        QSKIP("a stopped database server");
+    QVERIFY(start(m_database.connectionString() + u";QueryTimeout=1"_s));
+    m_access->history().setDesktopUser(u"admin"_s);
+    DbError error;
+    QVERIFY2(m_access->history().turnOn(&error), qPrintable(error.description));
+    const RecordVersion version
+        = RecordVersion::read(*m_access, { u'a', { { u"primary-key"_s, Param::Int(1) } } });
+    ResultSet backend = m_access->query(Command(u"SELECT pg_backend_pid()"_s));
+    QVERIFY(backend.next());
+    const pid_t pid = pid_t(backend.value(0).toLongLong());
+    backend = ResultSet();
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    const auto resume = qScopeGuard([&] { ::kill(pid, SIGCONT); });
+    m_messenger.clear();
+    QCOMPARE(int(saveSerial(*m_access, version, u"ZZZZ-0000"_s)), int(GuardedSave::Failed));
+    QCOMPARE(m_messenger.shown.size(), 1);
+    const QString text = m_messenger.last().text;
+    QVERIFY2(text.startsWith(u"The changes could not be saved.\n"_s), qPrintable(text));
+    const QString server = ConnectionString::value(m_database.connectionString(), u"Server"_s) + u':'
+        + ConnectionString::value(m_database.connectionString(), u"Port"_s);
+    QVERIFY2(text.contains(u"The database server "_s + server + u" is busy or does not answer"_s),
+        qPrintable(text));
+    QVERIFY2(text.contains(u"Nothing of it was saved"_s), qPrintable(text));
+    ::kill(pid, SIGCONT);
+    QCOMPARE(m_database.sql(u"SELECT disk_serial_number FROM license_keys WHERE license_key_id = 1"_s),
+        u"A1B2-C3D4"_s);
+    QCOMPARE(
+        m_database.sql(u"SELECT count(*) FROM change_history WHERE record_table = 'License Key'"_s), u"0"_s);
+}
+
+// A commit the server did not answer in time may have been done or not: the message says that its
+// outcome is unknown, never that nothing was saved. Here the server commits once it goes on.
+void TestReliability::commitNotAnsweredIsSaidToBeUnknown()
+{
+    if (!TestDatabase::isPostgres())
+        QSKIP("a stopped database server");
+    QVERIFY(start(m_database.connectionString() + u";QueryTimeout=1"_s));
+    const RecordVersion version
+        = RecordVersion::read(*m_access, { u'a', { { u"primary-key"_s, Param::Int(1) } } });
+    ResultSet backend = m_access->query(Command(u"SELECT pg_backend_pid()"_s));
+    QVERIFY(backend.next());
+    const pid_t pid = pid_t(backend.value(0).toLongLong());
+    backend = ResultSet();
+    m_access->onCommit = [pid] { ::kill(pid, SIGSTOP); };
+    const auto resume = qScopeGuard([&] { ::kill(pid, SIGCONT); });
+    m_messenger.clear();
+    QCOMPARE(int(saveSerial(*m_access, version, u"YYYY-1111"_s)), int(GuardedSave::Failed));
+    m_access->onCommit = {};
+    QCOMPARE(m_messenger.shown.size(), 1);
+    const QString text = m_messenger.last().text;
+    QVERIFY2(text.startsWith(u"The changes may or may not have been saved.\n"_s), qPrintable(text));
+    QVERIFY2(text.contains(u"did not confirm the commit"_s) && text.contains(u"unknown"_s), qPrintable(text));
+    ::kill(pid, SIGCONT);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_database.sql(u"SELECT disk_serial_number FROM license_keys WHERE license_key_id = 1"_s),
+        u"YYYY-1111"_s, 30000);
 }
 
 void TestReliability::serverRestartIsSurvived()

@@ -151,7 +151,7 @@ void TestHistory::optionsTurnTheHistoryOn()
     m_app.messenger.answers.enqueue(answer ? Messenger::Answer::Yes : Messenger::Answer::No);
     control<QPushButton>(&dialog, u"cmdSaveOptions"_s)->click();
     QVERIFY(m_app.messenger.texts().first().startsWith(u"Keep a history of changes in the database?"_s));
-    QCOMPARE(m_app.context->data->history().tableExists(), answer);
+    QCOMPARE(m_app.context->data->history().tableExists(), std::optional<bool>(answer));
     QCOMPARE(m_app.context->data->history().isRecording(), answer);
     if (!answer)
         return;

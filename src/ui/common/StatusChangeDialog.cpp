@@ -114,7 +114,11 @@ void StatusChangeDialog::change()
 
     DataAccess& data = *m_context.data;
     // Another desk may have turned the history on or off since this one last looked.
-    data.history().refresh();
+    DbError unanswered;
+    if (!data.history().readyForChange(&unanswered)) {
+        data.reportFailure(u"Nothing was changed."_s, unanswered);
+        return;
+    }
     const StatusKind kind = m_kind;
     const BulkChanges::Outcome outcome = BulkProgress::run(this,
         u"Changing the status to %1..."_s.arg(statusName), total, [&](const BulkChanges::Control& control) {

@@ -45,10 +45,15 @@ void StatusUndo::undo(AppContext& context, QWidget* window, const ShowRestored& 
     const StatusKind kind = m_kind;
     const qint16 statusSet = m_statusSet;
     const QList<Entry> entries = m_entries;
-    clear();
     DataAccess& data = *context.data;
-    // Another desk may have turned the history on or off since this one last looked.
-    data.history().refresh();
+    // Another desk may have turned the history on or off since this one last looked; a database that
+    // does not answer keeps the undo for later.
+    DbError unanswered;
+    if (!data.history().readyForChange(&unanswered)) {
+        data.reportFailure(u"Nothing was changed."_s, unanswered);
+        return;
+    }
+    clear();
     const BulkChanges::Outcome outcome = BulkProgress::run(
         window, u"Restoring the previous statuses..."_s, total, [&](const BulkChanges::Control& control) {
             return BulkChanges(data).restoreStatus(kind, statusSet, entries, control);

@@ -131,8 +131,17 @@ void HistoryView::Search()
 {
     if (!m_context.data)
         return;
-    // A table that is not there holds no history yet: an empty list, without a failure.
-    if (!m_context.data->history().tableExists()) {
+    // A table that is not there holds no history yet: an empty list, without a failure. A catalog
+    // that cannot be read (a server that does not answer) says nothing of it, and says so.
+    DbError error;
+    const std::optional<bool> exists = m_context.data->history().tableExists(&error);
+    if (!exists) {
+        clearForSearch();
+        m_context.data->reportFailure(u"The history of changes could not be read."_s, error);
+        setStatus(u"The history of changes could not be read."_s);
+        return;
+    }
+    if (!*exists) {
         clearForSearch();
         setStatus(u"No history of changes has been kept in this database."_s);
         return;

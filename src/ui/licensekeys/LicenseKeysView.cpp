@@ -284,7 +284,11 @@ void LicenseKeysView::deleteKeys()
         return;
     DataAccess& data = *m_context.data;
     // Another desk may have turned the history on or off since this one last looked.
-    data.history().refresh();
+    DbError unanswered;
+    if (!data.history().readyForChange(&unanswered)) {
+        data.reportFailure(u"Nothing was changed."_s, unanswered);
+        return;
+    }
     const BulkChanges::Outcome outcome = BulkProgress::run(
         window(), u"Deleting License Keys..."_s, total, [&](const BulkChanges::Control& control) {
             return BulkChanges(data).deleteLicenseKeys(records, control);
