@@ -59,6 +59,8 @@ std::shared_ptr<ListReaders> DataSource::listReaders()
     QString readerString = m_connectionString;
     if (!ConnectionString::has(readerString, traits.listReaderOptionKey))
         readerString += (readerString.endsWith(u';') ? QString() : u";"_s) + traits.listReaderOptions;
+    // A list is read for as long as the server works on it: the user stops it, no time-out does.
+    readerString = ConnectionString::without(readerString, { u"QueryTimeout"_s }) + u";QueryTimeout=0"_s;
     if (m_readers->connectionString() != readerString)
         m_readers->reset(readerString);
     return m_readers;

@@ -10,6 +10,7 @@
 #include "lists/CheckableRowModel.h"
 #include "lists/ListRows.h"
 #include "ui/common/HistoryButton.h"
+#include "ui/common/RecordListPanel.h"
 #include "ui/history/HistoryDialog.h"
 #include "ui/history/HistoryView.h"
 #include "ui/licenseframes/PasswordEditor.h"
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -45,6 +47,7 @@ private slots:
     void windowSavesWriteTheirEntries();
     void recordHistoryListsNewestFirst();
     void datesAreStoredInOneForm();
+    void searchOnAStalledDatabaseWaitsUntilEsc();
     void restrictedSessionsSeeNoPasswordValues();
     void wholeHistoryFiltersByUser();
     void mainWindowOpensTheHistories();
@@ -318,6 +321,70 @@ void TestHistory::datesAreStoredInOneForm()
     QCOMPARE(english.size(), 2);
     QVERIFY2(english.at(0).endsWith(u"|12/13/2028"_s), qPrintable(english.at(0)));
     QCOMPARE(english.at(1), older);
+}
+
+// A History search on a database that does not answer (PostgreSQL stopped, a SQLite file locked by
+// another program) is never cut off or taken for a missing history: the status line says that it
+// waits, and Esc stops it.
+void TestHistory::searchOnAStalledDatabaseWaitsUntilEsc()
+{
+    // Where no history was ever kept, the search says so, with no failure.
+    {
+        HistoryDialog none(*m_app.context, HistoryFilter());
+        none.show();
+        QTRY_VERIFY(!none.view()->isFilling());
+        control<QPushButton>(&none, u"cmdHistoryReload"_s)->click();
+        QTRY_COMPARE(none.statusText(), u"No history of changes has been kept in this database."_s);
+        QVERIFY(m_app.messenger.shown.isEmpty());
+    }
+    QVERIFY(turnOn());
+    RecordListPanel::setWaitThreshold(200);
+    const auto threshold = qScopeGuard([] { RecordListPanel::setWaitThreshold(2000); });
+    HistoryFilter record;
+    record.table = ChangeHistory::LicenseKeyTable;
+    record.record = u"1"_s;
+    HistoryDialog dialog(*m_app.context, record);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_VERIFY(!dialog.view()->isFilling()); // the search of its first showing
+
+    QProcess holder;
+    const QString pgDir = qEnvironmentVariable("TESSALY_TEST_PG_DIR");
+    const auto server = [&pgDir](const QString& command) {
+        QProcess script;
+        script.start(QStringLiteral(TESSALY_SOURCE_DIR "/scripts/pg-test-server"), { command, pgDir });
+        return script.waitForFinished(60000) && script.exitCode() == 0;
+    };
+    if (TestDatabase::isPostgres()) {
+        QVERIFY2(!pgDir.isEmpty(), "TESSALY_TEST_PG_DIR is not set");
+        QVERIFY(server(u"pause"_s));
+    } else {
+        holder.start(u"sqlite3"_s, { u"-interactive"_s, m_app.database.folder() + u"/Tessaly.db"_s });
+        QVERIFY(holder.waitForStarted());
+        holder.write("BEGIN EXCLUSIVE;\nSELECT 'lock' || 'ed';\n");
+        QByteArray answer;
+        QTRY_VERIFY((answer += holder.readAllStandardOutput()).contains("locked"));
+    }
+    const auto release = qScopeGuard([&] {
+        if (TestDatabase::isPostgres()) {
+            server(u"resume"_s);
+        } else {
+            holder.closeWriteChannel();
+            holder.waitForFinished(10000);
+        }
+    });
+
+    control<QPushButton>(&dialog, u"cmdHistoryReload"_s)->click();
+    QTRY_VERIFY2(dialog.statusText().startsWith(u"Waiting for the database... "_s)
+            && dialog.statusText().endsWith(u" (Esc stops)"_s),
+        qPrintable(dialog.statusText()));
+    QVERIFY(dialog.view()->isFilling());
+    QTest::keyClick(dialog.view(), Qt::Key_Escape);
+    QVERIFY(!dialog.view()->isFilling());
+    QCOMPARE(dialog.statusText(), u"Stopped after 0 records"_s);
+    QVERIFY(dialog.isVisible()); // Esc stopped the wait, not the window
+    const QString told = m_app.messenger.texts().join(u'\n');
+    QVERIFY2(!told.contains(u"No history"_s), qPrintable(told));
 }
 
 void TestHistory::restrictedSessionsSeeNoPasswordValues()

@@ -90,6 +90,10 @@ QTreeView* RecordListPanel::createList(
     m_list->header()->setSortIndicator(-1, Qt::AscendingOrder);
     m_list->header()->setSortIndicatorShown(true);
     connect(m_list->header(), &QHeaderView::sortIndicatorChanged, m_model, &CheckableRowModel::sortByColumn);
+    // The waiting line ticks each second while a fill waits for rows.
+    m_waiting = new QTimer(this);
+    m_waiting->setInterval(s_waitThresholdMs < 1000 ? qMax(50, s_waitThresholdMs / 4) : 1000);
+    connect(m_waiting, &QTimer::timeout, this, &RecordListPanel::showWaiting);
     connect(m_model, &CheckableRowModel::fillProgress, this, &RecordListPanel::fillProgressed);
     connect(m_model, &CheckableRowModel::fillFinished, this, &RecordListPanel::fillFinished);
     ListExport::addToContextMenu(
@@ -384,6 +388,9 @@ void RecordListPanel::fillList(const QList<Command>& parts, const RowReaderFacto
     m_foundFor = findText();
     m_firstScreen = true;
     setStatus(u"Loading ..."_s);
+    m_loaded = 0;
+    m_sinceRows.start();
+    m_waiting->start();
     std::vector<ListFill::Open> opens;
     for (const Command& part : parts)
         opens.push_back(m_context.data->listQuery(part));
@@ -397,7 +404,34 @@ void RecordListPanel::fillProgressed(int rows)
         m_firstScreen = false;
         m_list->header()->resizeSections(QHeaderView::ResizeToContents);
     }
+    m_loaded = rows;
+    m_sinceRows.restart();
     setStatus(u"Loading ... %1 records"_s.arg(QLocale().toString(rows)));
+}
+
+int RecordListPanel::s_waitThresholdMs = 2000;
+
+void RecordListPanel::setWaitThreshold(int milliseconds)
+{
+    s_waitThresholdMs = milliseconds;
+}
+
+void RecordListPanel::showWaiting()
+{
+    if (!isFilling()) {
+        m_waiting->stop();
+        return;
+    }
+    // A read that gets no rows for a while says so, with how to stop it: a stalled server or a long
+    // search on it would otherwise look like a frozen "Loading ...".
+    const qint64 waited = m_sinceRows.elapsed();
+    if (waited < s_waitThresholdMs)
+        return;
+    const QString seconds = QLocale().toString(waited / 1000);
+    setStatus(m_loaded > 0
+            ? u"Waiting for the database... %1 s since the last of %2 records (Esc stops)"_s.arg(
+                seconds, QLocale().toString(m_loaded))
+            : u"Waiting for the database... %1 s (Esc stops)"_s.arg(seconds));
 }
 
 void RecordListPanel::setTotals(Totals totals)
@@ -445,10 +479,15 @@ void RecordListPanel::showTotals(const QString& text)
 
 void RecordListPanel::fillFinished(const CheckableRowModel::FillOutcome& outcome)
 {
+    m_waiting->stop();
     computeTotals();
     const int count = m_model->rowCount();
     const QString number = QLocale().toString(count);
     if (!outcome.stopped && !outcome.error.description.isEmpty()) {
+        if (const QString nothing = nothingToListFor(outcome.error); !nothing.isEmpty()) {
+            setStatus(nothing);
+            return;
+        }
         // The model has dropped the part that was read: it is not the whole result.
         setStatus(QString());
         QString firstLine = u"Fatal Error: Cannot continue"_s;

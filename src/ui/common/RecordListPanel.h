@@ -2,6 +2,7 @@
 
 #include "lists/CheckableRowModel.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 
@@ -15,6 +16,7 @@ class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class QTreeView;
 class ResultSet;
 struct RecentOptions;
@@ -43,6 +45,9 @@ public:
     QTreeView* list() const { return m_list; }
 
     virtual void Search() = 0;
+    // How long a fill may get no rows before the status line says that it waits for the database
+    // (two seconds); tests set it shorter. Takes effect for panels made afterwards.
+    static void setWaitThreshold(int milliseconds);
     // The control that takes the focus when the view is shown.
     virtual QWidget* firstControl() const = 0;
     // The filter lists read from the database, filled once when the main window opens.
@@ -73,6 +78,10 @@ public:
     void setShowsSecrets(bool secrets) { m_showsSecrets = secrets; }
 
 protected:
+    // A failed read that only means that there is nothing to list (a table not made yet): the
+    // status line's text for it, in place of the failure. Empty: the failure is reported.
+    virtual QString nothingToListFor(const DbError&) const { return {}; }
+
     QLabel* title(const QString& name, const QString& caption);
     QTreeView* createList(const QString& name, const QString& accessibleName, const QStringList& headers);
     QCheckBox* createSelectAll(const QString& name);
@@ -170,6 +179,12 @@ private:
     bool m_restoringChoices = false;
     bool m_searchedOnce = false;
     bool m_firstScreen = false;
+    // The waiting line: rows read so far, the time since the last came, and its tick.
+    int m_loaded = 0;
+    QElapsedTimer m_sinceRows;
+    QTimer* m_waiting = nullptr;
+    void showWaiting();
+    static int s_waitThresholdMs;
     bool m_showsSecrets = false;
     QString m_kind;
     QString m_emptyMessage;

@@ -127,25 +127,21 @@ HistoryFilter HistoryView::filter() const
     return filter;
 }
 
+// A table that is not there holds no history yet: an empty list, without a failure. The list is read
+// without asking the catalog first, so that a server that does not answer shows as a wait the user
+// can stop, never as a missing history.
+QString HistoryView::nothingToListFor(const DbError& error) const
+{
+    static const QStringList missingTable { u"42P01"_s, u"42S02"_s };
+    const bool missing = missingTable.contains(error.sqlState) || error.number == 1146
+        || error.description.contains(u"no such table"_s, Qt::CaseInsensitive);
+    return missing ? u"No history of changes has been kept in this database."_s : QString();
+}
+
 void HistoryView::Search()
 {
     if (!m_context.data)
         return;
-    // A table that is not there holds no history yet: an empty list, without a failure. A catalog
-    // that cannot be read (a server that does not answer) says nothing of it, and says so.
-    DbError error;
-    const std::optional<bool> exists = m_context.data->history().tableExists(&error);
-    if (!exists) {
-        clearForSearch();
-        m_context.data->reportFailure(u"The history of changes could not be read."_s, error);
-        setStatus(u"The history of changes could not be read."_s);
-        return;
-    }
-    if (!*exists) {
-        clearForSearch();
-        setStatus(u"No history of changes has been kept in this database."_s);
-        return;
-    }
     // The values are of any length; beyond a column's largest text nothing can match.
     if (!searchTextsFit({ { u"The text in Find"_s, findText(), DataAccess::MaxText, findBox() } }))
         return;

@@ -24,6 +24,9 @@ public:
     // The filters as chosen now.
     HistoryFilter filter() const;
 
+protected:
+    QString nothingToListFor(const DbError& error) const override;
+
 private:
     HistoryFilter m_record;
     QComboBox* m_user = nullptr;
