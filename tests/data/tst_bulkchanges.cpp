@@ -32,6 +32,7 @@ private slots:
     void failingRecordsAreCountedAlone();
     void aRecordThatChangesNoRowLeavesItsBatchAlone_data();
     void aRecordThatChangesNoRowLeavesItsBatchAlone();
+    void aKeyAnotherDeskChangesMidBatchIsReadAgain();
     void undoSkipsWhatChangedSince();
     void deletesCountEachKey();
     void deletesEndAtTheFirstRefusedKey();
@@ -217,6 +218,32 @@ void TestBulkChanges::aRecordThatChangesNoRowLeavesItsBatchAlone()
         m_database.sql(u"DROP TRIGGER skip ON %1"_s.arg(table));
         m_database.sql(u"DROP FUNCTION skip_row()"_s);
     }
+}
+
+// Another desk changes a key between the batch's read and its update. On PostgreSQL that change is
+// committed, and the key is read again and changed over it, keeping the other desk's status as the
+// one an undo restores; SQLite's read lock keeps the other desk's write out until the batch commits.
+// Either way every key of the batch is changed.
+void TestBulkChanges::aKeyAnotherDeskChangesMidBatchIsReadAgain()
+{
+    bool changedMeanwhile = false;
+    m_access->onStatement = [&](const Command& command) {
+        if (changedMeanwhile || !command.text.startsWith(u"UPDATE"_s))
+            return;
+        changedMeanwhile = true;
+        m_database.sql(u"UPDATE license_keys SET license_status_id = 2 WHERE license_key_id = 1100"_s);
+    };
+    const QStringList ids = keyIds(First, Last);
+    const BulkChanges::Outcome outcome = BulkChanges(*m_access).setStatus(StatusKind::License, 3, ids, {});
+    m_access->onStatement = {};
+    QVERIFY(changedMeanwhile);
+    QCOMPARE(outcome.failed, 0);
+    QCOMPARE(outcome.done.size(), ids.size());
+    QCOMPARE(statusCount(3), QString::number(ids.size()));
+    const auto entry = std::find_if(outcome.done.begin(), outcome.done.end(),
+        [](const BulkChanges::Entry& done) { return done.recordId == u"1100"_s; });
+    QVERIFY(entry != outcome.done.end());
+    QCOMPARE(entry->previous, std::optional<qint16>(TestDatabase::isPostgres() ? 2 : 1));
 }
 
 void TestBulkChanges::undoSkipsWhatChangedSince()
