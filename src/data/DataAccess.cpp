@@ -318,6 +318,18 @@ std::optional<qint32> DataAccess::nextId(QChar alias, DbError* error)
     return qint32(max.value(0).toLongLong() + 1);
 }
 
+int DataAccess::knownTextLimit(QChar alias, const QString& key) const
+{
+    const QString table = schema.table(alias);
+    const auto sizes = m_textSizes.constFind(table);
+    if (sizes == m_textSizes.constEnd())
+        return MaxSearchText;
+    const QList<SqlNames::Part> parts = SqlNames::split(schema.column(alias, key));
+    const QString column = parts.isEmpty() ? QString() : parts.constLast().text.toLower();
+    const int size = sizes->value(column, 0);
+    return size > 0 ? qMin(size, MaxSearchText) : MaxSearchText;
+}
+
 int DataAccess::textLimit(QChar alias, const QString& key)
 {
     const QString table = schema.table(alias);

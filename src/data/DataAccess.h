@@ -94,6 +94,12 @@ public:
     // looked up once per table, or MaxText where the catalog gives none (or cannot be read).
     static constexpr int MaxText = 32767;
     int textLimit(QChar alias, const QString& key);
+    // For a search: the size where the catalog was read before, else MaxSearchText, without reading
+    // the catalog, so that the window never waits on one a locked database keeps it from. A search
+    // text past MaxSearchText (of up to four bytes a character) also stays clear of SQLite's limit
+    // on a LIKE pattern (50,000 bytes).
+    static constexpr int MaxSearchText = 4000;
+    int knownTextLimit(QChar alias, const QString& key) const;
 
     // A text about to be saved into a column, with the name the user knows it by.
     struct TextField {

@@ -124,7 +124,7 @@ int ReadQueries::longestOf(const Columns& columns) const
 {
     int longest = 0;
     for (const auto& [alias, key] : columns)
-        longest = qMax(longest, m_access.textLimit(alias, key));
+        longest = qMax(longest, m_access.knownTextLimit(alias, key));
     return longest;
 }
 

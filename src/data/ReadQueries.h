@@ -147,7 +147,8 @@ public:
         const QString& applicationPattern, const QString& componentPattern, const QString& find = {}) const;
 
     // The text columns each list's Find box searches, and the most characters a text searched in
-    // the columns can have and still match: the longest of them (DataAccess::textLimit).
+    // the columns can have and still match: the longest of them, as far as the sizes are known
+    // without reading the catalog (DataAccess::knownTextLimit), so that no search waits for it.
     using Columns = QList<std::pair<QChar, QString>>;
     static Columns licenseKeysFindColumns();
     static Columns ordersFindColumns();

@@ -142,8 +142,8 @@ void HistoryView::Search()
 {
     if (!m_context.data)
         return;
-    // The values are of any length; beyond a column's largest text nothing can match.
-    if (!searchTextsFit({ { u"The text in Find"_s, findText(), DataAccess::MaxText, findBox() } }))
+    // The values are of any length: a search is bounded as one of a column of unknown size.
+    if (!searchTextsFit({ { u"The text in Find"_s, findText(), DataAccess::MaxSearchText, findBox() } }))
         return;
     const bool hidePasswords = m_context.restricted;
     fillList(
