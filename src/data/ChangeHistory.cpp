@@ -244,7 +244,9 @@ ChangeHistory::State ChangeHistory::refresh(DbError* unanswered)
     const QString table = m_access.table(H);
     const auto unreadable = [&](const DbError& error) {
         m_state = State::Unreadable;
-        if (unanswered && (error.gaveUpWaiting || error.connectionLost)) {
+        // A lost connection is opened again by the next statement; a server that does not answer
+        // would only keep the change waiting once more.
+        if (unanswered && error.gaveUpWaiting) {
             *unanswered = error;
             return m_state;
         }

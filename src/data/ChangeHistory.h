@@ -99,8 +99,8 @@ public:
     enum class State { Off, On, Unreadable };
     // Reads whether the history is on, outside any transaction; a table that was there and is gone,
     // or one that cannot be read, is reported once (and logged) and counts as off. Given
-    // unanswered, a database that did not answer (or whose connection was lost) is not reported
-    // but left there for a change about to be made to report once and stop: it would only wait again.
+    // unanswered, a database that did not answer is not reported but left there for a change about
+    // to be made to report once and stop: it would only wait again.
     State refresh(DbError* unanswered = nullptr);
     // refresh() ahead of a change: false, with the error, when the database did not answer, so that
     // the change is not begun and the user is told once.

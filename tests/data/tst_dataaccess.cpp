@@ -12,6 +12,7 @@
 #include "data/WriteStatements.h"
 
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -650,7 +651,18 @@ void TestDataAccess::referencedRecordsAreNotDeleted()
         "Also you will NOT be able to create any new License Key requests for this License Frame.\n"
         "Please delete (or dissociate) all the associated License Keys before deleting this License Frame.\n"
         "And make sure that there will be no requirement to create new License Key requests for this License Frame."_s);
+    QList<Command> sent;
+    m_access->onStatement = [&sent](const Command& command) { sent << command; };
     QCOMPARE(deletes.DeleteParameterSet(1), 2);
+    m_access->onStatement = {};
+    // The frames that use the set are counted, as specified, once the set is locked.
+    const auto counted = std::find_if(sent.begin(), sent.end(), [](const Command& command) {
+        return command.text
+            == u"SELECT count( c.license_frame_id ) FROM license_frames c WHERE c.parameter_set_id =?"_s;
+    });
+    QVERIFY(counted != sent.end() && counted != sent.begin());
+    QCOMPARE(counted->params.size(), 1);
+    QCOMPARE(counted->params.first().integer, 1);
     QCOMPARE(m_messenger.last().text,
         u"License Parameter Set can not be deleted. This License Parameter Set is associated with 1 License "
         u"Frames.\n\n"

@@ -309,11 +309,6 @@ void TestStatements::writes_data()
         DeleteStatements(a).DeleteLicenseFrame(4);
     }) << QStringList { u"SELECT count( a.a_primary_key ) FROM t_a a WHERE a.a_license_frame_foreign_key =?"_s }
                                                     << QStringList { u"I:4"_s };
-    QTest::newRow("parameter set delete counts frames first") << std::function<void(
-        DataAccess&)>([](DataAccess& a) {
-        DeleteStatements(a).DeleteParameterSet(2);
-    }) << QStringList { u"SELECT count( c.c_primary_key ) FROM t_c c WHERE c.c_license_parameters_foreign_key =?"_s }
-                                                              << QStringList { u"I:2"_s };
     QTest::newRow("license key delete looks up its line item")
         << std::function<void(DataAccess&)>([](DataAccess& a) { DeleteStatements(a).DeleteLicenseKey(11); })
         << QStringList { u"SELECT d.d_license_key_generated, d.d_order_foreign_key, d.d_product_foreign_key "
