@@ -49,6 +49,12 @@ build_all() {
     cmake --build "$TESSALY_BUILD" -j "$(nproc)"
 }
 
+# Builds the programs alone (the desktop program and tessaly-config), not the tests.
+build_programs() {
+    cmake -S "$TESSALY_ROOT" -B "$TESSALY_BUILD" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$TESSALY_BUILD" -j "$(nproc)" --target tessaly-desktop tessaly-config tessaly_share
+}
+
 # Builds tests under sanitizers into a folder of their own: build_sanitized DIR CHECKS TARGET, where
 # TARGET is core-tests (the data and list tests) or list-tests.
 build_sanitized() {
