@@ -36,6 +36,8 @@ int Startup::run()
     const UserFolders::Result prepared = UserFolders::prepare(c.folders);
     for (const QString& made : prepared.made)
         c.log.LogEntry(u"First start: made "_s + made);
+    for (const QString& tightened : UserFolders::keepPrivate(c.folders))
+        c.log.LogEntry(u"Made readable by its owner alone: "_s + tightened);
     if (!prepared.ok) {
         const QString text = u"The files of a first start could not be made.\n"_s + prepared.error;
         c.messenger.critical(u"Fatal Error: cannot continue"_s, text);

@@ -8,10 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamWriter>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Left in the data folder once its files were made private, so that they are tightened only once.
+const QString PrivateMarker = QStringLiteral(".private");
 
 bool readInstalled(const QString& path, QByteArray* bytes, QString* error)
 {
@@ -44,6 +48,23 @@ QByteArray localConfigFor(const QString& configPath)
     return xml;
 }
 
+const QFileDevice::Permissions OwnerOnlyFolder
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+const QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The folders of one user's files, parents first.
+QStringList privateFolders(const AppFolders& folders)
+{
+    return { QFileInfo(folders.localConfig).absolutePath(), folders.root,
+        QFileInfo(folders.database()).absolutePath(), folders.logFolder };
+}
+
+// Makes the folder (with the missing ones above it) and leaves it its owner's alone.
+bool makePrivateFolder(const QString& path)
+{
+    return QDir().mkpath(path) && QFile::setPermissions(path, OwnerOnlyFolder);
+}
+
 } // namespace
 
 namespace UserFolders {
@@ -58,8 +79,8 @@ Result prepare(const AppFolders& folders)
         result.error = error;
         return result;
     };
-    for (const QString& folder : { QFileInfo(folders.localConfig).absolutePath(), folders.root }) {
-        if (!QDir().mkpath(folder))
+    for (const QString& folder : privateFolders(folders)) {
+        if (!makePrivateFolder(folder))
             return failed(folder + u": the folder cannot be made"_s);
     }
 
@@ -72,6 +93,8 @@ Result prepare(const AppFolders& folders)
         if (!readInstalled(folders.installed + u"/schema-sqlite.sql"_s, &schema, &error)
             || !NewDatabase::create(folders.database(), QString::fromUtf8(schema), &error))
             return failed(error);
+        if (!QFile::setPermissions(folders.database(), OwnerOnlyFile))
+            return failed(folders.database() + u": its permissions cannot be set"_s);
         result.made << folders.database();
     }
     if (!hasConfig) {
@@ -90,7 +113,36 @@ Result prepare(const AppFolders& folders)
     if (!saved)
         return failed(saved.text());
     result.made << folders.localConfig;
+    // Made private from the start: nothing to tighten later.
+    QFile marker(folders.root + u"/"_s + PrivateMarker);
+    marker.open(QIODevice::WriteOnly);
     return result;
+}
+
+QStringList keepPrivate(const AppFolders& folders)
+{
+    QStringList changed;
+    const QString marker = folders.root + u"/"_s + PrivateMarker;
+    if (!folders.perUser || !QFileInfo::exists(folders.localConfig) || QFileInfo::exists(marker))
+        return changed;
+    const auto tighten = [&changed](const QString& path, QFileDevice::Permissions wanted) {
+        const QFileInfo info(path);
+        // Only what this user owns: another's file is not this program's to change.
+        const QFileDevice::Permissions modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        if (!info.exists() || info.ownerId() != ::getuid() || (QFile::permissions(path) & modeBits) == wanted)
+            return;
+        if (QFile::setPermissions(path, wanted))
+            changed << path;
+    };
+    for (const QString& folder : privateFolders(folders))
+        tighten(folder, OwnerOnlyFolder);
+    for (const QString& file : { folders.database(), folders.configFile() })
+        tighten(file, OwnerOnlyFile);
+    QFile made(marker);
+    made.open(QIODevice::WriteOnly);
+    return changed;
 }
 
 } // namespace UserFolders

@@ -19,4 +19,10 @@ struct Result {
 
 Result prepare(const AppFolders& folders);
 
+// The user's files hold License Passwords and the database's password: their folders are the
+// owner's alone (0700) and so are the database and config.xml (0600). An installation made before
+// that is tightened once (a marker in the data folder remembers it, so that a mode the user set
+// afterwards stays); returns the files and folders changed, for the log.
+QStringList keepPrivate(const AppFolders& folders);
+
 } // namespace UserFolders

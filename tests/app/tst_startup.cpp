@@ -30,6 +30,7 @@ private slots:
     void foldersAreChosen_data();
     void foldersAreChosen();
     void firstStartMakesTheUserFolders();
+    void userFilesAreTheOwnersAlone();
     void printingOptionsNeedNoDisplay_data();
     void printingOptionsNeedNoDisplay();
 
@@ -262,6 +263,55 @@ void TestStartup::firstStartMakesTheUserFolders()
     ResultSet kept = m_context->data->query(Command(u"SELECT email FROM customers WHERE customer_id = 7"_s));
     QVERIFY(kept.next());
     QCOMPARE(kept.text(0), u"kept@example.org"_s);
+}
+
+// The user's files hold License Passwords and the database's password: an installed program makes
+// its folders 0700 and its database 0600, and tightens once an installation made before that.
+void TestStartup::userFilesAreTheOwnersAlone()
+{
+    AppFolders::Environment environment;
+    environment.executableFolder = QFileInfo(QStringLiteral(TESSALY_DESKTOP_EXE)).absolutePath();
+    environment.configHome = root() + u"/private/.config"_s;
+    environment.dataHome = root() + u"/private/.local/share"_s;
+    const AppFolders folders = AppFolders::resolve(environment);
+    QVERIFY(folders.perUser);
+    const auto mode = [](const QString& path) {
+        return QFileInfo(path).permissions()
+            & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
+                | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    };
+    const QFile::Permissions folder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions file = QFile::ReadOwner | QFile::WriteOwner;
+    const QStringList folders_ { QFileInfo(folders.localConfig).absolutePath(), folders.root,
+        QFileInfo(folders.database()).absolutePath(), folders.logFolder };
+
+    m_context = std::make_unique<AppContext>(folders, m_messenger, m_clock);
+    QCOMPARE(Startup(*m_context).run(), int(Startup::Continue));
+    m_context.reset();
+    for (const QString& path : folders_)
+        QCOMPARE(mode(path), folder);
+    QCOMPARE(mode(folders.database()), file);
+    QCOMPARE(mode(folders.configFile()), file);
+
+    // As an earlier version left them: readable by every local user.
+    const QFile::Permissions open
+        = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    for (const QString& path : folders_)
+        QVERIFY(QFile::setPermissions(path, open | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(folders.database(), open));
+    QVERIFY(QFile::remove(folders.root + u"/.private"_s));
+    m_context = std::make_unique<AppContext>(folders, m_messenger, m_clock);
+    QCOMPARE(Startup(*m_context).run(), int(Startup::Continue));
+    m_context.reset();
+    for (const QString& path : folders_)
+        QCOMPARE(mode(path), folder);
+    QCOMPARE(mode(folders.database()), file);
+
+    // Once: a mode the user chose afterwards stays.
+    QVERIFY(QFile::setPermissions(folders.database(), open));
+    m_context = std::make_unique<AppContext>(folders, m_messenger, m_clock);
+    QCOMPARE(Startup(*m_context).run(), int(Startup::Continue));
+    QCOMPARE(mode(folders.database()), open);
 }
 
 void TestStartup::printingOptionsNeedNoDisplay_data()
