@@ -12,9 +12,13 @@
 #include "ui/main/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +54,7 @@ private slots:
     void statusPreselectionAndNo();
     void undoRestoresLicenseStatuses();
     void keyboardAndNames();
+    void datesFromTheKeyboard();
 
 private:
     template <typename T> T* child(const QString& name, QObject* parent = nullptr)
@@ -642,6 +647,47 @@ void TestLicenseKeyDialogs::keyboardAndNames()
     QTest::keyClick(child<QLineEdit>(u"txtLicKeyAddDsn"_s, editor.get()), Qt::Key_Return);
     QCOMPARE(m_app.messenger.texts(),
         QStringList { u"Are you sure you want to save changes made to the License Key?"_s });
+}
+
+// The date labels' Alt letters move the focus to their dates; a year typed after a click into it
+// replaces the year, and a date pasted in the locale's short form is taken whole.
+void TestLicenseKeyDialogs::datesFromTheKeyboard()
+{
+    search();
+    const std::unique_ptr<LicenseKeyEditor> editor = editorFor(u"1"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    // Alt letters answer in the active window.
+    QApplication::setActiveWindow(editor.get());
+    QTRY_COMPARE(QApplication::activeWindow(), editor.get());
+    auto* end = child<OptionalDateTimeEdit>(u"dtpLicKeyAddLicEndDate"_s, editor.get());
+    QVERIFY(end->dateTime().isValid());
+    QTest::keyClick(editor.get(), Qt::Key_E, Qt::AltModifier); // "License &End Date:"
+    QTRY_VERIFY(end->editor()->hasFocus());
+    auto* start = child<OptionalDateTimeEdit>(u"dtpLicKeyAddLicStartDate"_s, editor.get());
+    QTest::keyClick(editor.get(), Qt::Key_A, Qt::AltModifier); // "License Start D&ate:"
+    QTRY_VERIFY(start->editor()->hasFocus());
+
+    // A click into the year, then the year typed.
+    QDateTimeEdit* box = end->editor();
+    auto* line = box->findChild<QLineEdit*>();
+    QVERIFY(line);
+    const QString shown = box->text();
+    const QString year = QString::number(box->date().year());
+    const int at = int(shown.indexOf(year));
+    QVERIFY(at >= 0);
+    const QFontMetrics metrics(box->font());
+    // Between the year's first two digits, where the caret lands after a click into it.
+    const int x = 2 + metrics.horizontalAdvance(shown.left(at + 1));
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
+    QTest::keyClicks(line, u"2031"_s);
+    QCOMPARE(box->date().year(), 2031);
+
+    // Pasted in the locale's short form.
+    const QDate pasted(2032, 5, 6);
+    QGuiApplication::clipboard()->setText(QLocale().toString(pasted, QLocale::ShortFormat));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->date(), pasted);
+    answer({ Messenger::Answer::No }); // the question on closing with changes
 }
 
 QTEST_MAIN(TestLicenseKeyDialogs)
