@@ -72,6 +72,7 @@ private slots:
     void statusLineNamesTheUser();
     void columnsFitTheirHeadersBeforeTheFirstSearch();
     void mainWindowFitsANarrowScreen();
+    void rememberedSizeFitsTheScreen();
     void helpAndLicenseOpenTheInstalledFiles();
     void helpWithoutItsFilesSaysSo();
     void messageBoxesShowTheirWholeTitle_data();
@@ -704,6 +705,36 @@ void TestListViews::mainWindowFitsANarrowScreen()
     }
     m_window->resize(1024, 700);
     QTRY_VERIFY(m_window->width() <= 1024);
+}
+
+// A window size remembered on a large screen opens whole on a smaller one: its title bar and its
+// frame on the screen, not beyond its edges.
+void TestListViews::rememberedSizeFitsTheScreen()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        // As a desk with a screen twice as large saved it.
+        QWidget large;
+        large.setGeometry(screen.x() + screen.width() / 2, screen.y() + screen.height() / 3,
+            screen.width() * 2, screen.height() * 2);
+        m_app.context->preferences.SetValue(AppInfo::MainKey + u"/Layout"_s, u"Main Window"_s,
+            QString::fromLatin1(large.saveGeometry().toBase64()));
+    }
+    openWindow();
+    // Whole where the screen holds the window's least size (scripts run this on 1024x768 too); on a
+    // smaller one, at least its title bar where the mouse reaches it.
+    const QSize least = m_window->minimumSizeHint();
+    if (least.width() > screen.width() || least.height() > screen.height()) {
+        QTRY_VERIFY(screen.contains(m_window->frameGeometry().topLeft()));
+        return;
+    }
+    QTRY_VERIFY2(screen.contains(m_window->frameGeometry()),
+        qPrintable(u"%1,%2 %3x%4 on %5x%6"_s.arg(m_window->frameGeometry().x())
+                       .arg(m_window->frameGeometry().y())
+                       .arg(m_window->frameGeometry().width())
+                       .arg(m_window->frameGeometry().height())
+                       .arg(screen.width())
+                       .arg(screen.height())));
 }
 
 void TestListViews::helpAndLicenseOpenTheInstalledFiles()

@@ -10,6 +10,7 @@
 #include "ui/common/ColumnLayout.h"
 #include "ui/common/HistoryButton.h"
 #include "ui/common/StatusUndo.h"
+#include "ui/common/WindowPlacement.h"
 #include "ui/history/HistoryDialog.h"
 #include "ui/licenseframes/LicenseFrameViewDialog.h"
 #include "ui/licenseframes/LicenseFramesView.h"
@@ -360,6 +361,9 @@ void MainWindow::InitialiseMainWindow()
             const QRect available = screen->availableGeometry();
             resize(available.width() * 95 / 100, available.height() * 85 / 100);
         }
+    } else {
+        // Remembered on a larger screen, or on one no longer there: whole on the screen it opens on.
+        WindowPlacement::fitToScreen(this);
     }
 
     const int code
