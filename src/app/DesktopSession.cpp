@@ -2,6 +2,7 @@
 
 #include "config/ConfigLoader.h"
 #include "core/AppInfo.h"
+#include "core/Messenger.h"
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
@@ -11,6 +12,8 @@
 #include "ui/users/UserEditor.h"
 
 #include <QMainWindow>
+
+using namespace Qt::StringLiterals;
 
 DesktopSession::DesktopSession(AppContext& context, MainWindowFactory factory)
     : m_context(context)
@@ -36,7 +39,11 @@ bool DesktopSession::FirstAdministratorCheck()
         m_context, missing ? UserEditor::Form::AddAdministrator : UserEditor::Form::UpdateAdministrator);
     if (!missing)
         editor.setUser(state.key, AppInfo::AdministratorName, state.firstName, state.lastName);
-    editor.exec();
+    // Skipped while there is none: the sign-in that follows admits nobody, which is said first.
+    if (editor.exec() != QDialog::Accepted && missing)
+        m_context.messenger.inform(AppInfo::AppTitle,
+            u"No License Administrator has been added yet, so nobody can sign in. The next start of the "
+            "program asks for one again."_s);
     return true;
 }
 

@@ -73,6 +73,7 @@ private slots:
     void columnsFitTheirHeadersBeforeTheFirstSearch();
     void mainWindowFitsANarrowScreen();
     void rememberedSizeFitsTheScreen();
+    void emptyListsSayWhatToDo();
     void helpAndLicenseOpenTheInstalledFiles();
     void helpWithoutItsFilesSaysSo();
     void messageBoxesShowTheirWholeTitle_data();
@@ -735,6 +736,30 @@ void TestListViews::rememberedSizeFitsTheScreen()
                        .arg(m_window->frameGeometry().height())
                        .arg(screen.width())
                        .arg(screen.height())));
+}
+
+// An empty list says what to do: search, change the filters, or that the table holds nothing yet.
+void TestListViews::emptyListsSayWhatToDo()
+{
+    openWindow();
+    click(u"cmdMLicense"_s);
+    auto* view = qobject_cast<RecordListPanel*>(child<QTreeView>(u"lvLicense"_s)->parentWidget());
+    QVERIFY(view);
+    if (model(u"lvLicense"_s)->rowCount() == 0)
+        QCOMPARE(view->emptyHint(), u"Nothing is listed yet: press Search (or F5) to list the records."_s);
+    child<QRadioButton>(u"optLicenseAll"_s)->setChecked(true);
+    child<QLineEdit>(u"txtLicenseFind"_s)->setText(u"no such text anywhere"_s);
+    click(u"cmdLicenseReload"_s);
+    QCOMPARE(model(u"lvLicense"_s)->rowCount(), 0);
+    QCOMPARE(view->emptyHint(),
+        u"No record matches the filters and the text in Find. Change them (or choose All) and press Search."_s);
+    child<QLineEdit>(u"txtLicenseFind"_s)->clear();
+    click(u"cmdLicenseReload"_s);
+    QVERIFY(model(u"lvLicense"_s)->rowCount() > 0);
+    QCOMPARE(view->emptyHint(), QString());
+    m_app.database.sql(u"DELETE FROM license_keys"_s);
+    click(u"cmdLicenseReload"_s);
+    QCOMPARE(view->emptyHint(), u"The database holds no records of this list yet."_s);
 }
 
 void TestListViews::helpAndLicenseOpenTheInstalledFiles()

@@ -37,6 +37,7 @@ private slots:
     void firstAdministratorCheck_data();
     void firstAdministratorCheck();
     void firstAdministratorReadFailureEndsStartup();
+    void skippingTheFirstAdministratorSaysNobodyCanSignIn();
     void loginReadFailureIsNoWrongPassword();
     void passwordWithBlanksAroundSignsIn_data();
     void passwordWithBlanksAroundSignsIn();
@@ -283,6 +284,22 @@ void TestSignIn::firstAdministratorCheck()
         QVERIFY(SignIn(*m_app.context).CheckLogin(u"License Administrator"_s, u"Admin#2026"_s));
         QCOMPARE(SignIn(*m_app.context).administratorState().kind, SignIn::AdministratorState::Ready);
     }
+}
+
+// "Skip >>" while no administrator exists leads to a sign-in nobody can pass: that is said first.
+void TestSignIn::skippingTheFirstAdministratorSaysNobodyCanSignIn()
+{
+    whenModal([this](QWidget* modal) {
+        QTest::mouseClick(child<QPushButton>(modal, u"cmdClose"_s), Qt::LeftButton);
+    });
+    DesktopSession session(*m_app.context, [](AppContext&) { return new QMainWindow; });
+    session.start();
+    QVERIFY(session.loginDialog() && session.loginDialog()->isVisible());
+    QCOMPARE(m_app.messenger.last().text,
+        u"No License Administrator has been added yet, so nobody can sign in. The next start of the program "
+        u"asks "
+        "for one again."_s);
+    QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Information);
 }
 
 void TestSignIn::firstAdministratorReadFailureEndsStartup()

@@ -96,6 +96,17 @@ QTreeView* RecordListPanel::createList(
     connect(m_waiting, &QTimer::timeout, this, &RecordListPanel::showWaiting);
     connect(m_model, &CheckableRowModel::fillProgress, this, &RecordListPanel::fillProgressed);
     connect(m_model, &CheckableRowModel::fillFinished, this, &RecordListPanel::fillFinished);
+    // An empty list says what to do.
+    m_emptyHint = new QLabel(m_list->viewport());
+    m_emptyHint->setObjectName(name + u"Hint"_s);
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint->setWordWrap(true);
+    m_emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_emptyHint->setForegroundRole(QPalette::PlaceholderText);
+    m_list->viewport()->installEventFilter(this);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &RecordListPanel::showEmptyHint);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &RecordListPanel::showEmptyHint);
+    showEmptyHint();
     ListExport::addToContextMenu(
         m_list, m_context.messenger, &m_context.preferences,
         [this] {
@@ -235,6 +246,46 @@ QLineEdit* RecordListPanel::createFind(const QString& name, const QString& place
 QString RecordListPanel::findText() const
 {
     return m_findBox ? m_findBox->text().trimmed() : QString();
+}
+
+void RecordListPanel::showEmptyHint()
+{
+    if (!m_emptyHint)
+        return;
+    const bool empty = m_model->rowCount() == 0 && !isFilling();
+    if (empty) {
+        const QString search = m_search ? m_search->text().remove(u'&') : u"Search"_s;
+        if (!m_listedOnce)
+            m_emptyHint->setText(
+                u"Nothing is listed yet: press %1 (or F5) to list the records."_s.arg(search));
+        else if (m_searchCoversEverything)
+            m_emptyHint->setText(u"The database holds no records of this list yet."_s);
+        else
+            m_emptyHint->setText(
+                u"No record matches the filters and the text in Find. Change them (or choose All) and press %1."_s
+                    .arg(search));
+        m_emptyHint->setGeometry(m_list->viewport()->rect().adjusted(16, 16, -16, -16));
+    }
+    m_emptyHint->setVisible(empty);
+}
+
+void RecordListPanel::forgetRows()
+{
+    clearForSearch();
+    m_listedOnce = false;
+    showEmptyHint();
+}
+
+QString RecordListPanel::emptyHint() const
+{
+    return m_emptyHint && !m_emptyHint->isHidden() ? m_emptyHint->text() : QString();
+}
+
+bool RecordListPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_list && watched == m_list->viewport() && event->type() == QEvent::Resize && m_emptyHint)
+        m_emptyHint->setGeometry(m_list->viewport()->rect().adjusted(16, 16, -16, -16));
+    return QWidget::eventFilter(watched, event);
 }
 
 bool RecordListPanel::searchTextsFit(const QList<SearchText>& texts)
@@ -391,6 +442,7 @@ void RecordListPanel::fillList(const QList<Command>& parts, const RowReaderFacto
     m_loaded = 0;
     m_sinceRows.start();
     m_waiting->start();
+    m_listedOnce = true;
     std::vector<ListFill::Open> opens;
     for (const Command& part : parts)
         opens.push_back(m_context.data->listQuery(part));
@@ -480,6 +532,7 @@ void RecordListPanel::showTotals(const QString& text)
 void RecordListPanel::fillFinished(const CheckableRowModel::FillOutcome& outcome)
 {
     m_waiting->stop();
+    showEmptyHint();
     computeTotals();
     const int count = m_model->rowCount();
     const QString number = QLocale().toString(count);

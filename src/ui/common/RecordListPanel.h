@@ -48,6 +48,10 @@ public:
     // How long a fill may get no rows before the status line says that it waits for the database
     // (two seconds); tests set it shorter. Takes effect for panels made afterwards.
     static void setWaitThreshold(int milliseconds);
+    // The text an empty list shows in its place; empty while the list has rows or fills.
+    QString emptyHint() const;
+    // Empties the list as if it had never been searched (its rows came from another database).
+    void forgetRows();
     // The control that takes the focus when the view is shown.
     virtual QWidget* firstControl() const = 0;
     // The filter lists read from the database, filled once when the main window opens.
@@ -78,6 +82,7 @@ public:
     void setShowsSecrets(bool secrets) { m_showsSecrets = secrets; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // A failed read that only means that there is nothing to list (a table not made yet): the
     // status line's text for it, in place of the failure. Empty: the failure is reported.
     virtual QString nothingToListFor(const DbError&) const { return {}; }
@@ -98,6 +103,9 @@ protected:
     // The Find box's text for the query, blanks around it dropped.
     QString findText() const;
     QLineEdit* findBox() const { return m_findBox; }
+    // Whether the search about to run lists every record (no filter, no Find text), so that an
+    // empty result means an empty table; the views say so as they search.
+    void setSearchCoversEverything(bool everything) { m_searchCoversEverything = everything; }
 
     // A search text longer than every column it looks in can match nothing, and a database may
     // refuse it (SQLite: "LIKE or GLOB pattern too complex"). Checked before any statement is sent:
@@ -184,6 +192,11 @@ private:
     QElapsedTimer m_sinceRows;
     QTimer* m_waiting = nullptr;
     void showWaiting();
+    // What an empty list tells the user to do (searched yet or not, filters or an empty table).
+    QLabel* m_emptyHint = nullptr;
+    bool m_listedOnce = false;
+    bool m_searchCoversEverything = false;
+    void showEmptyHint();
     static int s_waitThresholdMs;
     bool m_showsSecrets = false;
     QString m_kind;

@@ -172,6 +172,8 @@ void LicenseFramesView::Search()
             { u"The Component Name"_s, componentPattern, queries.longestOf({ { u'c', u"component-name"_s } }),
                 m_component } }))
         return;
+    setSearchCoversEverything(namePattern.isEmpty() && applicationPattern.isEmpty()
+        && componentPattern.isEmpty() && findText().isEmpty());
     clearForSearch(); // the old rows go before the new ones are read
     const Command query = queries.frameDetailsCommand(
         -1, sortIndex, namePattern, applicationPattern, componentPattern, findText());

@@ -157,6 +157,8 @@ void LicenseKeysView::Search()
             { u"The Last Name"_s, filter.lastNamePattern, queries.longestOf({ { u'f', u"last-name"_s } }),
                 m_listBy->lastNameBox() } }))
         return;
+    setSearchCoversEverything(frame == -1 && status == -1 && !filter.from.isValid() && !filter.to.isValid()
+        && filter.lastNamePattern.isEmpty() && findText().isEmpty());
     clearForSearch(); // the old rows go before the new ones are read
     // What a customer quotes whole (a Disk Serial Number, a License Key, an id) is listed first, at
     // once, by statements that can use the columns' indexes; then every other key holding the text.

@@ -199,6 +199,9 @@ void OrdersView::Search()
             { u"The Last Name"_s, filter.lastNamePattern, queries.longestOf({ { u'f', u"last-name"_s } }),
                 m_listBy->lastNameBox() } }))
         return;
+    setSearchCoversEverything(status == -1 && paymentStatus == -1 && softwareOnly == 0
+        && !filter.from.isValid() && !filter.to.isValid() && filter.lastNamePattern.isEmpty()
+        && findText().isEmpty());
     clearForSearch(); // the old rows go before the new ones are read
     const Command query = queries.ordersCommand(status, sortIndex, filter.from, filter.to,
         filter.lastNamePattern, softwareOnly, findText(), paymentStatus);
