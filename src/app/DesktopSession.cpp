@@ -81,8 +81,11 @@ void DesktopSession::loggedIn()
         if (window)
             connect(window, &MainWindow::reloadRequested, this, &DesktopSession::reload);
     } else if (window) {
-        // Signed in again after a reload, maybe as another user.
+        // Signed in again after a reload, maybe as another user, maybe on another database.
         window->applyRestrictions();
+        window->refreshNames();
+        m_mainWindow->setEnabled(true);
+        window->listAfresh();
     }
     m_mainWindow->setEnabled(true);
     m_mainWindow->show();

@@ -55,6 +55,7 @@ private slots:
     void undoRestoresLicenseStatuses();
     void keyboardAndNames();
     void datesFromTheKeyboard();
+    void undoShowsTheStatusNamesOfNow();
 
 private:
     template <typename T> T* child(const QString& name, QObject* parent = nullptr)
@@ -688,6 +689,19 @@ void TestLicenseKeyDialogs::datesFromTheKeyboard()
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(box->date(), pasted);
     answer({ Messenger::Answer::No }); // the question on closing with changes
+}
+
+// The restored rows show the statuses by the names the database gives them when the undo runs
+// (another desk, or a reload onto another database, may have renamed them since the list was filled).
+void TestLicenseKeyDialogs::undoShowsTheStatusNamesOfNow()
+{
+    checkOnly({ u"5"_s });
+    changeStatus(3); // Revoked
+    sql(u"UPDATE license_statuses SET license_status = 'Generated (new)' WHERE license_status_id = 2"_s);
+    m_app.messenger.clear();
+    undoEntry()->trigger();
+    QCOMPARE(sql(u"SELECT license_status_id FROM license_keys WHERE license_key_id = 5"_s), u"2"_s);
+    QCOMPARE(cell(u"5"_s, LicenseKeyRow::Status), u"Generated (new)"_s);
 }
 
 QTEST_MAIN(TestLicenseKeyDialogs)

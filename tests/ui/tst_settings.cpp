@@ -43,6 +43,8 @@ private slots:
     void keyboardEditsAndCancels();
     void exitAsksForPendingChanges();
     void reloadReturnsToTheLogin();
+    void anotherConfigurationFileAsksToReload();
+    void restrictedSessionsCannotRepointTheDesk();
     void firstFailingStatementNamesMissingColumns();
     void relocation_data();
     void relocation();
@@ -450,6 +452,79 @@ void TestSettings::reloadReturnsToTheLogin()
     QCOMPARE(m_app.messenger.last().text, u"Are you sure you want to reload database configuration?"_s);
     QCOMPARE(reloaded.count(), 1);
     QVERIFY(window->isEnabled());
+}
+
+// After File > Specify Configuration File names another file, the program offers to read it at once;
+// until then the Database Configuration view says which file is in use and which comes next.
+void TestSettings::anotherConfigurationFileAsksToReload()
+{
+    addAdministrator(u"Admin#2026"_s);
+    m_app.context->savedUserName = AppInfo::AdministratorName;
+    QDir(root()).mkpath(u"shared"_s);
+    const QString shared = root() + u"/shared/config.xml"_s;
+    QVERIFY(QFile::copy(configPath(), shared));
+    QVERIFY(ConfigFixture::writeFile(localPath(), ConfigFixture::localConfigXml(configPath())));
+    m_app.context->local.configPath = configPath();
+    DesktopSession session(*m_app.context, [](AppContext& c) -> QMainWindow* { return new MainWindow(c); });
+    QSignalSpy reloaded(&session, &DesktopSession::configurationReloaded);
+    const auto login = [&] {
+        QVERIFY(session.loginDialog());
+        QTRY_VERIFY(session.loginDialog()->isVisible());
+        auto* password = child<QLineEdit>(session.loginDialog(), u"txtPassword"_s);
+        password->clear();
+        QTest::keyClicks(password, u"Admin#2026"_s);
+        click(session.loginDialog(), u"cmdOK"_s);
+        QTRY_VERIFY(session.mainWindow() && session.mainWindow()->isVisible());
+    };
+    session.start();
+    login();
+    auto* window = qobject_cast<MainWindow*>(session.mainWindow());
+    QVERIFY(window);
+    QCOMPARE(window->dataConfigView()->configurationFilesText(),
+        u"Configuration file in use: "_s + QDir::toNativeSeparators(configPath()));
+
+    const auto relocate = [&](Messenger::Answer reloadNow) {
+        m_app.messenger.clear();
+        m_app.messenger.answers.enqueue(Messenger::Answer::Yes); // the change of file
+        m_app.messenger.answers.enqueue(reloadNow);
+        whenModal([&](QWidget* dialog) {
+            auto* box = child<QLineEdit>(dialog, u"txtConfigFileLocation"_s);
+            box->clear();
+            QTest::keyClicks(box, shared);
+            click(dialog, u"cmdConfigFileSave"_s);
+        });
+        child<QAction>(window, u"mnuLocateConfigXML"_s)->trigger();
+    };
+    relocate(Messenger::Answer::No);
+    QVERIFY2(m_app.messenger.last().text.endsWith(u"Reload now? You will sign in again."_s),
+        qPrintable(m_app.messenger.last().text));
+    QCOMPARE(reloaded.count(), 0);
+    QCOMPARE(window->dataConfigView()->configurationFilesText(),
+        u"Configuration file in use: %1\nShown below and used after File > Reload Configuration: %2"_s.arg(
+            QDir::toNativeSeparators(configPath()), QDir::toNativeSeparators(shared)));
+
+    // Pointed back and away again, and read at once: the sign-in follows, then the new file is in use.
+    QVERIFY(ConfigFixture::writeFile(localPath(), ConfigFixture::localConfigXml(configPath())));
+    m_app.context->local.configPath = configPath();
+    relocate(Messenger::Answer::Yes);
+    QCOMPARE(reloaded.count(), 1);
+    login();
+    QCOMPARE(window->dataConfigView()->configurationFilesText(),
+        u"Configuration file in use: "_s + QDir::toNativeSeparators(shared));
+}
+
+// File > Specify Configuration File repoints the desk: a restricted session has it greyed out and is
+// told why.
+void TestSettings::restrictedSessionsCannotRepointTheDesk()
+{
+    m_app.context->restricted = true;
+    MainWindow window(*m_app.context);
+    auto* relocate = child<QAction>(&window, u"mnuLocateConfigXML"_s);
+    QVERIFY(!relocate->isEnabled());
+    QCOMPARE(relocate->toolTip(),
+        u"Not in a restricted session: only the License Administrator may change this."_s);
+    relocate->trigger(); // even when triggered, no dialog opens
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestSettings::firstFailingStatementNamesMissingColumns()

@@ -13,6 +13,7 @@
 #include "data/DeleteStatements.h"
 #include "data/LicenseKeyRecord.h"
 #include "data/ReadQueries.h"
+#include "data/StatusChanges.h"
 #include "lists/ListRows.h"
 #include "lists/ListTotals.h"
 #include "ui/common/BulkProgress.h"
@@ -242,10 +243,13 @@ void LicenseKeysView::statusesRestored(const QList<StatusUndo::Entry>& restored)
         if (entry.previous)
             statusOf.insert(entry.recordId, *entry.previous);
     }
-    // The filter list holds every License Status, by id.
-    QHash<qint64, QString> names;
-    for (int i = 1; i < m_status->count(); ++i)
-        names.insert(m_status->itemData(i).toLongLong(), m_status->itemText(i).trimmed());
+    // The names as the database holds them now; the filter list where it cannot be read.
+    QHash<qint16, QString> names;
+    if (!StatusChanges(*m_context.data).statusNames(StatusKind::License, &names, nullptr)) {
+        names.clear();
+        for (int i = 1; i < m_status->count(); ++i)
+            names.insert(qint16(m_status->itemData(i).toLongLong()), m_status->itemText(i).trimmed());
+    }
     // The rows of each status at once, so that a long list is rewritten in one pass per status.
     QHash<qint16, QSet<qint64>> keysOf;
     for (auto it = statusOf.cbegin(); it != statusOf.cend(); ++it)

@@ -27,11 +27,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
@@ -60,6 +63,8 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
 
     for (RecordListPanel* view : std::as_const(m_listViews))
         view->setRestoringChoices(true);
+    m_configInUse = m_context.local.configPath;
+    m_dataConfiguration->showConfigurationFiles(m_configInUse, m_configInUse);
     InitialiseMainWindow();
     for (RecordListPanel* view : std::as_const(m_listViews))
         view->setRestoringChoices(false);
@@ -155,6 +160,8 @@ static QMenu* menu(QMenuBar* bar, const QString& name, const QString& caption)
 {
     QMenu* m = bar->addMenu(caption);
     m->setObjectName(name);
+    // A greyed-out entry says why in its tool tip.
+    m->setToolTipsVisible(true);
     return m;
 }
 
@@ -284,10 +291,17 @@ void MainWindow::addShortcuts()
 void MainWindow::applyRestrictions()
 {
     const bool restricted = m_context.restricted;
-    for (const QString& name :
-        { u"mnuUserManager"_s, u"mnuVDataConfig"_s, u"mnuDataConfig"_s, u"mnuReloadConfig"_s }) {
-        if (QAction* action = findChild<QAction*>(name))
+    // What changes which database or configuration the desk uses, or who may use it, is the
+    // administrator's: a restricted session sees why it is greyed out.
+    const QString why = restricted
+        ? u"Not in a restricted session: only the License Administrator may change this."_s
+        : QString();
+    for (const QString& name : { u"mnuUserManager"_s, u"mnuVDataConfig"_s, u"mnuDataConfig"_s,
+             u"mnuReloadConfig"_s, u"mnuLocateConfigXML"_s }) {
+        if (QAction* action = findChild<QAction*>(name)) {
             action->setEnabled(!restricted);
+            action->setToolTip(restricted ? why : action->text().remove(u'&'));
+        }
     }
     m_navigation->button(NavigationPanel::DataConfiguration)->setEnabled(!restricted);
     if (auto* save = m_dataConfiguration->findChild<QPushButton*>(u"cmdDataConfigSave"_s))
@@ -301,8 +315,38 @@ void MainWindow::applyRestrictions()
         showLicenseKeys();
 }
 
+void MainWindow::refreshNames()
+{
+    // Statuses, frames and the like as the database (maybe another one now) names them, each filter
+    // keeping the entry it showed where that is still there.
+    for (RecordListPanel* view : std::as_const(m_listViews)) {
+        QHash<QComboBox*, QVariant> chosen;
+        for (QComboBox* box : view->findChildren<QComboBox*>()) {
+            if (box->currentData().isValid())
+                chosen.insert(box, box->currentData());
+        }
+        view->fillFilterLists();
+        for (auto it = chosen.cbegin(); it != chosen.cend(); ++it) {
+            const int position = it.key()->findData(it.value());
+            it.key()->setCurrentIndex(position >= 0 ? position : 0);
+        }
+    }
+}
+
+void MainWindow::listAfresh()
+{
+    // The rows came from the database read before: the view shown lists its records again, the
+    // others wait for their Search.
+    for (RecordListPanel* view : std::as_const(m_listViews))
+        view->forgetRows();
+    if (auto* view = qobject_cast<RecordListPanel*>(m_panels->currentWidget()))
+        view->Search();
+}
+
 void MainWindow::configurationReloaded()
 {
+    m_configInUse = m_context.local.configPath;
+    m_dataConfiguration->showConfigurationFiles(m_configInUse, m_configInUse);
     // Statuses remembered under the old configuration may name other tables now.
     clearUndo();
     m_dataConfiguration->forgetTree();
@@ -332,14 +376,28 @@ void MainWindow::openOptions()
 
 void MainWindow::openConfigFileDialog()
 {
+    if (m_context.restricted)
+        return;
+    const QString before = m_context.local.configPath;
     ConfigFileDialog dialog(
         m_context.messenger, m_context.log, m_context.local, ConfigFileDialog::Mode::Menu, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    // The Database Configuration view shows the file now in use, never the one it replaced.
+    // The Database Configuration view shows the file named now, and says which one is in use.
     m_dataConfiguration->configurationFileMoved();
+    m_dataConfiguration->showConfigurationFiles(m_configInUse, m_context.local.configPath);
     if (m_windowCode == DataConfigurationCode && !m_dataConfiguration->treeLoaded())
         m_dataConfiguration->LoadDataConfigTree();
+    if (m_context.local.configPath == before || m_context.local.configPath == m_configInUse)
+        return;
+    // The lists go on reading the database of the file in use until the configuration is read again.
+    if (m_context.messenger.askYesNo(AppInfo::AppTitle,
+            u"The desk now names the configuration file %1.\nThe program goes on with the database of %2 "
+            u"until "
+            "the configuration is read again.\n\nReload now? You will sign in again."_s.arg(
+                QDir::toNativeSeparators(m_context.local.configPath),
+                QDir::toNativeSeparators(m_configInUse))))
+        emit reloadRequested();
 }
 
 void MainWindow::InitialiseMainWindow()

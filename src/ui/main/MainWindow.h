@@ -50,6 +50,10 @@ public:
     void applyRestrictions();
     // The configuration was reloaded: edits of the Database Configuration view are dropped.
     void configurationReloaded();
+    // Reads again the names the filters offer (after a reload, or another desk's changes).
+    void refreshNames();
+    // After a reload: every list emptied, the one shown searched again.
+    void listAfresh();
     void openOptions();
     void openConfigFileDialog();
 
@@ -112,5 +116,6 @@ private:
     RecentOptions m_recent;
     QList<RecordListPanel*> m_listViews; // by window code
     int m_windowCode = LicenseKeysCode;
+    QString m_configInUse; // the config.xml read at start-up or at the last reload
     bool m_finished = false;
 };

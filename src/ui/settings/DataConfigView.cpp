@@ -11,6 +11,7 @@
 #include "ui/common/NamedButton.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -204,8 +205,13 @@ DataConfigView::DataConfigView(AppContext& context, QWidget* parent)
     buttons->addWidget(save);
     buttons->addWidget(discard);
     buttons->addWidget(reload);
+    m_files = new QLabel(this);
+    m_files->setObjectName(u"lblDataConfigFile"_s);
+    m_files->setWordWrap(true);
+    m_files->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);
+    layout->addWidget(m_files);
     layout->addWidget(m_split);
     layout->setSpacing(2);
     layout->addWidget(m_tree, 1);
@@ -290,6 +296,21 @@ void DataConfigView::configurationFileMoved()
 {
     if (m_treeLoaded && !hasUnsavedChanges())
         forgetTree();
+}
+
+void DataConfigView::showConfigurationFiles(const QString& inUse, const QString& next)
+{
+    if (inUse == next || next.isEmpty())
+        m_files->setText(u"Configuration file in use: %1"_s.arg(QDir::toNativeSeparators(inUse)));
+    else
+        m_files->setText(
+            u"Configuration file in use: %1\nShown below and used after File > Reload Configuration: "
+            "%2"_s.arg(QDir::toNativeSeparators(inUse), QDir::toNativeSeparators(next)));
+}
+
+QString DataConfigView::configurationFilesText() const
+{
+    return m_files->text();
 }
 
 bool DataConfigView::valuesDiffer() const

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class AppContext;
+class QLabel;
 class QPushButton;
 class QSplitter;
 class QTreeWidget;
@@ -48,12 +49,17 @@ public:
     // config.xml now lies elsewhere: a tree without edits is read again from the new file on its
     // next showing; edits made to the old file are kept, but cannot be saved into the new one.
     void configurationFileMoved();
+    // Which config.xml the program uses, and the one it will use after File > Reload Configuration
+    // when that is another (the tree shows the latter), in a line above the tree.
+    void showConfigurationFiles(const QString& inUse, const QString& next);
+    QString configurationFilesText() const;
 
 signals:
     // The administrator confirmed a reload of the configuration.
     void reloadRequested();
 
 private:
+    QLabel* m_files = nullptr;
     void noChanges();
     // Whether an edited value differs from the one read (an edit typed back is none).
     bool valuesDiffer() const;
