@@ -32,6 +32,8 @@ public:
         if (!database.reload(error))
             return false;
         messenger.clear();
+        // An answer a test queued and nothing asked for must not answer the next test's question.
+        messenger.answers.clear();
         context = std::make_unique<AppContext>(database.folder(), messenger, clock);
         QDir(database.folder()).mkpath(QStringLiteral("logs"));
         QFile::remove(context->preferences.path());

@@ -688,7 +688,10 @@ void TestLicenseKeyDialogs::datesFromTheKeyboard()
     QGuiApplication::clipboard()->setText(QLocale().toString(pasted, QLocale::ShortFormat));
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(box->date(), pasted);
-    answer({ Messenger::Answer::No }); // the question on closing with changes
+    // Closing asks about the changes; No leaves the database as it was.
+    answer({ Messenger::Answer::No });
+    editor->close();
+    QVERIFY(m_app.messenger.answers.isEmpty());
 }
 
 // The restored rows show the statuses by the names the database gives them when the undo runs
