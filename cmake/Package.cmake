@@ -17,5 +17,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # through the driver manager, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "unixodbc, libsqliteodbc")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "odbc-postgresql")
+# xdg-utils opens web pages and, on request, a file in another program; the guide, the licence and
+# the log show in windows of the program without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "odbc-postgresql, xdg-utils")
 include(CPack)

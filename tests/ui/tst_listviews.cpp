@@ -7,6 +7,7 @@
 #include "core/AppInfo.h"
 #include "lists/CheckableRowModel.h"
 #include "ui/common/DialogWidth.h"
+#include "ui/main/DocumentWindow.h"
 #include "ui/main/MainWindow.h"
 
 #include "ui/common/ListExport.h"
@@ -32,6 +33,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -774,21 +776,53 @@ void TestListViews::helpAndLicenseOpenTheInstalledFiles()
     QVERIFY(QFile::copy(
         built + u"/Documentation/Tessaly Guide.html"_s, root + u"/Documentation/Tessaly Guide.html"_s));
 
+    // No program of the desktop is needed: they open in windows of the program.
     openWindow();
     QList<QUrl> opened;
     m_window->setUrlOpener([&](const QUrl& url) {
         opened << url;
-        return true;
+        return false;
     });
     m_app.messenger.clear();
     child<QAction>(u"mnuLicenseAgreement"_s)->trigger();
-    child<QAction>(u"mnuHelpContents"_s)->trigger();
+    auto* license = child<DocumentWindow>(u"frmLicenseAgreement"_s);
+    QVERIFY(license->isVisible());
+    QFile licenseText(root + u"/License.txt"_s);
+    QVERIFY(licenseText.open(QIODevice::ReadOnly));
+    const QString firstLine = QString::fromUtf8(licenseText.readLine()).trimmed();
+    QVERIFY(license->browser()->toPlainText().contains(firstLine));
+
     child<QAction>(u"mnuHTsyTessalyGuide"_s)->trigger();
-    QCOMPARE(opened,
-        (QList<QUrl> { QUrl::fromLocalFile(root + u"/License.txt"_s),
-            QUrl::fromLocalFile(root + u"/Documentation/Tessaly Guide.html"_s),
-            QUrl::fromLocalFile(root + u"/Documentation/Tessaly Guide.html"_s) }));
-    QVERIFY(m_app.messenger.shown.isEmpty());
+    auto* guide = child<DocumentWindow>(u"frmGuide"_s);
+    QVERIFY(guide->isVisible());
+    QVERIFY2(guide->windowTitle().contains(u"Tessaly Guide"_s), qPrintable(guide->windowTitle()));
+    QVERIFY(guide->browser()->toPlainText().contains(u"Tessaly"_s));
+    // Find in it.
+    auto* find = findControl<QLineEdit>(guide, u"txtDocumentFind"_s);
+    find->setText(u"License Key"_s);
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(guide->browser()->textCursor().selectedText(), u"License Key"_s);
+    find->setText(u"no such words in the guide"_s);
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(findControl<QLabel>(guide, u"lblDocumentFound"_s)->text(), u"Not found"_s);
+    // The same command again shows the same window.
+    child<QAction>(u"mnuHelpContents"_s)->trigger();
+    QCOMPARE(m_window->findChildren<DocumentWindow*>(u"frmGuide"_s).size(), 1);
+    QVERIFY(opened.isEmpty());
+    QVERIFY2(m_app.messenger.shown.isEmpty(), qPrintable(m_app.messenger.texts().join(u'\n')));
+
+    // The log, read-only, read again on Reload.
+    m_app.context->log.LogEntry(u"A line written before the window opened"_s);
+    child<QAction>(u"mnuViewLog"_s)->trigger();
+    auto* log = child<DocumentWindow>(u"frmLogFile"_s);
+    QVERIFY(log->browser()->isReadOnly());
+    QVERIFY(log->browser()->toPlainText().contains(u"A line written before the window opened"_s));
+    m_app.context->log.LogEntry(u"A line written after the window opened"_s);
+    QVERIFY(!log->browser()->toPlainText().contains(u"A line written after the window opened"_s));
+    findControl<QPushButton>(log, u"cmdDocumentReload"_s)->click();
+    QVERIFY(log->browser()->toPlainText().contains(u"A line written after the window opened"_s));
+    QCOMPARE(findControl<QPushButton>(log, u"cmdDocumentOpenElsewhere"_s)->isEnabled(),
+        DocumentWindow::desktopOpens());
 }
 
 void TestListViews::helpWithoutItsFilesSaysSo()
@@ -814,10 +848,10 @@ void TestListViews::helpWithoutItsFilesSaysSo()
     QVERIFY(m_app.messenger.shown.at(1).text.contains(u"/Documentation/Tessaly Guide.pdf"_s));
     QVERIFY(m_app.messenger.shown.at(2).text.contains(u"/Documentation/Tessaly Guide.html"_s));
 
-    // A file that is there but cannot be read, or that no program opens, is not called missing.
+    // A PDF guide needs the desktop's program: one that no program opens is not called missing.
     QVERIFY(QDir(m_app.context->appRoot).mkpath(u"Documentation"_s));
     QVERIFY(
-        ConfigFixture::writeFile(m_app.context->appRoot + u"/Documentation/Tessaly Guide.html"_s, u"<p>"_s));
+        ConfigFixture::writeFile(m_app.context->appRoot + u"/Documentation/Tessaly Guide.pdf"_s, u"%PDF"_s));
     QVERIFY(ConfigFixture::writeFile(m_app.context->appRoot + u"/License.txt"_s, u"terms"_s));
     m_window->setUrlOpener([](const QUrl&) { return false; });
     m_app.messenger.clear();

@@ -55,8 +55,10 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
 {
     setObjectName(u"frmMain"_s);
     setWindowTitle(AppInfo::AppTitle);
-    m_logCommands = std::make_unique<LogCommands>(
-        context, [this](const QString& path) { return m_openUrl(QUrl::fromLocalFile(path)); });
+    m_logCommands = std::make_unique<LogCommands>(context, [this](const QString& path) {
+        showDocument(DocumentWindow::Kind::Log, path, u"The log file"_s);
+        return true; // a file that cannot be read has been said
+    });
     buildPanels();
     createMenus();
     applyRestrictions();
@@ -531,10 +533,45 @@ void MainWindow::openDocument(const QString& path, const QString& missingMessage
         return;
     }
     readable.close();
-    if (!m_openUrl(QUrl::fromLocalFile(path)))
-        m_context.messenger.critical(AppInfo::AppTitle,
-            what + u" ("_s + path
-                + u") could not be opened: no program of this desktop is set up to show files of its kind."_s);
+    // The guide (in HTML) and the licence open in windows of the program; a PDF guide needs the
+    // desktop's program for it.
+    if (path.endsWith(u".pdf"_s, Qt::CaseInsensitive)) {
+        if (!m_openUrl(QUrl::fromLocalFile(path)))
+            m_context.messenger.critical(AppInfo::AppTitle,
+                what + u" ("_s + path
+                    + u") could not be opened: no program of this desktop is set up to show files of its kind."_s);
+        return;
+    }
+    showDocument(path.endsWith(u".txt"_s, Qt::CaseInsensitive) ? DocumentWindow::Kind::License
+                                                               : DocumentWindow::Kind::Guide,
+        path, what);
+}
+
+bool MainWindow::showDocument(DocumentWindow::Kind kind, const QString& path, const QString& what)
+{
+    // One window of a kind: asked again, it shows the file as it is now.
+    DocumentWindow* window = nullptr;
+    for (DocumentWindow* open : findChildren<DocumentWindow*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (open->kind() == kind)
+            window = open;
+    }
+    if (!window || window->path() != path) {
+        delete window;
+        window = new DocumentWindow(
+            kind, path, [this](const QUrl& url) { return m_openUrl(url); }, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    QString error;
+    if (!window->load(&error)) {
+        m_context.messenger.critical(
+            AppInfo::AppTitle, what + u" ("_s + path + u") could not be opened: "_s + error + u'.');
+        window->deleteLater();
+        return false;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return true;
 }
 
 void MainWindow::openWebPage(const QString& address)

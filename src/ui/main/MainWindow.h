@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentWindow.h"
 #include "config/RecentOptions.h"
 
 #include <QMainWindow>
@@ -95,6 +96,8 @@ private:
     void openUserManager();
     // Opens a file with the desktop's program for it; what names it in the failure messages.
     void openDocument(const QString& path, const QString& missingMessage, const QString& what);
+    // The guide, licence or log in a window of the program; false, said, when it cannot be read.
+    bool showDocument(DocumentWindow::Kind kind, const QString& path, const QString& what);
     void openWebPage(const QString& address);
     void startSystemInformation();
     void about();
