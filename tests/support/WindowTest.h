@@ -68,19 +68,28 @@ inline CheckableRowModel* listRows(QObject* root, const QString& listName)
     return static_cast<CheckableRowModel*>(findControl<QTreeView>(root, listName)->model());
 }
 
-// For the print preview shown as modal: prints it to a PDF file, closes it and returns the PDF's
-// text (pdftotext, in reading order) with its white space simplified. Empty when modal is no preview.
-inline QString printPreviewText(QWidget* modal)
+// For the print preview shown as modal: prints it to that PDF file and closes it. False when
+// modal is no preview.
+inline bool printPreviewTo(QWidget* modal, const QString& pdf)
 {
     auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
     if (!preview)
-        return {};
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+        return false;
     preview->printer()->setOutputFormat(QPrinter::PdfFormat);
     preview->printer()->setOutputFileName(pdf);
     preview->findChild<QPrintPreviewWidget*>()->print();
     preview->reject();
+    return true;
+}
+
+// For the print preview shown as modal: prints it to a PDF file, closes it and returns the PDF's
+// text (pdftotext, in reading order) with its white space simplified. Empty when modal is no preview.
+inline QString printPreviewText(QWidget* modal)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+    if (!printPreviewTo(modal, pdf))
+        return {};
     QProcess text;
     text.start(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), pdf, QStringLiteral("-") });
     if (!text.waitForFinished(30000) || text.exitCode() != 0)
