@@ -391,7 +391,7 @@ bool ChangeHistory::insert(const QList<HistoryEntry>& entries, const QString& ba
         }
         command.text += u"(?, ?, ?, ?)"_s;
         command << Param::OptionalText(entry.record);
-        if (field && keepsNoValue(field->field))
+        if (field && (field->secret || keepsNoValue(field->field)))
             command << Param::OptionalText(field->field) << Param::OptionalText(QString())
                     << Param::OptionalText(PasswordChanged);
         else if (field)

@@ -22,6 +22,7 @@ struct FieldChange {
     QString field;
     QString before;
     QString after;
+    bool secret = false; // recorded as changed, never with its values
 };
 
 // One record's change: its table and key as the user knows them ("License Key", "17"), and its
@@ -84,7 +85,8 @@ public:
     // Whether the program records the field's values as dates (dateValue()).
     static bool isDateField(const QString& field);
     static const QStringList DateFields;
-    // Whether a field holds a password, whose values are never written: only that it changed.
+    // Whether a field is named as a password, whose values are never written (only that it
+    // changed), even where its control was not described as secret.
     static bool keepsNoValue(const QString& field);
     static QList<ChangeKind> recordedKinds(); // the kinds a filter offers
 

@@ -62,7 +62,8 @@ private:
         return m_access->history().turnOn(&error);
     }
     // Saves License Key 1 with a new Disk Serial Number through the guarded save, with its entry.
-    GuardedSave editKey(const RecordVersion& version, const QString& serial, bool failSave = false)
+    GuardedSave editKey(
+        const RecordVersion& version, const QString& serial, bool failSave = false, bool secret = false)
     {
         return saveIfUnchanged(
             *m_access, { version }, u"License Key 1"_s,
@@ -80,7 +81,7 @@ private:
             },
             [&] {
                 return QList<HistoryEntry> { { ChangeKind::Edit, ChangeHistory::LicenseKeyTable, u"1"_s,
-                    { { u"Disk Serial Number"_s, u"A1B2-C3D4"_s, serial } } } };
+                    { { u"Disk Serial Number"_s, u"A1B2-C3D4"_s, serial, secret } } } };
             });
     }
     // A trigger stands for any failure to write an entry.
@@ -159,6 +160,11 @@ void TestChangeHistory::eachChangeWritesItsEntries_data()
                           << QStringList {
                                  u"Edit|License Key|1|Disk Serial Number|A1B2-C3D4|NEW-SERIAL|admin"_s
                              };
+    // A field marked secret keeps its values out, whatever it is called.
+    QTest::newRow("secret edit") << u"secret edit"_s
+                                 << QStringList {
+                                        u"Edit|License Key|1|Disk Serial Number||(changed)|admin"_s
+                                    };
     QTest::newRow("status change")
         << u"status"_s
         << QStringList { u"Status change|License Key|1|License Status|Sent|Revoked|admin"_s,
@@ -189,8 +195,8 @@ void TestChangeHistory::eachChangeWritesItsEntries()
     QFETCH(QString, change);
     QFETCH(QStringList, expected);
     QVERIFY(turnOn());
-    if (change == u"edit") {
-        QCOMPARE(editKey(keyVersion(), u"NEW-SERIAL"_s), GuardedSave::Saved);
+    if (change == u"edit" || change == u"secret edit") {
+        QCOMPARE(editKey(keyVersion(), u"NEW-SERIAL"_s, false, change == u"secret edit"), GuardedSave::Saved);
     } else if (change == u"status" || change == u"undo") {
         BulkChanges bulk(*m_access);
         const BulkChanges::Outcome done = bulk.setStatus(StatusKind::License, 4, { u"1"_s, u"3"_s }, {});

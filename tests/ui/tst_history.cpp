@@ -13,6 +13,7 @@
 #include "ui/common/RecordListPanel.h"
 #include "ui/history/HistoryDialog.h"
 #include "ui/history/HistoryView.h"
+#include "ui/licenseframes/LicenseFrameViewDialog.h"
 #include "ui/licenseframes/PasswordEditor.h"
 #include "ui/licenseframes/ProductsDialog.h"
 #include "ui/licensekeys/LicenseKeyEditor.h"
@@ -23,11 +24,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeView>
 #include <clocale>
@@ -80,22 +83,42 @@ private:
             qWarning("no control %s", qPrintable(name));
         return found;
     }
+    // Gives every label of the window another caption, none naming a password: the history
+    // records the fields by their own names, whatever their labels read.
+    static void relabel(QWidget* window)
+    {
+        int n = 0;
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->buddy()) // a caption, not a value shown in a label
+                label->setText(u"Caption %1:"_s.arg(++n));
+        }
+        if (auto* grid = window->findChild<QTableWidget*>()) {
+            for (int row = 0; row < grid->rowCount(); ++row) {
+                if (QTableWidgetItem* item = grid->item(row, 0))
+                    item->setText(u"Row %1"_s.arg(row));
+            }
+        }
+    }
     // Saves License Key 1 with a new Disk Serial Number through its editor.
-    void editKey(const QString& serial)
+    void editKey(const QString& serial, bool renamed = false)
     {
         LicenseKeyEditor editor(*m_app.context, nullptr);
         QVERIFY(editor.load(1));
+        if (renamed)
+            relabel(&editor);
         control<QLineEdit>(&editor, u"txtLicKeyAddDsn"_s)->setText(serial);
         control<QPushButton>(&editor, u"cmdLicKeyAddSave"_s)->click();
         QCOMPARE(
             m_app.messenger.last().text, u"All the changes to the License Key were saved successfully."_s);
     }
     // Saves License Password 1 with a new password and hint through its editor.
-    void editPassword(const QString& password, const QString& hint)
+    void editPassword(const QString& password, const QString& hint, bool renamed = false)
     {
         PasswordEditor editor(*m_app.context);
         editor.setPasswordId(1);
         QCOMPARE(editor.load(), 1);
+        if (renamed)
+            relabel(&editor);
         control<QLineEdit>(&editor, u"txtLicPwdEditPwd"_s)->setText(password);
         control<QLineEdit>(&editor, u"txtLicPwdEditPwdHint"_s)->setText(hint);
         control<QPushButton>(&editor, u"cmdLicPwdEditSave"_s)->click();
@@ -182,34 +205,65 @@ void TestHistory::windowSavesWriteTheirEntries_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("renamed"); // every label captioned otherwise before the save
 
-    QTest::newRow("License Key editor")
-        << u"key"_s << QStringList { u"Edit|License Key|1|Disk Serial Number|A1B2-C3D4|B2C3-D4E5|admin"_s };
-    QTest::newRow("License Password editor")
-        << u"password"_s
-        << QStringList { u"Edit|License Password|1|Password||(changed)|admin"_s,
-               u"Edit|License Password|1|Password Hint|the horse|the pony|admin"_s };
-    QTest::newRow("user editor, a new user") << u"user"_s
-                                             << QStringList { u"Add|User|newclerk|First Name||Ada|admin"_s,
-                                                    u"Add|User|newclerk|Last Name||Lovelace|admin"_s,
-                                                    u"Add|User|newclerk|Password||(changed)|admin"_s,
-                                                    u"Add|User|newclerk|Username||newclerk|admin"_s };
+    for (const bool renamed : { false, true }) {
+        const QString relabelled = renamed ? u", labels renamed"_s : QString();
+        QTest::newRow(qPrintable(u"License Key editor"_s + relabelled))
+            << u"key"_s
+            << QStringList { u"Edit|License Key|1|Disk Serial Number|A1B2-C3D4|B2C3-D4E5|admin"_s }
+            << renamed;
+        QTest::newRow(qPrintable(u"License Password editor"_s + relabelled))
+            << u"password"_s
+            << QStringList { u"Edit|License Password|1|Password||(changed)|admin"_s,
+                   u"Edit|License Password|1|Password Hint|the horse|the pony|admin"_s }
+            << renamed;
+        QTest::newRow(qPrintable(u"user editor, a new user"_s + relabelled))
+            << u"user"_s
+            << QStringList { u"Add|User|newclerk|First Name||Ada|admin"_s,
+                   u"Add|User|newclerk|Last Name||Lovelace|admin"_s,
+                   u"Add|User|newclerk|Password||(changed)|admin"_s,
+                   u"Add|User|newclerk|Username||newclerk|admin"_s }
+            << renamed;
+        QTest::newRow(qPrintable(u"parameter set"_s + relabelled))
+            << u"set"_s
+            << QStringList { u"Edit|License Parameter Set|Perpetual five seats|Parameter 1|SEATS=5|SEATS=6|admin"_s }
+            << renamed;
+    }
     QTest::newRow("products of a frame")
         << u"products"_s
         << QStringList { u"Association|Product|1|License Frame|Atlas Pro 5||admin"_s,
-               u"Association|Product|4|License Frame||Atlas Pro 5|admin"_s };
+               u"Association|Product|4|License Frame||Atlas Pro 5|admin"_s }
+        << false;
 }
 
 void TestHistory::windowSavesWriteTheirEntries()
 {
     QFETCH(QString, window);
     QFETCH(QStringList, expected);
+    QFETCH(bool, renamed);
     QVERIFY(turnOn());
     const QString secret = u"S3cret-Passw0rd"_s;
     if (window == u"key") {
-        editKey(u"B2C3-D4E5"_s);
+        editKey(u"B2C3-D4E5"_s, renamed);
     } else if (window == u"password") {
-        editPassword(secret, u"the pony"_s);
+        editPassword(secret, u"the pony"_s, renamed);
+    } else if (window == u"set") {
+        LicenseFrameViewDialog dialog(*m_app.context);
+        dialog.setUse(LicenseFrameViewDialog::ParameterSet, LicenseFrameViewDialog::Edit, 2,
+            u" License Parameter Set"_s, u"License Parameter Set Details:"_s);
+        QCOMPARE(dialog.fillFromDatabase(), 1);
+        if (renamed)
+            relabel(&dialog);
+        auto* grid = control<QTableWidget>(&dialog, u"msfgrdLicenseFrameView"_s);
+        grid->setCurrentCell(4, 1); // Parameter 1
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* cell = control<QLineEdit>(grid, u"txtLicenseFrameView"_s);
+        cell->selectAll();
+        QTest::keyClicks(cell, u"SEATS=6"_s);
+        control<QPushButton>(&dialog, u"cmdLicenseFrameViewOK"_s)->click();
+        QCOMPARE(m_app.messenger.last().text, u"The License Parameter was modified successfully."_s);
     } else if (window == u"products") {
         // Product 1 leaves frame 1, and product 4, of no frame, joins it.
         qint16 softwareOnly = 0;
@@ -229,6 +283,8 @@ void TestHistory::windowSavesWriteTheirEntries()
             u"Changes to associated products with the License Frame were saved successfully."_s);
     } else {
         UserEditor editor(*m_app.context, UserEditor::Form::Add);
+        if (renamed)
+            relabel(&editor);
         const QStringList fields { u"newclerk"_s, u"Ada"_s, u"Lovelace"_s, secret, secret };
         const QList<QLineEdit*> boxes = editor.findChildren<QLineEdit*>();
         // The boxes in the order the form shows them: username, first and last name, passwords.

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTextEdit>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 
@@ -58,27 +59,33 @@ QString controlText(const QWidget* field)
 namespace FieldTexts {
 
 namespace {
-    const char LeftOut[] = "tessalyNotAField";
+    const char FieldName[] = "tessalyField";
+    const char SecretField[] = "tessalySecretField";
 }
 
-void leaveOut(QWidget* control)
+void describe(QWidget* control, const QString& field, Secrecy secrecy)
 {
-    control->setProperty(LeftOut, true);
+    control->setProperty(FieldName, field);
+    control->setProperty(SecretField, secrecy == Secrecy::Secret);
+}
+
+QString fieldOf(const QWidget* control)
+{
+    return control->property(FieldName).toString();
+}
+
+bool isSecret(const QWidget* control)
+{
+    return control->property(SecretField).toBool();
 }
 
 Texts read(const QWidget* window)
 {
     Texts texts;
-    for (const QLabel* label : window->findChildren<QLabel*>()) {
-        const QWidget* field = label->buddy();
-        if (!field || field->property(LeftOut).toBool())
-            continue;
-        QString caption = label->text();
-        caption.remove(u'&');
-        caption = caption.trimmed();
-        if (caption.endsWith(u':'))
-            caption.chop(1);
-        texts.append({ caption.trimmed(), controlText(field) });
+    for (const QWidget* field : window->findChildren<QWidget*>()) {
+        const QString name = fieldOf(field);
+        if (!name.isEmpty())
+            texts.append({ name, controlText(field), isSecret(field) });
     }
     return texts;
 }
@@ -86,24 +93,22 @@ Texts read(const QWidget* window)
 QList<FieldChange> changes(const Texts& before, const Texts& after)
 {
     QList<FieldChange> result;
-    const auto find = [](const Texts& texts, const QString& field) {
-        for (const auto& [name, text] : texts) {
-            if (name == field)
-                return text;
+    const auto find = [](const Texts& texts, const QString& field) -> const Text* {
+        for (const Text& text : texts) {
+            if (text.field == field)
+                return &text;
         }
-        return QString();
+        return nullptr;
     };
-    for (const auto& [field, text] : after) {
-        const QString old = find(before, field);
-        if (old != text)
-            result.append({ field, old, text });
+    for (const Text& now : after) {
+        const Text* old = find(before, now.field);
+        const QString oldText = old ? old->text : QString();
+        if (oldText != now.text)
+            result.append({ now.field, oldText, now.text, now.secret || (old && old->secret) });
     }
-    for (const auto& [field, text] : before) {
-        bool present = false;
-        for (const auto& pair : after)
-            present = present || pair.first == field;
-        if (!present && !text.isEmpty())
-            result.append({ field, text, QString() });
+    for (const Text& old : before) {
+        if (!find(after, old.field) && !old.text.isEmpty())
+            result.append({ old.field, old.text, QString(), old.secret });
     }
     return result;
 }

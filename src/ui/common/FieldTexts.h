@@ -4,26 +4,38 @@
 
 #include <QList>
 #include <QString>
-#include <utility>
 
 class QWidget;
 
-// A record window's fields: each labelled control's caption (without its shortcut mark and colon)
-// and its value, as the text it shows or, for dates and numbers, in the history's stored form.
-// Read once when the record is loaded and again at its save, the difference is what the history
-// records of the change.
+// A record window's fields: each control described as a field, with the name the history records
+// its changes under (set where the control is made, never taken from its caption, which may be
+// renamed or translated) and whether its value is secret, and its value as the text it shows or,
+// for dates and numbers, in the history's stored form. Read once when the record is loaded and
+// again at its save, the difference is what the history records of the change.
 namespace FieldTexts {
 
-using Texts = QList<std::pair<QString, QString>>;
+enum class Secrecy { Shown, Secret };
 
+struct Text {
+    QString field;
+    QString text;
+    bool secret = false;
+};
+using Texts = QList<Text>;
+
+// Makes the control a field of its window's record, recorded in the history under that name; a
+// secret one's value never reaches the history (only that it changed).
+void describe(QWidget* control, const QString& field, Secrecy secrecy = Secrecy::Shown);
+
+// The field name the control was described with; empty for a control that is no field.
+QString fieldOf(const QWidget* control);
+bool isSecret(const QWidget* control);
+
+// The window's fields in the order they were made.
 Texts read(const QWidget* window);
 
-// Leaves a control out of read(): one that repeats another (a password typed again) is no field
-// of the record.
-void leaveOut(QWidget* control);
-
 // The fields whose texts differ, in the window's order; a field only one side has counts as
-// empty on the other.
+// empty on the other. A field secret on either side stays secret.
 QList<FieldChange> changes(const Texts& before, const Texts& after);
 
 } // namespace FieldTexts

@@ -87,17 +87,21 @@ void LicenseFrameEditor::buildControls()
     m_version = box(u"txtLicFrameEditVersion"_s);
     m_description = box(u"txtLicFrameEditDescription"_s);
     auto* fields = new QGridLayout;
-    const QList<std::tuple<QString, QString, QLineEdit*>> rows {
-        { u"lblLicFrameEditName"_s, u"License Frame Name:"_s, m_name },
-        { u"lblLicFrameEditAppName"_s, u"Application Name:"_s, m_appName },
-        { u"lblLicFrameEditAppShortName"_s, u"Application Short Name:"_s, m_appShortName },
-        { u"lblLicFrameEditCompName"_s, u"Component Name:"_s, m_compName },
-        { u"lblLicFrameEditCompShortName"_s, u"Component Short Name:"_s, m_compShortName },
-        { u"lblLicFrameEditVersion"_s, u"Version:"_s, m_version },
-        { u"lblLicFrameEditDescription"_s, u"Description:"_s, m_description },
+    // Label, caption, box and the name the history records the field under.
+    const QList<std::tuple<QString, QString, QLineEdit*, QString>> rows {
+        { u"lblLicFrameEditName"_s, u"License Frame Name:"_s, m_name, u"License Frame Name"_s },
+        { u"lblLicFrameEditAppName"_s, u"Application Name:"_s, m_appName, u"Application Name"_s },
+        { u"lblLicFrameEditAppShortName"_s, u"Application Short Name:"_s, m_appShortName,
+            u"Application Short Name"_s },
+        { u"lblLicFrameEditCompName"_s, u"Component Name:"_s, m_compName, u"Component Name"_s },
+        { u"lblLicFrameEditCompShortName"_s, u"Component Short Name:"_s, m_compShortName,
+            u"Component Short Name"_s },
+        { u"lblLicFrameEditVersion"_s, u"Version:"_s, m_version, u"Version"_s },
+        { u"lblLicFrameEditDescription"_s, u"Description:"_s, m_description, u"Description"_s },
     };
     for (int i = 0; i < rows.size(); ++i) {
-        const auto& [name, caption, edit] = rows.at(i);
+        const auto& [name, caption, edit, field] = rows.at(i);
+        FieldTexts::describe(edit, field);
         fields->addWidget(label(name, caption, edit), i, 0);
         fields->addWidget(edit, i, 1);
     }
@@ -124,6 +128,7 @@ void LicenseFrameEditor::buildControls()
     requirement->setObjectName(u"lblLicFrameEditPwdReq"_s);
     m_hint = box(u"txtLicFrameEditPasswordHint"_s);
     auto* hintLabel = label(u"lblLicFrameEditPasswordHint"_s, u"Password Hint:"_s, m_hint);
+    FieldTexts::describe(m_hint, u"Password Hint"_s);
     auto* passwordGrid = new QGridLayout(passwordGroup);
     passwordGrid->addWidget(m_existingPassword, 0, 0);
     passwordGrid->addWidget(m_passwords, 0, 1);
@@ -146,6 +151,7 @@ void LicenseFrameEditor::buildControls()
     m_parameterSets->setObjectName(u"cmbLicFrameEditLicParam"_s);
     m_parameterSets->setMinimumContentsLength(24);
     auto* parameterLabel = label(u"lblLicFrameEditLicParam"_s, u"License Parameter Set:"_s, m_parameterSets);
+    FieldTexts::describe(m_parameterSets, u"License Parameter Set"_s);
     QPushButton* viewParameters = button(u"cmdLicFrameEditViewParam"_s, u"View Selected Parameter Set"_s);
     QPushButton* editParameters = button(u"cmdLicFrameEditEditParam"_s, u"Edit Selected Parameter Set"_s);
     QPushButton* addParameters = button(u"cmdLicFrameEditAddParam"_s, u"Add License Parameter Set"_s);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/FieldTexts.h"
+
 #include "data/RecordVersion.h"
 
 #include "ui/common/LoadedTexts.h"
@@ -74,7 +76,7 @@ private:
     qint32 m_passwordId = -1;
     bool m_saved = false;
     bool m_edited = false;
-    QList<std::pair<QString, QString>> m_shownTexts; // the fields as loaded or last saved, for the history
+    FieldTexts::Texts m_shownTexts; // the fields as loaded or last saved, for the history
     // The frame's texts as loaded or last saved: a save writes only those the user changed.
     LoadedTexts m_loadedTexts;
     void rememberLoadedTexts();

@@ -355,8 +355,15 @@ int LicenseFrameViewDialog::fillFromDatabase()
         parameterRows(r, Id, Name, UseStartDate, UseEndDate, Param1, Description);
     }
     setRows(rows);
-    m_shownRows = rows;
+    keepShown(rows);
     return 1;
+}
+
+void LicenseFrameViewDialog::keepShown(const QList<std::pair<QString, QString>>& rows)
+{
+    m_shownRows.clear();
+    for (const auto& [field, text] : rows)
+        m_shownRows.append({ field, text });
 }
 
 int LicenseFrameViewDialog::fillEmpty()
@@ -368,7 +375,7 @@ int LicenseFrameViewDialog::fillEmpty()
         rows.append({ u"Parameter "_s + QString::number(i), QString() });
     rows.append({ u"Description"_s, QString() });
     setRows(rows);
-    m_shownRows = rows;
+    keepShown(rows);
     return 1;
 }
 
@@ -416,7 +423,7 @@ void LicenseFrameViewDialog::save()
     // stays "True", a parameter with trailing blanks keeps them.
     if (m_mode == Edit) {
         const auto shown
-            = [this](int row) { return row < m_shownRows.size() ? m_shownRows.at(row).second : QString(); };
+            = [this](int row) { return row < m_shownRows.size() ? m_shownRows.at(row).text : QString(); };
         QStringList keys { QString(), u"parameter-set-name"_s, u"use-start-date"_s, u"use-end-date"_s };
         for (int i = 1; i <= 10; ++i)
             keys << u"param"_s + QString::number(i);
@@ -448,11 +455,11 @@ void LicenseFrameViewDialog::save()
                 == Result::Succeeded;
         },
         [&] {
-            QList<std::pair<QString, QString>> now;
-            for (int row = 0; row < m_grid->rowCount(); ++row) {
-                const QTableWidgetItem* name = m_grid->item(row, 0);
-                if (name && !name->text().isEmpty())
-                    now.append({ name->text(), value(row) });
+            // Each row under the field name it was filled with, never the caption the grid shows.
+            FieldTexts::Texts now;
+            for (int row = 0; row < m_shownRows.size(); ++row) {
+                if (!m_shownRows.at(row).field.isEmpty())
+                    now.append({ m_shownRows.at(row).field, value(row) });
             }
             return QList<HistoryEntry> { { m_mode == Add ? ChangeKind::Add : ChangeKind::Edit,
                 ChangeHistory::ParameterSetTable, set.name, FieldTexts::changes(m_shownRows, now) } };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/RecordVersion.h"
+#include "ui/common/FieldTexts.h"
 
 #include <QDialog>
 
@@ -46,6 +47,7 @@ public:
 
 private:
     void setRows(const QList<std::pair<QString, QString>>& rows);
+    void keepShown(const QList<std::pair<QString, QString>>& rows);
     void arrangeButtons();
     void cellClicked(int row, int column);
     // Commits an open in-place editor as leaving the cell would.
@@ -62,7 +64,8 @@ private:
     Mode m_mode = View;
     Subject m_subject = Frame;
     bool m_changed = false;
-    QList<std::pair<QString, QString>> m_shownRows; // the grid as filled, for the history
+    // The grid as filled: each row's field name (the name the history records) and its text.
+    FieldTexts::Texts m_shownRows;
     RecordVersion
         m_recordVersion; // the Parameter Set as read, so that a save never overwrites another desk's
 

@@ -55,6 +55,8 @@ PasswordEditor::PasswordEditor(AppContext& context, QWidget* parent)
     auto* hintLabel = new QLabel(u"Password Hint:"_s, this);
     hintLabel->setObjectName(u"lblLicPwdEditPwdHint"_s);
     hintLabel->setBuddy(m_hint);
+    FieldTexts::describe(m_password, u"Password"_s, FieldTexts::Secrecy::Secret);
+    FieldTexts::describe(m_hint, u"Password Hint"_s);
     auto* save = new QPushButton(u"Save Changes"_s, this);
     save->setObjectName(u"cmdLicPwdEditSave"_s);
     save->setDefault(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/FieldTexts.h"
+
 #include "data/RecordVersion.h"
 #include "ui/common/LoadedTexts.h"
 
@@ -41,8 +43,7 @@ private:
     qint32 m_passwordId = 0;
     bool m_changed = false;
     bool m_loading = false;
-    QList<std::pair<QString, QString>>
-        m_shownTexts; // as loaded, for the history (which never keeps the password)
+    FieldTexts::Texts m_shownTexts; // as loaded, for the history (which never keeps the password)
     LoadedTexts m_loadedTexts; // as loaded: a save writes only what changed
     RecordVersion m_recordVersion; // the password as read, so that a save never overwrites another desk's
     QString m_lastPassword;

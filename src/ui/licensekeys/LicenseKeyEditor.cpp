@@ -96,27 +96,30 @@ LicenseKeyEditor::LicenseKeyEditor(AppContext& context, CheckableRowModel* keys,
 
     auto* grid = new QGridLayout;
     int line = 0;
-    const auto row = [&](const QString& name, const QString& caption, QWidget* field) {
-        auto* label = new QLabel(caption, this);
-        label->setObjectName(name);
-        label->setBuddy(field);
-        field->setAccessibleName(QString(caption).remove(u'&').remove(u':'));
-        grid->addWidget(label, line, 0);
-        grid->addWidget(field, line, 1);
-        ++line;
-    };
-    row(u"lblLicKeyAddLicKeyId"_s, u"License Key &Id:"_s, m_id);
-    row(u"lblLicKeyAddOrdNum"_s, u"Order Number:"_s, m_orderNumber);
-    row(u"lblLicKeyAddProdId"_s, u"Product Id:"_s, m_productId);
-    row(u"lblLicKeyAddLicFrame"_s, u"License &Frame:"_s, m_frame);
-    row(u"lblLicKeyAddLicStatus"_s, u"License S&tatus:"_s, m_status);
-    row(u"lblLicKeyAddDsn"_s, u"&Disk Serial Number:"_s, m_diskSerialNumber);
-    row(u"lblLicKeyAddLicenseKey"_s, u"License &Key:"_s, m_key);
-    row(u"lblLicKeyAddDSNDate"_s, u"Date DSN &Obtained:"_s, m_dsnObtained);
-    row(u"lblLicKeyAddKeyGenDate"_s, u"Date Key &Generated:"_s, m_keyGenerated);
-    row(u"lblLicKeyAddKeyUpdDate"_s, u"Date Key &Updated:"_s, m_keyUpdated);
-    row(u"lblLicKeyAddLicStartDate"_s, u"License Start D&ate:"_s, m_startDate);
-    row(u"lblLicKeyAddLicEndDate"_s, u"License &End Date:"_s, m_endDate);
+    // Each field with the name the history records it under, whatever its caption reads.
+    const auto row
+        = [&](const QString& name, const QString& caption, QWidget* field, const QString& fieldName) {
+              auto* label = new QLabel(caption, this);
+              label->setObjectName(name);
+              label->setBuddy(field);
+              field->setAccessibleName(QString(caption).remove(u'&').remove(u':'));
+              FieldTexts::describe(field, fieldName);
+              grid->addWidget(label, line, 0);
+              grid->addWidget(field, line, 1);
+              ++line;
+          };
+    row(u"lblLicKeyAddLicKeyId"_s, u"License Key &Id:"_s, m_id, u"License Key Id"_s);
+    row(u"lblLicKeyAddOrdNum"_s, u"Order Number:"_s, m_orderNumber, u"Order Number"_s);
+    row(u"lblLicKeyAddProdId"_s, u"Product Id:"_s, m_productId, u"Product Id"_s);
+    row(u"lblLicKeyAddLicFrame"_s, u"License &Frame:"_s, m_frame, u"License Frame"_s);
+    row(u"lblLicKeyAddLicStatus"_s, u"License S&tatus:"_s, m_status, u"License Status"_s);
+    row(u"lblLicKeyAddDsn"_s, u"&Disk Serial Number:"_s, m_diskSerialNumber, u"Disk Serial Number"_s);
+    row(u"lblLicKeyAddLicenseKey"_s, u"License &Key:"_s, m_key, u"License Key"_s);
+    row(u"lblLicKeyAddDSNDate"_s, u"Date DSN &Obtained:"_s, m_dsnObtained, u"Date DSN Obtained"_s);
+    row(u"lblLicKeyAddKeyGenDate"_s, u"Date Key &Generated:"_s, m_keyGenerated, u"Date Key Generated"_s);
+    row(u"lblLicKeyAddKeyUpdDate"_s, u"Date Key &Updated:"_s, m_keyUpdated, u"Date Key Updated"_s);
+    row(u"lblLicKeyAddLicStartDate"_s, u"License Start D&ate:"_s, m_startDate, u"License Start Date"_s);
+    row(u"lblLicKeyAddLicEndDate"_s, u"License &End Date:"_s, m_endDate, u"License End Date"_s);
     grid->setColumnStretch(1, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/FieldTexts.h"
+
 #include "data/LicenseKeyRecord.h"
 #include "data/RecordVersion.h"
 
@@ -54,7 +56,7 @@ private:
     qint32 iLicenseKeyId = 0;
     LicenseKeyRecord m_record; // as read
     RecordVersion m_version; // the record as read, so that a save never overwrites another desk's
-    QList<std::pair<QString, QString>> m_shownTexts; // every field's text after the fill, for the history
+    FieldTexts::Texts m_shownTexts; // every field's text after the fill, for the history
     std::array<QDateTime, 5> m_shownDates; // what each picker held after the fill, in dates() order
     bool bModified = false;
     bool bInitialLoad = false;

@@ -66,7 +66,6 @@ UserEditor::UserEditor(AppContext& context, Form form, QWidget* parent)
     m_lastName = addBox(this, u"txtLastName"_s);
     m_password = addBox(this, u"txtPassword"_s, true);
     m_verify = addBox(this, u"txtPasswordVerify"_s, true);
-    FieldTexts::leaveOut(m_verify);
     auto* instructions = new QLabel(u"(Passwords should be between 8 and 16 characters.)"_s, this);
     instructions->setObjectName(u"lblPasswordInst"_s);
     m_passwordBlank = new QLabel(u"Note: Leave Password fields blank if you do not want to change."_s, this);
@@ -89,6 +88,11 @@ UserEditor::UserEditor(AppContext& context, Form form, QWidget* parent)
     row(u"&Last Name:"_s, m_lastName);
     row(u"&Password:"_s, m_password);
     row(u"&Verify Password:"_s, m_verify);
+    // The fields the history records, by name; the password typed again is no field of its own.
+    FieldTexts::describe(m_userName, u"Username"_s);
+    FieldTexts::describe(m_firstName, u"First Name"_s);
+    FieldTexts::describe(m_lastName, u"Last Name"_s);
+    FieldTexts::describe(m_password, u"Password"_s, FieldTexts::Secrecy::Secret);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(HistoryButton::create(
         u"cmdUserHistory"_s, ChangeHistory::UserTable,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/FieldTexts.h"
+
 #include "data/RecordVersion.h"
 #include "ui/common/LoadedTexts.h"
 
@@ -37,7 +39,7 @@ private:
     qint32 m_key = 0;
     RecordVersion m_recordVersion; // the user as read, so that a save never overwrites another desk's
     bool m_edited = false;
-    QList<std::pair<QString, QString>> m_shownTexts; // the fields as read, for the history
+    FieldTexts::Texts m_shownTexts; // the fields as read, for the history
     LoadedTexts m_loadedTexts; // the names as read: a save writes only those changed
     QLabel* m_title;
     QLineEdit* m_userName;
