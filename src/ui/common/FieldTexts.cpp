@@ -61,12 +61,23 @@ namespace FieldTexts {
 namespace {
     const char FieldName[] = "tessalyField";
     const char SecretField[] = "tessalySecretField";
+    const char LeftOut[] = "tessalyNotAField";
 }
 
 void describe(QWidget* control, const QString& field, Secrecy secrecy)
 {
     control->setProperty(FieldName, field);
     control->setProperty(SecretField, secrecy == Secrecy::Secret);
+}
+
+void leaveOut(QWidget* control)
+{
+    control->setProperty(LeftOut, true);
+}
+
+bool isLeftOut(const QWidget* control)
+{
+    return control->property(LeftOut).toBool();
 }
 
 QString fieldOf(const QWidget* control)

@@ -27,6 +27,11 @@ using Texts = QList<Text>;
 // secret one's value never reaches the history (only that it changed).
 void describe(QWidget* control, const QString& field, Secrecy secrecy = Secrecy::Shown);
 
+// Marks an input that is on purpose no field of the record (a password typed again, a choice the
+// save records in its own way).
+void leaveOut(QWidget* control);
+bool isLeftOut(const QWidget* control);
+
 // The field name the control was described with; empty for a control that is no field.
 QString fieldOf(const QWidget* control);
 bool isSecret(const QWidget* control);

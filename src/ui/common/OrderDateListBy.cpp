@@ -1,6 +1,7 @@
 #include "OrderDateListBy.h"
 
 #include "data/DataAccess.h"
+#include "ui/common/LabelLinks.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -28,7 +29,7 @@ OrderDateListBy::OrderDateListBy(const Names& names, QWidget* parent)
     const auto label = [this](const QString& name, const QString& caption, QWidget* buddy) {
         auto* l = new QLabel(caption, this);
         l->setObjectName(name);
-        l->setBuddy(buddy);
+        LabelLinks::link(l, buddy);
         return l;
     };
     m_byDate = option(names.byDate, u"By Order Date"_s);
@@ -37,8 +38,7 @@ OrderDateListBy::OrderDateListBy(const Names& names, QWidget* parent)
     m_byName = option(names.byName, u"Last Name"_s);
     m_lastName = new QLineEdit(this);
     m_lastName->setObjectName(names.lastName);
-    // Without a name of its own a screen reader would announce the box by its group's title.
-    m_lastName->setAccessibleName(u"Last Name"_s);
+    auto* byNameCaption = new LabelLinks::OptionCaption(u"Last Name"_s, m_byName, m_lastName, this);
     m_lastName->setPlaceholderText(u"* matches any text"_s);
     m_all = option(names.all, u"All"_s);
 
@@ -49,7 +49,7 @@ OrderDateListBy::OrderDateListBy(const Names& names, QWidget* parent)
     grid->addWidget(m_start, 1, 1);
     grid->addWidget(label(names.to, u"To:"_s, m_end), 1, 2, Qt::AlignRight);
     grid->addWidget(m_end, 1, 3);
-    grid->addWidget(m_byName, 2, 0);
+    grid->addLayout(LabelLinks::optionRow(m_byName, byNameCaption), 2, 0);
     grid->addWidget(m_lastName, 2, 1, 1, 3);
     grid->addWidget(m_all, 3, 0);
 

@@ -12,6 +12,7 @@
 #include "data/DataAccess.h"
 #include "data/ResultSet.h"
 #include "lists/RowCopy.h"
+#include "ui/common/LabelLinks.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -73,6 +74,8 @@ QTreeView* RecordListPanel::createList(
     m_list = new QTreeView(this);
     m_list->setObjectName(name);
     m_list->setAccessibleName(accessibleName);
+    if (m_title)
+        m_title->setBuddy(m_list); // the view's title names its list
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true); // long lists lay out in constant time
     m_list->setAlternatingRowColors(true);
@@ -228,7 +231,7 @@ QLabel* RecordListPanel::label(const QString& name, const QString& caption, QWid
 {
     auto* l = new QLabel(caption, this);
     l->setObjectName(name);
-    l->setBuddy(buddy);
+    LabelLinks::link(l, buddy);
     return l;
 }
 

@@ -4,6 +4,7 @@
 #include "data/DataAccess.h"
 #include "data/ReadQueries.h"
 #include "lists/ListRows.h"
+#include "ui/common/LabelLinks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,28 +51,33 @@ HistoryView::HistoryView(AppContext& context, const HistoryFilter& record, QWidg
         m_table->addItems({ ChangeHistory::LicenseKeyTable, ChangeHistory::OrderTable,
             ChangeHistory::LicenseFrameTable, ChangeHistory::ParameterSetTable, ChangeHistory::PasswordTable,
             ChangeHistory::ProductTable, ChangeHistory::UserTable, ChangeHistory::HistoryTable });
-        const auto dateBox = [this](const QString& name, const QString& caption, QCheckBox** on) {
-            *on = new QCheckBox(caption, this);
-            (*on)->setObjectName(u"chk"_s + name);
-            auto* edit = new QDateEdit(QDate::currentDate(), this);
-            edit->setObjectName(u"dtp"_s + name);
-            edit->setCalendarPopup(true);
-            edit->setAccessibleName(caption);
-            edit->setEnabled(false);
-            connect(*on, &QCheckBox::toggled, edit, &QWidget::setEnabled);
-            return edit;
-        };
-        m_from = dateBox(u"HistoryFrom"_s, u"From:"_s, &m_fromOn);
-        m_to = dateBox(u"HistoryTo"_s, u"To:"_s, &m_toOn);
+        // Each date's box turns it on; its caption names the date.
+        const auto dateBox
+            = [this](const QString& name, const QString& caption, QCheckBox** on, QLabel** label) {
+                  *on = new QCheckBox(this);
+                  (*on)->setObjectName(u"chk"_s + name);
+                  auto* edit = new QDateEdit(QDate::currentDate(), this);
+                  edit->setObjectName(u"dtp"_s + name);
+                  edit->setCalendarPopup(true);
+                  edit->setEnabled(false);
+                  *label = new LabelLinks::OptionCaption(caption, *on, edit, this);
+                  (*label)->setObjectName(u"lbl"_s + name);
+                  connect(*on, &QCheckBox::toggled, edit, &QWidget::setEnabled);
+                  return edit;
+              };
+        QLabel* fromCaption = nullptr;
+        QLabel* toCaption = nullptr;
+        m_from = dateBox(u"HistoryFrom"_s, u"From:"_s, &m_fromOn, &fromCaption);
+        m_to = dateBox(u"HistoryTo"_s, u"To:"_s, &m_toOn, &toCaption);
         filters->addWidget(label(u"lblHistoryUser"_s, u"&User:"_s, m_user), 0, 0);
         filters->addWidget(m_user, 0, 1);
         filters->addWidget(label(u"lblHistoryKind"_s, u"&Change:"_s, m_kind), 1, 0);
         filters->addWidget(m_kind, 1, 1);
         filters->addWidget(label(u"lblHistoryTable"_s, u"&Table:"_s, m_table), 2, 0);
         filters->addWidget(m_table, 2, 1);
-        filters->addWidget(m_fromOn, 0, 2);
+        filters->addLayout(LabelLinks::optionRow(m_fromOn, fromCaption), 0, 2);
         filters->addWidget(m_from, 0, 3);
-        filters->addWidget(m_toOn, 1, 2);
+        filters->addLayout(LabelLinks::optionRow(m_toOn, toCaption), 1, 2);
         filters->addWidget(m_to, 1, 3);
         filters->setColumnStretch(4, 1);
         setTabChain({ m_user, m_kind, m_table, m_fromOn, m_from, m_toOn, m_to, find, m_search, list(),

@@ -12,6 +12,7 @@
 #include "data/WriteStatements.h"
 #include "ui/common/FieldTexts.h"
 #include "ui/common/HistoryButton.h"
+#include "ui/common/LabelLinks.h"
 #include "ui/common/NamedButton.h"
 
 #include <QComboBox>
@@ -72,7 +73,7 @@ void LicenseFrameEditor::buildControls()
     const auto label = [this](const QString& name, const QString& caption, QWidget* buddy) {
         auto* l = new QLabel(caption, this);
         l->setObjectName(name);
-        l->setBuddy(buddy);
+        LabelLinks::link(l, buddy);
         return l;
     };
     const auto button = [this](const QString& name, const QString& caption) {
@@ -110,7 +111,7 @@ void LicenseFrameEditor::buildControls()
     // The password: an existing one from the list, or a new one with its hint.
     auto* passwordGroup = new QGroupBox(u"Select a License Password for the License Frame"_s, this);
     passwordGroup->setObjectName(u"frameLicFrameEditPassword"_s);
-    m_existingPassword = new QRadioButton(u"Existing Password:"_s, passwordGroup);
+    m_existingPassword = new QRadioButton(passwordGroup);
     m_existingPassword->setObjectName(u"optLicFrameEditLicPassword"_s);
     m_passwords = new QComboBox(passwordGroup);
     m_passwords->setObjectName(u"cmbLicFrameEditPassword"_s);
@@ -120,17 +121,28 @@ void LicenseFrameEditor::buildControls()
     m_passwordEntryCaption->setObjectName(u"lblLicFrameEditPwdcmbText"_s);
     QPushButton* editPassword = button(u"cmdLicFrameEditEditPwd"_s, u"Edit Selected Password"_s);
     QPushButton* deletePassword = button(u"cmdLicFrameEditDelPwd"_s, u"Delete Selected Password"_s);
-    m_newPassword = new QRadioButton(u"Enter a new Password: "_s, passwordGroup);
+    m_newPassword = new QRadioButton(passwordGroup);
     m_newPassword->setObjectName(u"optLicFrameEditLicNewPassword"_s);
     m_password = box(u"txtLicFrameEditLicPassword"_s);
     m_password->setAccessibleName(u"New Password"_s);
+    // Each option's caption is a label linked to the box it chooses.
+    auto* existingLabel = new LabelLinks::OptionCaption(
+        u"Existing Password:"_s, m_existingPassword, m_passwords, passwordGroup);
+    existingLabel->setObjectName(u"lblLicFrameEditExistingPassword"_s);
+    auto* newLabel = new LabelLinks::OptionCaption(
+        u"Enter a new Password: "_s, m_newPassword, m_password, passwordGroup);
+    newLabel->setObjectName(u"lblLicFrameEditNewPassword"_s);
+    // Neither is a field of its own: the save records that the frame's password changed.
+    FieldTexts::leaveOut(m_passwords);
+    FieldTexts::leaveOut(m_password);
+
     auto* requirement = new QLabel(u"(8-16 characters)"_s, passwordGroup);
     requirement->setObjectName(u"lblLicFrameEditPwdReq"_s);
     m_hint = box(u"txtLicFrameEditPasswordHint"_s);
     auto* hintLabel = label(u"lblLicFrameEditPasswordHint"_s, u"Password Hint:"_s, m_hint);
     FieldTexts::describe(m_hint, u"Password Hint"_s);
     auto* passwordGrid = new QGridLayout(passwordGroup);
-    passwordGrid->addWidget(m_existingPassword, 0, 0);
+    passwordGrid->addLayout(LabelLinks::optionRow(m_existingPassword, existingLabel), 0, 0);
     passwordGrid->addWidget(m_passwords, 0, 1);
     passwordGrid->addWidget(m_passwordEntryCaption, 0, 2);
     auto* passwordCommands = new QHBoxLayout;
@@ -138,7 +150,7 @@ void LicenseFrameEditor::buildControls()
     passwordCommands->addWidget(deletePassword);
     passwordCommands->addStretch();
     passwordGrid->addLayout(passwordCommands, 1, 1, 1, 2);
-    passwordGrid->addWidget(m_newPassword, 2, 0);
+    passwordGrid->addLayout(LabelLinks::optionRow(m_newPassword, newLabel), 2, 0);
     passwordGrid->addWidget(m_password, 2, 1);
     passwordGrid->addWidget(requirement, 2, 2);
     passwordGrid->addWidget(hintLabel, 3, 0, Qt::AlignRight);

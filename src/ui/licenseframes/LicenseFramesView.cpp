@@ -11,6 +11,7 @@
 #include "data/DeleteStatements.h"
 #include "data/ReadQueries.h"
 #include "lists/ListRows.h"
+#include "ui/common/LabelLinks.h"
 #include "ui/common/ViewHelpers.h"
 
 #include <QCheckBox>
@@ -69,12 +70,15 @@ void LicenseFramesView::buildControls()
     auto* listBy = new QGroupBox(u"List"_s, this);
     listBy->setObjectName(u"frameLicFrameListBy"_s);
     auto* listGrid = new QGridLayout(listBy);
-    listGrid->addWidget(m_byName, 0, 0);
-    listGrid->addWidget(m_name, 0, 1);
-    listGrid->addWidget(m_byApplication, 1, 0);
-    listGrid->addWidget(m_application, 1, 1);
-    listGrid->addWidget(m_byComponent, 2, 0);
-    listGrid->addWidget(m_component, 2, 1);
+    // Each option's caption names the box it fills in.
+    int line = 0;
+    for (const auto& [option, box] : { std::pair<QRadioButton*, QLineEdit*> { m_byName, m_name },
+             { m_byApplication, m_application }, { m_byComponent, m_component } }) {
+        auto* caption = new LabelLinks::OptionCaption(option->text(), option, box, listBy);
+        listGrid->addLayout(LabelLinks::optionRow(option, caption), line, 0);
+        listGrid->addWidget(box, line, 1);
+        ++line;
+    }
     listGrid->addWidget(m_all, 3, 0);
 
     auto* filters = new QGridLayout;

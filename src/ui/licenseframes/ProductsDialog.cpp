@@ -9,6 +9,7 @@
 #include "data/RecordVersion.h"
 #include "data/WriteStatements.h"
 #include "lists/CheckableRowModel.h"
+#include "ui/common/LabelLinks.h"
 #include "ui/common/NamedButton.h"
 
 #include <QCheckBox>
@@ -85,6 +86,7 @@ ProductsDialog::ProductsDialog(AppContext& context, qint16& softwareOnlyPreferen
     m_list = new QTreeView(this);
     m_list->setObjectName(u"lvProducts"_s);
     m_list->setAccessibleName(u"Products"_s);
+    title->setBuddy(m_list); // the window's title names its list
     m_list->setRootIsDecorated(false);
     m_list->setAlternatingRowColors(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -100,12 +102,17 @@ ProductsDialog::ProductsDialog(AppContext& context, qint16& softwareOnlyPreferen
     auto* listBy = new QGroupBox(u"List"_s, this);
     listBy->setObjectName(u"frameProductsListBy"_s);
     auto* filters = new QGridLayout(listBy);
-    filters->addWidget(m_byId, 0, 0);
+    // Each option's caption names the box it fills in.
+    const auto captioned = [this](QRadioButton* option, QLineEdit* box) {
+        return LabelLinks::optionRow(
+            option, new LabelLinks::OptionCaption(option->text(), option, box, this));
+    };
+    filters->addLayout(captioned(m_byId, m_id), 0, 0);
     filters->addWidget(equalTo, 0, 1);
     filters->addWidget(m_id, 0, 2);
-    filters->addWidget(m_byName, 1, 0);
+    filters->addLayout(captioned(m_byName, m_name), 1, 0);
     filters->addWidget(m_name, 1, 2);
-    filters->addWidget(m_byDescription, 2, 0);
+    filters->addLayout(captioned(m_byDescription, m_description), 2, 0);
     filters->addWidget(m_description, 2, 2);
     filters->addWidget(m_all, 3, 0);
     filters->setColumnStretch(2, 1);

@@ -147,6 +147,7 @@ DataConfigView::DataConfigView(AppContext& context, QWidget* parent)
     m_tree = new ConfigTree(this);
     m_tree->setObjectName(u"TreeViewDataConfig"_s);
     m_tree->setAccessibleName(u"Database Settings and Values"_s);
+    title->setBuddy(m_tree); // the view's title names its list
     m_tree->setColumnCount(2);
     m_tree->setHeaderLabels({ u"Database Settings"_s, u"Values"_s });
     m_tree->setHeaderHidden(true); // the two heading buttons stand over the columns

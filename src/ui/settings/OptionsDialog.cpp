@@ -7,6 +7,7 @@
 #include "data/AppContext.h"
 #include "data/ChangeHistory.h"
 #include "data/DataAccess.h"
+#include "ui/common/LabelLinks.h"
 #include "ui/common/NamedButton.h"
 
 #include <QButtonGroup>
@@ -39,17 +40,21 @@ OptionsDialog::OptionsDialog(AppContext& context, QWidget* parent)
     startup->setObjectName(u"frameOptionsStartup"_s);
     m_startLast = new QRadioButton(u"Start with last console before exiting"_s, startup);
     m_startLast->setObjectName(u"optOptionStartupBeforeExit"_s);
-    m_startAlways = new QRadioButton(u"Always start with"_s, startup);
+    m_startAlways = new QRadioButton(startup);
     m_startAlways->setObjectName(u"optOptionStartupAlways"_s);
     m_startList = new QComboBox(startup);
     m_startList->setObjectName(u"cmbOptionStartupWList"_s);
     m_startList->setAccessibleName(u"Start-up console"_s);
+    // The option's caption names the list it chooses from.
+    auto* alwaysCaption
+        = new LabelLinks::OptionCaption(u"Always start with"_s, m_startAlways, m_startList, startup);
+    alwaysCaption->setObjectName(u"lblOptionStartupAlways"_s);
     m_startList->addItems({ u"License Key Console"_s, u"Order Console"_s, u"License Frame Console"_s,
         u"Data Configuration Console"_s });
     auto* startupLayout = new QVBoxLayout(startup);
     startupLayout->addWidget(m_startLast);
     auto* alwaysRow = new QHBoxLayout;
-    alwaysRow->addWidget(m_startAlways);
+    alwaysRow->addLayout(LabelLinks::optionRow(m_startAlways, alwaysCaption));
     alwaysRow->addWidget(m_startList, 1);
     startupLayout->addLayout(alwaysRow);
 

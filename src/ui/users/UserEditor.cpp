@@ -93,6 +93,7 @@ UserEditor::UserEditor(AppContext& context, Form form, QWidget* parent)
     FieldTexts::describe(m_firstName, u"First Name"_s);
     FieldTexts::describe(m_lastName, u"Last Name"_s);
     FieldTexts::describe(m_password, u"Password"_s, FieldTexts::Secrecy::Secret);
+    FieldTexts::leaveOut(m_verify);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(HistoryButton::create(
         u"cmdUserHistory"_s, ChangeHistory::UserTable,
