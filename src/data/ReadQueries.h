@@ -80,6 +80,23 @@ enum : int {
     ParameterDescription = Param1 + 10
 };
 }
+// GetOrderLineItems
+namespace LineItemColumn {
+enum : int {
+    ProductId,
+    ProductName,
+    UnitPrice,
+    Quantity,
+    SubTotal,
+    GrandTotal,
+    Tax,
+    Shipping,
+    Handling,
+    SoftwareFlag,
+    KeyQuantity,
+    KeysGenerated
+};
+}
 namespace ParameterSetColumn {
 enum : int { Id, Name, UseStartDate, UseEndDate, Param1, Description = Param1 + 10 };
 }

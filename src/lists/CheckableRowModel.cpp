@@ -271,13 +271,33 @@ QVariant CheckableRowModel::tag(int index) const
     }
 }
 
-void CheckableRowModel::setValueCells(const QList<std::pair<int, int>>& cells)
+void CheckableRowModel::describe(const ListColumns::Table& columns)
 {
+    beginResetModel();
+    m_headers = columns.headers();
+    m_kinds.clear();
+    for (const ListColumns::Column& column : columns.columns())
+        m_kinds.push_back(column.kind);
     m_valueCells.assign(size_t(m_headers.size()), -1);
-    for (const auto& [column, cell] : cells) {
-        if (column >= 0 && column < m_headers.size())
-            m_valueCells[size_t(column)] = cell;
+    for (const auto& [column, cell] : columns.valueCells())
+        m_valueCells[size_t(column)] = cell;
+    endResetModel();
+}
+
+CheckableRowModel::ColumnKind CheckableRowModel::columnKind(int column) const
+{
+    if (column < 0 || size_t(column) >= m_kinds.size())
+        return ColumnKind::Text;
+    switch (m_kinds[size_t(column)]) {
+    case ListColumns::Kind::Date:
+        return ColumnKind::Date;
+    case ListColumns::Kind::Number:
+    case ListColumns::Kind::Amount:
+        return ColumnKind::Number;
+    case ListColumns::Kind::Text:
+        break;
     }
+    return ColumnKind::Text;
 }
 
 QByteArrayView CheckableRowModel::TextSnapshot::value(size_t row, int column) const
@@ -358,7 +378,7 @@ QVariant CheckableRowModel::data(const QModelIndex& index, int role) const
     case TagRole:
         return tag(index.row());
     case Qt::TextAlignmentRole:
-        if (m_rightAligned.contains(index.column()))
+        if (columnKind(index.column()) == ColumnKind::Number)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         return {};
     default:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListColumns.h"
 #include "ListFill.h"
 #include "RowBatch.h"
 #include "TextArena.h"
@@ -54,22 +55,14 @@ public:
     void cancelSort();
 
     void setHeader(int column, const QString& text);
-    // Columns of numbers and amounts, shown right-aligned so that their digits line up.
-    void setRightAligned(const QList<int>& columns) { m_rightAligned = columns; }
-    // Columns of dates as the lists write them (ListDates), which exports can write as dates.
-    void setDateColumns(const QList<int>& columns) { m_dateColumns = columns; }
-    // Columns whose value is kept in a packed cell of its own beside the text shown (an amount
-    // shown in the user's form): column -> the cell after the shown ones that holds its value in
-    // plain form ("-1234.50"). Totals, sorts and exports read the value, never the shown text.
-    void setValueCells(const QList<std::pair<int, int>>& cells);
+    // Takes the list's columns from their description: headers, which are numbers, amounts
+    // (right-aligned, so that their digits line up) or dates, and the cells that keep the amounts'
+    // values in plain form beside the texts shown ("-1234.50"); totals, sorts and exports read the
+    // value, never the shown text.
+    void describe(const ListColumns::Table& columns);
     // What a column holds, for writers that keep numbers and dates apart from text.
     enum class ColumnKind { Text, Number, Date };
-    ColumnKind columnKind(int column) const
-    {
-        return m_dateColumns.contains(column) ? ColumnKind::Date
-            : m_rightAligned.contains(column) ? ColumnKind::Number
-                                              : ColumnKind::Text;
-    }
+    ColumnKind columnKind(int column) const;
 
     // Replaces every row at once.
     void setRows(Rows rows);
@@ -153,8 +146,7 @@ private:
     void startSort(int column, Qt::SortOrder order);
 
     QStringList m_headers;
-    QList<int> m_rightAligned;
-    QList<int> m_dateColumns;
+    std::vector<ListColumns::Kind> m_kinds; // by column; Text when not described
     std::vector<int> m_valueCells;
     TextArena m_texts;
     std::deque<Entry> m_entries; // a deque, so that a growing list never holds two copies

@@ -344,123 +344,137 @@ namespace {
 
 } // namespace
 
-// ---- orders ----
+// ---- rows by their list's columns ----
 
-const QList<std::pair<int, int>> OrderRows::ValueCells { { 10, 14 }, { 11, 15 }, { 12, 16 }, { 13, 17 } };
-
-QVariant OrderRows::key() const
+TableRows::TableRows(const ListColumns::Table& table, const ResultSet& result, int keySource, Options options)
+    : m_table(table)
+    , m_result(result)
+    , m_keySource(keySource)
+    , m_options(options)
 {
-    return m_result.value(OrderColumn::Id);
 }
 
-QByteArrayView OrderRows::packed() const
+TableRows::~TableRows() = default;
+
+QVariant TableRows::key() const
 {
-    using namespace OrderColumn;
-    const auto v = [this](int column) { return m_result.value(column); };
-    for (int column : { Id, OrderDate, CustomerId, Email, FirstName, LastName, OrderStatus, PaymentStatus,
-             PaymentComments })
-        appendCell(m_writer, m_dates, m_result, column);
-    m_writer.append(flagText(v(SoftwareFlag), u"Yes"_s, u"No"_s));
-    const QString amounts[]
-        = { money(v(SubTotal)), money(v(Tax)), moneySum(v(Shipping), v(Handling)), money(v(GrandTotal)) };
-    // Shown, then kept in plain form for totals, sorts and exports.
-    for (const QString& amount : amounts)
+    return m_keySource < 0 ? QVariant() : m_result.value(m_keySource);
+}
+
+QStringList TableRows::texts() const
+{
+    return PackedRow::columns(packed());
+}
+
+QByteArrayView TableRows::packed() const
+{
+    using ListColumns::Form;
+    // Amounts as shown, to be kept again in plain form after the shown cells.
+    QStringList amounts;
+    for (const ListColumns::Column& column : m_table.columns()) {
+        const int source = column.source;
+        switch (column.form) {
+        case Form::Cell:
+            appendCell(m_writer, m_dates, m_result, source);
+            break;
+        case Form::Length: {
+            const qsizetype length = textLength(m_result, source);
+            m_writer.append(length == 0 ? QString() : QString::number(length));
+            break;
+        }
+        case Form::YesNo:
+            m_writer.append(flagText(m_result.value(source), u"Yes"_s, u"No"_s));
+            break;
+        case Form::TrueFalse:
+            m_writer.append(flagText(m_result.value(source), u"True"_s, u"False"_s));
+            break;
+        case Form::Money:
+            amounts << money(m_result.value(source));
+            m_writer.append(amounts.constLast());
+            break;
+        case Form::MoneySum:
+            amounts << moneySum(m_result.value(source), m_result.value(column.second));
+            m_writer.append(amounts.constLast());
+            break;
+        case Form::PasswordOrHint:
+            appendCell(m_writer, m_dates, m_result, m_options.showPasswords ? source : column.second);
+            break;
+        case Form::UtcTime:
+            appendUtcTime(source);
+            break;
+        case Form::HistoryValue:
+            appendHistoryValue(source);
+            break;
+        }
+    }
+    // Kept in plain form for totals, sorts and exports (ListColumns::Table::valueCells).
+    for (const QString& amount : std::as_const(amounts))
         m_writer.append(amount);
-    for (const QString& amount : amounts)
-        m_writer.append(amount);
     return m_writer.finish();
 }
 
-// ---- license keys ----
-
-QVariant LicenseKeyRows::key() const
-{
-    return m_result.value(LicenseKeyColumn::Id);
-}
-
-QByteArrayView LicenseKeyRows::packed() const
-{
-    using namespace LicenseKeyColumn;
-    // The line item's order and product equal the record's own, by the join.
-    static constexpr int before[] = { Id, ProductId, FrameId, FrameName, LicenseStatus, OrderId, OrderDate,
-        DiskSerialNumber, LicenseKey };
-    static constexpr int after[] = { StartDate, EndDate, DateDsnObtained, DateKeyGenerated, DateKeyUpdated,
-        CustomerId, Email, FirstName, LastName, KeysPurchased, KeysGenerated, OrderStatus, PaymentStatus };
-    for (int column : before)
-        appendCell(m_writer, m_dates, m_result, column);
-    const qsizetype length = textLength(m_result, LicenseKey);
-    m_writer.append(length == 0 ? QString() : QString::number(length));
-    for (int column : after)
-        appendCell(m_writer, m_dates, m_result, column);
-    return m_writer.finish();
-}
-
-// ---- license frames ----
-
-QVariant LicenseFrameRows::key() const
-{
-    return m_result.value(FrameDetailColumn::Id);
-}
-
-QByteArrayView LicenseFrameRows::packed() const
-{
-    using namespace FrameDetailColumn;
-    for (int column : { Id, Name, ApplicationName, ApplicationShortName, ComponentName, ComponentShortName,
-             Version, PasswordId, m_showPassword ? Password : PasswordHint, Description, ParameterSetId,
-             ParameterSetName })
-        appendCell(m_writer, m_dates, m_result, column);
-    m_writer.append(flagText(m_result.value(UseStartDate), u"True"_s, u"False"_s));
-    m_writer.append(flagText(m_result.value(UseEndDate), u"True"_s, u"False"_s));
-    for (int i = 0; i < 10; ++i)
-        appendCell(m_writer, m_dates, m_result, Param1 + i);
-    appendCell(m_writer, m_dates, m_result, ParameterDescription);
-    return m_writer.finish();
-}
-
-// ---- history of changes ----
-
-const QString HistoryRows::Hidden = u"(hidden)"_s;
-
-bool HistoryRows::isPasswordField(const QString& table, const QString& field)
-{
-    return table.contains(u"Password"_s, Qt::CaseInsensitive)
-        || field.contains(u"Password"_s, Qt::CaseInsensitive);
-}
-
-QByteArrayView HistoryRows::packed() const
+void TableRows::appendUtcTime(int source) const
 {
     // Stamped in UTC, shown in the user's own time.
     QDate date;
     QTime time;
     m_writer.startColumn();
-    if (!m_result.dateTime(0, &date, &time)) {
-        const QDateTime value = m_result.value(0).toDateTime();
+    if (!m_result.dateTime(source, &date, &time)) {
+        const QDateTime value = m_result.value(source).toDateTime();
         date = value.date();
         time = value.time();
     }
     if (date.isValid())
         m_dates.write(m_writer, QDateTime(date, time, Qt::UTC).toLocalTime());
-    for (int column = 1; column < 8; ++column)
-        appendCell(m_writer, m_dates, m_result, column);
-    const QString field = m_result.text(7);
-    const bool hide = m_hidePasswords && isPasswordField(m_result.text(5), field);
-    const bool dates = ChangeHistory::isDateField(field);
-    for (int column = 8; column < 10; ++column) {
-        if (hide) {
-            m_writer.append(m_result.isNull(column) ? QString() : Hidden);
-            continue;
-        }
-        // A date kept in its stored form shows in the reader's own form; any other value (and a date
-        // an older entry kept as its writer's screen text) as it is.
-        const QDateTime at = dates ? ChangeHistory::readDateValue(m_result.text(column)) : QDateTime();
-        if (at.isValid()) {
-            m_writer.startColumn();
-            m_dates.write(m_writer, at);
-        } else {
-            appendCell(m_writer, m_dates, m_result, column);
-        }
+}
+
+void TableRows::appendHistoryValue(int source) const
+{
+    const QString field = m_result.text(HistoryColumn::Field);
+    if (m_options.hideSecretHistory
+        && HistoryRows::isPasswordField(m_result.text(HistoryColumn::Table), field)) {
+        m_writer.append(m_result.isNull(source) ? QString() : HistoryRows::Hidden);
+        return;
     }
-    return m_writer.finish();
+    // A date kept in its stored form shows in the reader's own form; any other value (and a date
+    // an older entry kept as its writer's screen text) as it is.
+    const QDateTime at = ChangeHistory::isDateField(field)
+        ? ChangeHistory::readDateValue(m_result.text(source))
+        : QDateTime();
+    if (at.isValid()) {
+        m_writer.startColumn();
+        m_dates.write(m_writer, at);
+    } else {
+        appendCell(m_writer, m_dates, m_result, source);
+    }
+}
+
+OrderRows::OrderRows(const ResultSet& result)
+    : TableRows(ListColumns::orders(), result, OrderColumn::Id)
+{
+}
+
+LicenseKeyRows::LicenseKeyRows(const ResultSet& result)
+    : TableRows(ListColumns::licenseKeys(), result, LicenseKeyColumn::Id)
+{
+}
+
+LicenseFrameRows::LicenseFrameRows(const ResultSet& result, bool showPassword)
+    : TableRows(ListColumns::licenseFrames(), result, FrameDetailColumn::Id, { showPassword, false })
+{
+}
+
+const QString HistoryRows::Hidden = u"(hidden)"_s;
+
+HistoryRows::HistoryRows(const ResultSet& result, bool hidePasswords)
+    : TableRows(ListColumns::history(), result, -1, { true, hidePasswords })
+{
+}
+
+bool HistoryRows::isPasswordField(const QString& table, const QString& field)
+{
+    return table.contains(u"Password"_s, Qt::CaseInsensitive)
+        || field.contains(u"Password"_s, Qt::CaseInsensitive);
 }
 
 } // namespace ListRows

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListColumns.h"
 #include "PackedRow.h"
 
 #include <QDateTime>
@@ -42,85 +43,65 @@ QString money(const QVariant& value);
 // money()'s form.
 QString moneySum(const QVariant& first, const QVariant& second);
 
-// Each builder reads the current row of its query's result by the positions the query selects.
+// A builder reads the current row of its query's result by the positions the query selects, one
+// cell per column of its list's table (ListColumns), then the plain values of the table's amounts.
 // Each builder reuses one row buffer, so a builder serves one list fill; the packed row it returns
 // stays valid until it builds the next one.
-class OrderRows {
+struct RowOptions {
+    bool showPasswords = true; // a password column shows the password, not its hint
+    bool hideSecretHistory = false; // a change of a password field shows no values (restricted)
+};
+
+class TableRows {
 public:
-    explicit OrderRows(const ResultSet& result)
-        : m_result(result)
-    {
-    }
-    // lvOrder's 14 columns, packed (PackedRow), then the values of its four amounts in plain
-    // form (ValueCells).
+    using Options = RowOptions;
+    // keySource: the query's column that keys each row; -1 for rows without a key.
+    TableRows(const ListColumns::Table& table, const ResultSet& result, int keySource, Options options = {});
+    ~TableRows();
     QByteArrayView packed() const;
-    // The amount columns and the cells that keep their values beside their texts.
-    static const QList<std::pair<int, int>> ValueCells;
+    // The same row as separate texts.
+    QStringList texts() const;
     QVariant key() const;
 
 private:
+    void appendUtcTime(int source) const;
+    void appendHistoryValue(int source) const;
+
+    const ListColumns::Table& m_table;
     const ResultSet& m_result;
+    int m_keySource;
+    Options m_options;
     mutable PackedRow::Writer m_writer;
     mutable DateTexts m_dates; // in the locale of the fill's start
 };
 
-class LicenseKeyRows {
+// lvOrder
+class OrderRows : public TableRows {
 public:
-    explicit LicenseKeyRows(const ResultSet& result)
-        : m_result(result)
-    {
-    }
-    // lvLicense's 23 columns, packed.
-    QByteArrayView packed() const;
-    QVariant key() const;
-
-private:
-    const ResultSet& m_result;
-    mutable PackedRow::Writer m_writer;
-    mutable DateTexts m_dates; // in the locale of the fill's start
+    explicit OrderRows(const ResultSet& result);
 };
 
-class LicenseFrameRows {
+// lvLicense
+class LicenseKeyRows : public TableRows {
 public:
-    // Column 8 shows the password itself when showPassword, else its hint.
-    LicenseFrameRows(const ResultSet& result, bool showPassword)
-        : m_result(result)
-        , m_showPassword(showPassword)
-    {
-    }
-    // lvLicFrame's 25 columns, packed.
-    QByteArrayView packed() const;
-    QVariant key() const;
-
-private:
-    const ResultSet& m_result;
-    bool m_showPassword;
-    mutable PackedRow::Writer m_writer;
-    mutable DateTexts m_dates;
+    explicit LicenseKeyRows(const ResultSet& result);
 };
 
-// The history of changes, one row per changed field: time (local), desktop user, operating-system
-// user, host, kind, table, record, field, old and new value.
-class HistoryRows {
+// lvLicFrame: the password column shows the password itself when showPassword, else its hint.
+class LicenseFrameRows : public TableRows {
+public:
+    LicenseFrameRows(const ResultSet& result, bool showPassword);
+};
+
+// The history of changes, one row per changed field, its time in the reader's own time.
+class HistoryRows : public TableRows {
 public:
     // hidePasswords: values of password fields are not shown (restricted sessions).
-    HistoryRows(const ResultSet& result, bool hidePasswords)
-        : m_result(result)
-        , m_hidePasswords(hidePasswords)
-    {
-    }
-    QByteArrayView packed() const;
-    QVariant key() const { return {}; }
+    HistoryRows(const ResultSet& result, bool hidePasswords);
 
     // Whether a field's values are about a License Password (its value, hint or change).
     static bool isPasswordField(const QString& table, const QString& field);
     static const QString Hidden;
-
-private:
-    const ResultSet& m_result;
-    bool m_hidePasswords;
-    mutable PackedRow::Writer m_writer;
-    mutable DateTexts m_dates;
 };
 
 } // namespace ListRows

@@ -213,8 +213,8 @@ void TestExportFiles::xlsxHoldsNumbersAndDates()
 // a number, and so does a CSV in the plain forms; a CSV as shown writes the text.
 void TestExportFiles::keptValuesAreWrittenAsNumbers()
 {
-    CheckableRowModel model({ u"Name"_s, u"Total"_s });
-    model.setValueCells({ { 1, 2 } });
+    CheckableRowModel model({});
+    model.describe({ { u"Name"_s }, { u"Total"_s, ListColumns::Kind::Amount } });
     fill(model, { { u"a"_s, u"1.234,50"_s, u"1234.50"_s } });
     const std::vector<CsvWriter::Column> columns { { 0, u"Name"_s, Kind::Text },
         { 1, u"Total"_s, Kind::Number } };

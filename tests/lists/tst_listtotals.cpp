@@ -70,9 +70,8 @@ void TestListTotals::sumsAndCountsOfRows()
 // that value, and a row rewritten with its texts alone falls back to them.
 void TestListTotals::amountsAreReadFromTheirKeptValues()
 {
-    CheckableRowModel model({ u"Name"_s, u"Amount"_s });
-    model.setRightAligned({ 1 });
-    model.setValueCells({ { 1, 2 } });
+    CheckableRowModel model({});
+    model.describe({ { u"Name"_s }, { u"Amount"_s, ListColumns::Kind::Amount } });
     RowBatch rows;
     rows.add(PackedRow::pack({ u"a"_s, u"1.234,50"_s, u"1234.50"_s }), QVariant(qint64(1)));
     rows.add(PackedRow::pack({ u"b"_s, u"7,50"_s, u"7.50"_s }), QVariant(qint64(2)));

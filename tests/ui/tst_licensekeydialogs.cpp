@@ -5,6 +5,7 @@
 #include "data/LicenseKeyRecord.h"
 #include "data/ReadQueries.h"
 #include "lists/CheckableRowModel.h"
+#include "lists/ListColumns.h"
 #include "ui/common/TextInputGuard.h"
 #include "ui/licensekeys/LicenseKeyEditor.h"
 #include "ui/licensekeys/LicenseKeyRow.h"
@@ -29,6 +30,14 @@
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// The License Keys list's column shown from a query's column.
+int keyColumn(int source, ListColumns::Form form = ListColumns::Form::Cell)
+{
+    return ListColumns::licenseKeys().indexOf(source, form);
+}
+} // namespace
 
 class TestLicenseKeyDialogs : public QObject {
     Q_OBJECT
@@ -261,7 +270,7 @@ void TestLicenseKeyDialogs::diskSerialNumberRule()
     QCOMPARE(editor->isVisible(), !saved);
     QCOMPARE(sql(u"SELECT disk_serial_number FROM license_keys WHERE license_key_id = 1"_s),
         saved ? dsn : u"A1B2-C3D4"_s);
-    QCOMPARE(cell(u"1"_s, LicenseKeyRow::DiskSerialNumber), saved ? dsn : u"A1B2-C3D4"_s);
+    QCOMPARE(cell(u"1"_s, keyColumn(LicenseKeyColumn::DiskSerialNumber)), saved ? dsn : u"A1B2-C3D4"_s);
 }
 
 void TestLicenseKeyDialogs::emptyKeySavesNull()
@@ -283,16 +292,16 @@ void TestLicenseKeyDialogs::emptyKeySavesNull()
     QCOMPARE(m_app.messenger.last().text, u"All the changes to the License Key were saved successfully."_s);
     QCOMPARE(
         sql(u"SELECT count(*) FROM license_keys WHERE license_key_id = 1 AND license_key IS NULL"_s), u"1"_s);
-    QCOMPARE(cell(u"1"_s, LicenseKeyRow::Key), QString());
-    QCOMPARE(cell(u"1"_s, LicenseKeyRow::KeyLength), QString());
+    QCOMPARE(cell(u"1"_s, keyColumn(LicenseKeyColumn::LicenseKey)), QString());
+    QCOMPARE(cell(u"1"_s, keyColumn(LicenseKeyColumn::LicenseKey, ListColumns::Form::Length)), QString());
 
     // The dates went back unchanged: the list, searched again, shows them as before.
     search();
     QStringList after;
     for (int column = 0; column < 23; ++column)
         after << cell(u"1"_s, column);
-    before[LicenseKeyRow::Key].clear();
-    before[LicenseKeyRow::KeyLength].clear();
+    before[keyColumn(LicenseKeyColumn::LicenseKey)].clear();
+    before[keyColumn(LicenseKeyColumn::LicenseKey, ListColumns::Form::Length)].clear();
     QCOMPARE(after, before);
 }
 
@@ -355,12 +364,12 @@ void TestLicenseKeyDialogs::savedRowStaysInPlace()
     QCOMPARE(m_app.messenger.last().text, u"All the changes to the License Key were saved successfully."_s);
     QCOMPARE(keys()->rowCount(), 3);
     QCOMPARE(rowOf(u"4"_s), row);
-    QCOMPARE(cell(u"4"_s, LicenseKeyRow::FrameId), u"1"_s);
-    QCOMPARE(cell(u"4"_s, LicenseKeyRow::FrameName), u"Atlas Pro 5"_s);
-    QCOMPARE(cell(u"4"_s, LicenseKeyRow::Status), u"Revoked"_s);
-    QCOMPARE(cell(u"4"_s, LicenseKeyRow::EndDate), u"5/6/2030 7:08:09 AM"_s);
-    QCOMPARE(cell(u"4"_s, LicenseKeyRow::StartDate), QString());
-    QCOMPARE(cell(u"4"_s, LicenseKeyRow::KeyLength), u"19"_s);
+    QCOMPARE(cell(u"4"_s, keyColumn(LicenseKeyColumn::FrameId)), u"1"_s);
+    QCOMPARE(cell(u"4"_s, keyColumn(LicenseKeyColumn::FrameName)), u"Atlas Pro 5"_s);
+    QCOMPARE(cell(u"4"_s, keyColumn(LicenseKeyColumn::LicenseStatus)), u"Revoked"_s);
+    QCOMPARE(cell(u"4"_s, keyColumn(LicenseKeyColumn::EndDate)), u"5/6/2030 7:08:09 AM"_s);
+    QCOMPARE(cell(u"4"_s, keyColumn(LicenseKeyColumn::StartDate)), QString());
+    QCOMPARE(cell(u"4"_s, keyColumn(LicenseKeyColumn::LicenseKey, ListColumns::Form::Length)), u"19"_s);
     QCOMPARE(
         sql(u"SELECT license_frame_id || '/' || license_status_id FROM license_keys WHERE license_key_id = 4"_s),
         u"1/4"_s);
@@ -385,12 +394,12 @@ void TestLicenseKeyDialogs::saveAfterASortWritesItsOwnRow()
     auto editor = editorFor(u"4"_s);
     // A header sort completes while the editor is open and moves the rows.
     QHeaderView* header = child<QTreeView>(u"lvLicense"_s)->header();
-    header->setSortIndicator(LicenseKeyRow::DiskSerialNumber, Qt::DescendingOrder);
+    header->setSortIndicator(keyColumn(LicenseKeyColumn::DiskSerialNumber), Qt::DescendingOrder);
     QTRY_VERIFY(rowOf(u"4"_s) != shownAt);
     child<QLineEdit>(u"txtLicKeyAddDsn"_s, editor.get())->setText(u"SORT-ED01"_s);
     click(u"cmdLicKeyAddSave"_s, editor.get());
     QCOMPARE(m_app.messenger.last().text, u"All the changes to the License Key were saved successfully."_s);
-    rows[u"4"_s][LicenseKeyRow::DiskSerialNumber] = u"SORT-ED01"_s;
+    rows[u"4"_s][keyColumn(LicenseKeyColumn::DiskSerialNumber)] = u"SORT-ED01"_s;
     QCOMPARE(snapshot(), rows);
     QStringList expected = before.split(u'\n');
     for (QString& line : expected) {
@@ -498,7 +507,7 @@ void TestLicenseKeyDialogs::viewerShowsTheRow()
             u"Atlas Pro 5"_s, u"Requested"_s, u"9A0B-1C2D"_s, QString(),
             QLocale().toString(QDate::currentDate().addDays(-70), u"M/d/yyyy"_s) + u" 8:30:00 AM"_s,
             QString(), QString(), QString(), QString(), u"3"_s, u"1"_s }));
-    QVERIFY(!cell(u"3"_s, LicenseKeyRow::DsnObtained).isEmpty());
+    QVERIFY(!cell(u"3"_s, keyColumn(LicenseKeyColumn::DateDsnObtained)).isEmpty());
     QVERIFY(keys()->checkedRows().isEmpty()); // check boxes play no part
 
     // From the keyboard: Enter on the list's current row, then Escape closes the viewer.
@@ -528,7 +537,7 @@ void TestLicenseKeyDialogs::viewerShowsTheRow()
     QTest::keyClick(list, Qt::Key_Return);
     QVERIFY2(printed.contains(u"License Key 5"_s), qPrintable(printed));
     QVERIFY(printed.contains(u"Disk Serial Number"_s));
-    QVERIFY(printed.contains(u"License Frame "_s + cell(u"5"_s, LicenseKeyRow::FrameName)));
+    QVERIFY(printed.contains(u"License Frame "_s + cell(u"5"_s, keyColumn(LicenseKeyColumn::FrameName))));
 }
 
 void TestLicenseKeyDialogs::statusChangeRewritesRows()
@@ -546,8 +555,9 @@ void TestLicenseKeyDialogs::statusChangeRewritesRows()
             u"Are you sure you want to change the License Status of selected License Keys?\n\n2 records will be changed."_s,
             u"There was a problem in changing License Status of selected License Keys.\n1 of 2 records were changed.\n1 could not be changed: they were no longer there, or the database changed no row for them."_s }));
     QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
-    QCOMPARE(cell(u"1"_s, LicenseKeyRow::Status), u"Sent"_s);
-    QCOMPARE(cell(u"4"_s, LicenseKeyRow::Status), u"Revoked"_s); // listed although the filter says Sent
+    QCOMPARE(cell(u"1"_s, keyColumn(LicenseKeyColumn::LicenseStatus)), u"Sent"_s);
+    QCOMPARE(cell(u"4"_s, keyColumn(LicenseKeyColumn::LicenseStatus)),
+        u"Revoked"_s); // listed although the filter says Sent
     QCOMPARE(sql(u"SELECT license_status_id FROM license_keys WHERE license_key_id = 4"_s), u"4"_s);
     QCOMPARE(resets.count(), 0); // not searched again
     QCOMPARE(keys()->checkedRows().size(), 2);
@@ -579,7 +589,7 @@ void TestLicenseKeyDialogs::statusPreselectionAndNo()
     answer({ Messenger::Answer::No });
     changeStatus(2);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
-    QCOMPARE(cell(u"2"_s, LicenseKeyRow::Status), u"Revoked"_s);
+    QCOMPARE(cell(u"2"_s, keyColumn(LicenseKeyColumn::LicenseStatus)), u"Revoked"_s);
     QCOMPARE(sql(u"SELECT license_status_id FROM license_keys WHERE license_key_id = 2"_s), u"4"_s);
     QVERIFY(!undoEntry()->isEnabled());
 }
@@ -596,7 +606,7 @@ void TestLicenseKeyDialogs::undoRestoresLicenseStatuses()
     auto editor = editorFor(u"4"_s);
     child<QComboBox>(u"cmbLicKeyAddLicStatus"_s, editor.get())->setCurrentIndex(0);
     click(u"cmdLicKeyAddSave"_s, editor.get());
-    QCOMPARE(cell(u"4"_s, LicenseKeyRow::Status), u"Requested"_s);
+    QCOMPARE(cell(u"4"_s, keyColumn(LicenseKeyColumn::LicenseStatus)), u"Requested"_s);
 
     m_app.messenger.clear();
     undoEntry()->trigger();
@@ -608,8 +618,8 @@ void TestLicenseKeyDialogs::undoRestoresLicenseStatuses()
         sql(u"SELECT license_key_id || ':' || license_status_id FROM license_keys WHERE license_key_id IN (4, 5) ORDER BY license_key_id"_s),
         u"4:1\n5:2"_s);
     QCOMPARE(sql(others), before);
-    QCOMPARE(cell(u"4"_s, LicenseKeyRow::Status), u"Requested"_s);
-    QCOMPARE(cell(u"5"_s, LicenseKeyRow::Status), u"Generated"_s);
+    QCOMPARE(cell(u"4"_s, keyColumn(LicenseKeyColumn::LicenseStatus)), u"Requested"_s);
+    QCOMPARE(cell(u"5"_s, keyColumn(LicenseKeyColumn::LicenseStatus)), u"Generated"_s);
     QVERIFY(!undoEntry()->isEnabled());
 }
 
@@ -704,7 +714,7 @@ void TestLicenseKeyDialogs::undoShowsTheStatusNamesOfNow()
     m_app.messenger.clear();
     undoEntry()->trigger();
     QCOMPARE(sql(u"SELECT license_status_id FROM license_keys WHERE license_key_id = 5"_s), u"2"_s);
-    QCOMPARE(cell(u"5"_s, LicenseKeyRow::Status), u"Generated (new)"_s);
+    QCOMPARE(cell(u"5"_s, keyColumn(LicenseKeyColumn::LicenseStatus)), u"Generated (new)"_s);
 }
 
 QTEST_MAIN(TestLicenseKeyDialogs)

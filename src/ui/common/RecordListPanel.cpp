@@ -68,9 +68,10 @@ QLabel* RecordListPanel::title(const QString& name, const QString& caption)
 }
 
 QTreeView* RecordListPanel::createList(
-    const QString& name, const QString& accessibleName, const QStringList& headers)
+    const QString& name, const QString& accessibleName, const ListColumns::Table& columns)
 {
-    m_model = new CheckableRowModel(headers, this);
+    m_model = new CheckableRowModel({}, this);
+    m_model->describe(columns);
     m_list = new QTreeView(this);
     m_list->setObjectName(name);
     m_list->setAccessibleName(accessibleName);

@@ -88,7 +88,8 @@ protected:
     virtual QString nothingToListFor(const DbError&) const { return {}; }
 
     QLabel* title(const QString& name, const QString& caption);
-    QTreeView* createList(const QString& name, const QString& accessibleName, const QStringList& headers);
+    QTreeView* createList(
+        const QString& name, const QString& accessibleName, const ListColumns::Table& columns);
     QCheckBox* createSelectAll(const QString& name);
     QPushButton* createClearAll(const QString& name);
     QPushButton* button(const QString& name, const QString& caption);

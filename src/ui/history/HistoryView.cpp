@@ -27,10 +27,7 @@ HistoryView::HistoryView(AppContext& context, const HistoryFilter& record, QWidg
         wholeHistory ? u" History of Changes"_s
                      : u" History of %1 %2"_s.arg(m_record.table, m_record.record));
     m_search = button(u"cmdHistoryReload"_s, u"&Search"_s);
-    createList(u"lvHistory"_s, u"History of changes"_s,
-        { u"Time"_s, u"User"_s, u"System User"_s, u"Computer"_s, u"Change"_s, u"Table"_s, u"Record"_s,
-            u"Field"_s, u"Old Value"_s, u"New Value"_s });
-    model()->setDateColumns({ 0 }); // exports write the time as a date
+    createList(u"lvHistory"_s, u"History of changes"_s, ListColumns::history());
     QPushButton* exportButton = button(u"cmdHistoryExport"_s, u"Export List..."_s);
     QPushButton* printButton = button(u"cmdHistoryPrint"_s, u"Print List..."_s);
 

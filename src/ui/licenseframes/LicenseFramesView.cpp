@@ -29,8 +29,6 @@
 
 using namespace Qt::StringLiterals;
 
-static constexpr int PasswordColumn = 8;
-
 LicenseFramesView::LicenseFramesView(AppContext& context, QWidget* parent)
     : RecordListPanel(context, parent)
 {
@@ -54,15 +52,7 @@ void LicenseFramesView::buildControls()
     m_search = button(u"cmdLicFrameReload"_s, u"&Search"_s);
     QPushButton* clearAll = createClearAll(u"cmdLicFrameClearAll"_s);
     QCheckBox* selectAll = createSelectAll(u"chkLicFrame"_s);
-    QStringList headers { u"License Frame Id"_s, u"License Frame Name"_s, u"Application Name"_s,
-        u"Application Short Name"_s, u"Component Name"_s, u"Component Short Name"_s, u"Version"_s,
-        u"Password Id"_s, u"Password Hint"_s, u"Description"_s, u"Parameter Set Id"_s,
-        u"Parameter Set Name"_s, u"Use Start Date"_s, u"Use End Date"_s };
-    for (int i = 1; i <= 10; ++i)
-        headers << u"Parameter "_s + QString::number(i);
-    headers << u"Parameter Description"_s;
-    createList(u"lvLicFrame"_s, u" License Frame Console"_s, headers);
-    model()->setRightAligned({ 0, 7, 10 });
+    createList(u"lvLicFrame"_s, u" License Frame Console"_s, ListColumns::licenseFrames());
     m_edit = button(u"cmdLicFrameEdit"_s, u"View/Ed&it License Frame"_s);
     m_delete = button(u"cmdLicFrameDelete"_s, u"&Delete Selected License Frame"_s);
     m_add = button(u"cmdLicFrameAdd"_s, u"Create Ne&w License Frame"_s);
@@ -182,7 +172,9 @@ void LicenseFramesView::Search()
     const Command query = queries.frameDetailsCommand(
         -1, sortIndex, namePattern, applicationPattern, componentPattern, findText());
     const bool showPassword = m_context.showsLicensePasswords();
-    model()->setHeader(PasswordColumn, showPassword ? u"Password"_s : u"Password Hint"_s);
+    model()->setHeader(
+        ListColumns::licenseFrames().indexOf(FrameDetailColumn::Password, ListColumns::Form::PasswordOrHint),
+        showPassword ? u"Password"_s : u"Password Hint"_s);
     setShowsSecrets(showPassword);
     fillList(
         query,
@@ -201,7 +193,11 @@ std::optional<qint32> LicenseFramesView::singleCheckedFrame(
         m_context.messenger.inform(AppInfo::AppTitle, checked.isEmpty() ? noneMessage : manyMessage);
         return std::nullopt;
     }
-    return qint32(model()->row(checked.first()).text(0).trimmed().toInt());
+    return qint32(model()
+                      ->row(checked.first())
+                      .text(ListColumns::licenseFrames().indexOf(FrameDetailColumn::Id))
+                      .trimmed()
+                      .toInt());
 }
 
 void LicenseFramesView::deleteFrame()
@@ -257,6 +253,10 @@ void LicenseFramesView::showDetails(const QModelIndex& index)
 {
     if (model()->rowCount() == 0 || !index.isValid())
         return;
-    const qint32 frame = qint32(model()->row(index.row()).text(0).trimmed().toInt());
+    const qint32 frame = qint32(model()
+                                    ->row(index.row())
+                                    .text(ListColumns::licenseFrames().indexOf(FrameDetailColumn::Id))
+                                    .trimmed()
+                                    .toInt());
     LicenseFrameViewDialog::showFrameDetails(m_context, frame, this);
 }

@@ -4,6 +4,7 @@
 #include "data/DataAccess.h"
 #include "data/ReadQueries.h"
 #include "lists/CheckableRowModel.h"
+#include "lists/ListColumns.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,5 +31,6 @@ ChangeLicenseStatusDialog::ChangeLicenseStatusDialog(
 
 void ChangeLicenseStatusDialog::rowsChanged(const std::vector<int>& rows, const QString& statusName)
 {
-    m_keys->setColumnText(rows, StatusColumn, statusName);
+    m_keys->setColumnText(
+        rows, ListColumns::licenseKeys().indexOf(LicenseKeyColumn::LicenseStatus), statusName);
 }

@@ -12,9 +12,6 @@ public:
     ChangeLicenseStatusDialog(
         AppContext& context, CheckableRowModel* keys, StatusUndo* undo, QWidget* parent);
 
-    // The "License Status" column of the License Keys list.
-    static constexpr int StatusColumn = 4;
-
 protected:
     void rowsChanged(const std::vector<int>& rows, const QString& statusName) override;
 

@@ -375,25 +375,33 @@ void LicenseKeyEditor::refreshListRow(const LicenseKeyUpdate& update, bool wasSa
     }
     if (!wasSaved)
         return;
+    // The record could not be read again: the row shows what was saved, in the list's own forms.
+    const ListColumns::Table& columns = ListColumns::licenseKeys();
     QStringList texts = m_keys->row(row).texts();
-    while (texts.size() <= LicenseKeyRow::KeyUpdated)
+    while (texts.size() < columns.size())
         texts << QString();
+    const auto set = [&](int source, const QString& text, ListColumns::Form form = ListColumns::Form::Cell) {
+        const int column = columns.indexOf(source, form);
+        if (column >= 0)
+            texts[column] = text;
+    };
     const auto date = [&update, this](int index, const QDateTime& value) {
         return (update.leaveDates & (1 << index)) ? LicenseKeyRow::dateText(m_shownDates[size_t(index)])
                                                   : LicenseKeyRow::dateText(value);
     };
-    texts[LicenseKeyRow::FrameId] = QString::number(update.frameId);
-    texts[LicenseKeyRow::FrameName] = m_frame->currentText().trimmed();
-    texts[LicenseKeyRow::Status] = m_status->currentText().trimmed();
-    texts[LicenseKeyRow::DiskSerialNumber] = update.diskSerialNumber;
-    texts[LicenseKeyRow::Key] = update.licenseKey;
-    texts[LicenseKeyRow::KeyLength]
-        = update.licenseKey.isEmpty() ? QString() : QString::number(update.licenseKey.size());
-    texts[LicenseKeyRow::DsnObtained] = date(0, update.dsnObtained);
-    texts[LicenseKeyRow::KeyGenerated] = date(1, update.keyGenerated);
-    texts[LicenseKeyRow::KeyUpdated] = date(2, update.keyUpdated);
-    texts[LicenseKeyRow::StartDate] = date(3, update.startDate);
-    texts[LicenseKeyRow::EndDate] = date(4, update.endDate);
+    using namespace LicenseKeyColumn;
+    set(FrameId, QString::number(update.frameId));
+    set(FrameName, m_frame->currentText().trimmed());
+    set(LicenseStatus, m_status->currentText().trimmed());
+    set(DiskSerialNumber, update.diskSerialNumber);
+    set(LicenseKey, update.licenseKey);
+    set(LicenseKey, update.licenseKey.isEmpty() ? QString() : QString::number(update.licenseKey.size()),
+        ListColumns::Form::Length);
+    set(DateDsnObtained, date(0, update.dsnObtained));
+    set(DateKeyGenerated, date(1, update.keyGenerated));
+    set(DateKeyUpdated, date(2, update.keyUpdated));
+    set(StartDate, date(3, update.startDate));
+    set(EndDate, date(4, update.endDate));
     m_keys->setRowTexts(row, texts);
 }
 

@@ -3,27 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
-// The columns of a License Keys list row that the key editor and viewer refresh after a save, and
-// the forms in which their dates are shown.
+// The forms in which the License Keys list, the key editor and the viewer show dates.
 namespace LicenseKeyRow {
-
-enum Column : int {
-    Id = 0,
-    ItemId = 1,
-    FrameId = 2,
-    FrameName = 3,
-    Status = 4,
-    OrderNumber = 5,
-    OrderDate = 6,
-    DiskSerialNumber = 7,
-    Key = 8,
-    KeyLength = 9,
-    StartDate = 10,
-    EndDate = 11,
-    DsnObtained = 12,
-    KeyGenerated = 13,
-    KeyUpdated = 14
-};
 
 // The list's text of a date (the locale's short form); empty for an empty date.
 QString dateText(const QDateTime& value);

@@ -58,15 +58,7 @@ void LicenseKeysView::buildControls()
     QPushButton* search = button(u"cmdLicenseReload"_s, u"&Search"_s);
     QPushButton* clearAll = createClearAll(u"cmdLicClearAll"_s);
     QCheckBox* selectAll = createSelectAll(u"chkLicense"_s);
-    createList(u"lvLicense"_s, u" License Key Console"_s,
-        { u"License Key Id"_s, u"Item Id"_s, u"License Frame Id"_s, u"License Frame Name"_s,
-            u"License Status"_s, u"Order Number"_s, u"Order Date"_s, u"Disk Serial Number"_s,
-            u"License Key"_s, u"Length of License Key "_s, u"Start Date"_s, u"End Date"_s,
-            u"Date DSN Obtained"_s, u"Date Key Generated"_s, u"Date Key Updated"_s, u"Customer Id"_s,
-            u"Email"_s, u"First Name"_s, u"Last Name"_s, u"Quantity Purchased"_s, u"Quantity Generated"_s,
-            u"Order Status"_s, u"Payment Status"_s });
-    model()->setRightAligned({ 0, 1, 2, 5, 9, 15, 19, 20 });
-    model()->setDateColumns({ 6, 10, 11, 12, 13, 14 });
+    createList(u"lvLicense"_s, u" License Key Console"_s, ListColumns::licenseKeys());
     QPushButton* edit = button(u"cmdLicenseEdit"_s, u"Edit Ke&y"_s);
     QPushButton* remove = button(u"cmdLicenseDelete"_s, u"&Delete Key(s)"_s);
     QPushButton* change = button(u"cmdLicenseChangeStatus"_s, u"Chan&ge License Status"_s);
@@ -93,7 +85,10 @@ void LicenseKeysView::buildControls()
     setSearchButton(search);
     connect(search, &QPushButton::clicked, this, &LicenseKeysView::searchClicked);
     // The listed keys per License Status.
-    setTotals([](const CheckableRowModel::TextSnapshot& rows) { return ListTotals::counts(rows, 4); });
+    setTotals([](const CheckableRowModel::TextSnapshot& rows) {
+        return ListTotals::counts(
+            rows, ListColumns::licenseKeys().totalled(ListColumns::Total::CountBy).at(0));
+    });
     connect(m_frame, &QComboBox::activated, this, &LicenseKeysView::searchUnlessRestoring);
     connect(m_status, &QComboBox::activated, this, &LicenseKeysView::searchUnlessRestoring);
     connect(
@@ -255,7 +250,8 @@ void LicenseKeysView::statusesRestored(const QList<StatusUndo::Entry>& restored)
     for (auto it = statusOf.cbegin(); it != statusOf.cend(); ++it)
         keysOf[it.value()].insert(it.key().toLongLong());
     for (auto it = keysOf.cbegin(); it != keysOf.cend(); ++it)
-        model()->setColumnText(model()->rowsOfKeys(it.value()), LicenseKeyRow::Status, names.value(it.key()));
+        model()->setColumnText(model()->rowsOfKeys(it.value()),
+            ListColumns::licenseKeys().indexOf(LicenseKeyColumn::LicenseStatus), names.value(it.key()));
 }
 
 void LicenseKeysView::viewFrameDetails()

@@ -26,45 +26,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Positions of the columns GetOrderLineItems selects.
-enum LineItemColumn : int {
-    ProductId,
-    ProductName,
-    UnitPrice,
-    Quantity,
-    SubTotal,
-    GrandTotal,
-    Tax,
-    Shipping,
-    Handling,
-    SoftwareFlag,
-    KeyQuantity,
-    KeysGenerated
-};
-
-// Unit Price, Sub Total, Tax, Shipping & Handling and Grand Total, and the cells of their values.
-const QList<std::pair<int, int>> LineItemValueCells { { 2, 11 }, { 4, 12 }, { 5, 13 }, { 6, 14 }, { 7, 15 } };
-
-QStringList lineItemTexts(const ResultSet& item)
-{
-    const auto text = [&item](int column) { return ListRows::displayText(item.value(column)); };
-    // A missing or empty shipping or handling value counts as nothing.
-    const QString shippingAndHandling = ListRows::moneySum(item.value(Shipping), item.value(Handling));
-    // Amounts in the one money form every list uses.
-    const auto money = [&item](int column) { return ListRows::money(item.value(column)); };
-    QStringList texts { text(ProductId), text(ProductName), money(UnitPrice), text(Quantity), money(SubTotal),
-        money(Tax), shippingAndHandling, money(GrandTotal), text(SoftwareFlag), text(KeyQuantity),
-        text(KeysGenerated) };
-    // The amounts' values in plain form beside the texts shown (LineItemValueCells).
-    for (const auto& [column, cell] : LineItemValueCells)
-        texts << texts.at(column);
-    return texts;
-}
-
-} // namespace
-
 OrderDetailsDialog::OrderDetailsDialog(AppContext& context, Orders orders, QWidget* parent)
     : QDialog(parent)
     , m_context(context)
@@ -86,14 +47,8 @@ OrderDetailsDialog::OrderDetailsDialog(AppContext& context, Orders orders, QWidg
     m_payment = label(u"lblOrderDetailsPayStatus"_s, u"Payment Status: "_s);
     QLabel* itemsLabel = label(u"lblOrderDetailsOrdLineItems"_s, u"Order &Line Items:"_s);
 
-    m_model = new CheckableRowModel(
-        { u"Product Id"_s, u"Product Name"_s, u"Unit Price"_s, u"Quantity"_s, u"Sub Total"_s, u"Tax"_s,
-            u"Shipping & Handling"_s, u"Grand Total"_s, u"Software Flag"_s, u"License Key Quantity"_s,
-            u"License Key Generated"_s },
-        this);
-    // Numbers and amounts line up on the right, as in the other lists.
-    m_model->setRightAligned({ 0, 2, 3, 4, 5, 6, 7, 9, 10 });
-    m_model->setValueCells(LineItemValueCells);
+    m_model = new CheckableRowModel({}, this);
+    m_model->describe(ListColumns::lineItems());
     m_list = new QTreeView(this);
     m_list->setObjectName(u"lvOrderDetails"_s);
     m_list->setAccessibleName(u"Order Line Items"_s);
@@ -190,7 +145,7 @@ void OrderDetailsDialog::ShowOrderAt(int index)
     ResultSet items = ReadQueries(*m_context.data).GetOrderLineItems(orderNumber);
     if (items.isOpen()) {
         while (items.next()) {
-            const QStringList texts = lineItemTexts(items);
+            const QStringList texts = ListRows::TableRows(ListColumns::lineItems(), items, -1).texts();
             rows.push_back(CheckableRowModel::Row::make(texts, texts.constFirst()));
             products << texts.constFirst();
         }

@@ -49,13 +49,7 @@ void OrdersView::buildControls()
     QPushButton* search = button(u"cmdOrderReload"_s, u"&Search"_s);
     QPushButton* clearAll = createClearAll(u"cmdOrderClearAll"_s);
     QCheckBox* selectAll = createSelectAll(u"chkOrder"_s);
-    createList(u"lvOrder"_s, u" Order Console"_s,
-        { u"Order Number"_s, u"Order Date"_s, u"Customer Id"_s, u"Customer Email"_s, u"First Name"_s,
-            u"Last Name"_s, u"Order Status"_s, u"Payment Status"_s, u"Payment Comments"_s, u"Software"_s,
-            u"Sub Total"_s, u"Tax"_s, u"Shipping & Handling"_s, u"Grand Total"_s });
-    model()->setRightAligned({ 0, 2, 10, 11, 12, 13 });
-    model()->setDateColumns({ 1 });
-    model()->setValueCells(ListRows::OrderRows::ValueCells);
+    createList(u"lvOrder"_s, u" Order Console"_s, ListColumns::orders());
     QPushButton* details = button(u"cmdOrderDetails"_s, u"View Order Deta&ils"_s);
     QPushButton* changeStatus = button(u"cmdOrderChangeStatus"_s, u"Chan&ge Order Status"_s);
     QPushButton* changePayment = button(u"cmdOrderChangePStatus"_s, u"Change Payment Stat&us"_s);
@@ -82,10 +76,14 @@ void OrdersView::buildControls()
     connect(search, &QPushButton::clicked, this, &OrdersView::searchClicked);
     // Sub Total, Tax and Grand Total of the listed orders, and of the ticked ones when any are.
     setTotals([](const CheckableRowModel::TextSnapshot& rows) {
-        const std::vector<int> amounts { 10, 11, 13 };
+        const ListColumns::Table& columns = ListColumns::orders();
+        const std::vector<int> amounts = columns.totalled(ListColumns::Total::Sum);
         const auto line = [&](bool tickedOnly) {
             const QStringList sums = ListTotals::sums(rows, amounts, tickedOnly);
-            return u"Sub Total %1, Tax %2, Grand Total %3"_s.arg(sums.value(0), sums.value(1), sums.value(2));
+            QStringList parts;
+            for (size_t i = 0; i < amounts.size(); ++i)
+                parts << columns.at(amounts[i]).header + u' ' + sums.value(qsizetype(i));
+            return parts.join(u", "_s);
         };
         QString text = line(false);
         if (std::find(rows.checked.begin(), rows.checked.end(), char(1)) != rows.checked.end())
@@ -120,12 +118,13 @@ void OrdersView::viewDetails()
         return;
     // Order Number, Order Date, Order Status and Payment Status of each checked row, in list order.
     OrderDetailsDialog::Orders orders;
+    const ListColumns::Table& columns = ListColumns::orders();
     for (int row : model()->checkedRows()) {
         const CheckableRowModel::Row& checked = model()->row(row);
-        orders.numbers << checked.text(0);
-        orders.dates << checked.text(1);
-        orders.statuses << checked.text(6);
-        orders.paymentStatuses << checked.text(7);
+        orders.numbers << checked.text(columns.indexOf(OrderColumn::Id));
+        orders.dates << checked.text(columns.indexOf(OrderColumn::OrderDate));
+        orders.statuses << checked.text(columns.indexOf(OrderColumn::OrderStatus));
+        orders.paymentStatuses << checked.text(columns.indexOf(OrderColumn::PaymentStatus));
     }
     OrderDetailsDialog dialog(m_context, orders, window());
     if (dialog.load())
