@@ -5,15 +5,24 @@
 #include "TestApp.h"
 #include "WindowTest.h"
 #include "core/AppInfo.h"
+#include "data/LicenseKeyRecord.h"
+#include "data/ReadQueries.h"
+#include "lists/ListColumns.h"
 #include "ui/common/FieldTexts.h"
+#include "ui/common/StatusUndo.h"
 #include "ui/history/HistoryDialog.h"
 #include "ui/licenseframes/LicenseFrameEditor.h"
 #include "ui/licenseframes/LicenseFrameViewDialog.h"
 #include "ui/licenseframes/PasswordEditor.h"
 #include "ui/licenseframes/ProductsDialog.h"
+#include "ui/licensekeys/ChangeLicenseStatusDialog.h"
 #include "ui/licensekeys/LicenseKeyEditor.h"
+#include "ui/licensekeys/LicenseKeyViewer.h"
+#include "ui/main/DocumentWindow.h"
 #include "ui/main/MainWindow.h"
+#include "ui/orders/ChangeOrderStatusDialog.h"
 #include "ui/orders/OrderDetailsDialog.h"
+#include "ui/settings/ConfigFileDialog.h"
 #include "ui/settings/OptionsDialog.h"
 #include "ui/users/LoginDialog.h"
 #include "ui/users/UserEditor.h"
@@ -83,11 +92,11 @@ bool hasFieldName(const QWidget* window, const QWidget* control)
     return false;
 }
 
-// What is wrong with the window's controls, one line each; empty when nothing is.
-QStringList faults(QWidget* window, bool recordEditor)
+// What is wrong with the window's controls, one line each; empty when nothing is. secrets are
+// texts no name may hold, besides whatever a password box holds.
+QStringList faults(QWidget* window, bool recordEditor, QStringList secrets)
 {
     QStringList found;
-    QStringList secrets;
     for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
         if (box->echoMode() != QLineEdit::Normal && !box->text().isEmpty())
             secrets << box->text();
@@ -106,7 +115,10 @@ QStringList faults(QWidget* window, bool recordEditor)
             continue;
         if (name.isEmpty())
             found << what + u": no accessible name"_s;
-        if (!hasLabel(window, widget))
+        // A document shown to be read (the guide, the log) is named by its window, as no label
+        // stands beside it.
+        const auto* document = qobject_cast<const QTextEdit*>(widget);
+        if (!hasLabel(window, widget) && !(document && document->isReadOnly()))
             found << what + u": no label linked to it"_s;
         // Qt names a combo box by its entry on this platform and a screen reader takes its name
         // from the linked label; the box's own name must still be its label's, not an entry.
@@ -134,6 +146,8 @@ private slots:
 private:
     TestApp m_app;
     qint16 m_softwareOnly = 0;
+    CheckableRowModel m_rows { {} };
+    StatusUndo m_undo;
 };
 
 void TestAccessibleNames::init()
@@ -141,6 +155,7 @@ void TestAccessibleNames::init()
     QString error;
     QVERIFY2(m_app.start(&error), qPrintable(error));
     m_app.context->restricted = false;
+    m_app.context->options.licensePasswordDisplay = 1; // an administrator who sees the passwords
     m_app.context->currentUserName = AppInfo::AdministratorName;
     m_app.context->defaultEndDate = QDate::currentDate();
     m_app.context->defaultStartDate = QDate(2000, 1, 1);
@@ -156,7 +171,8 @@ void TestAccessibleNames::everyInputIsNamedAndLabelled_data()
              "user editor", "user editor, new user" })
         QTest::newRow(editor) << QString::fromLatin1(editor) << true;
     for (const char* window : { "main window", "parameter set", "sign-in", "options", "history", "users",
-             "products", "order details" })
+             "products", "order details", "key viewer", "license status change", "order status change",
+             "payment status change", "log window", "guide window", "configuration file" })
         QTest::newRow(window) << QString::fromLatin1(window) << false;
 }
 
@@ -211,6 +227,33 @@ void TestAccessibleNames::everyInputIsNamedAndLabelled()
         dialog->setFrame(1, 1);
         dialog->loadOwnProducts();
         shown = std::move(dialog);
+    } else if (window == u"key viewer") {
+        ResultSet row = ReadQueries(*context.data).GetLicenseKeyById(1);
+        QVERIFY(row.next());
+        shown = std::make_unique<LicenseKeyViewer>(LicenseKeyRecord::fromRow(row));
+    } else if (window == u"license status change") {
+        m_rows.describe(ListColumns::licenseKeys());
+        shown = std::make_unique<ChangeLicenseStatusDialog>(context, &m_rows, &m_undo, nullptr);
+    } else if (window.endsWith(u"status change")) {
+        m_rows.describe(ListColumns::orders());
+        shown = std::make_unique<ChangeOrderStatusDialog>(context,
+            window.startsWith(u"order") ? ChangeOrderStatusDialog::Target::OrderStatus
+                                        : ChangeOrderStatusDialog::Target::PaymentStatus,
+            &m_rows, &m_undo, nullptr);
+    } else if (window.endsWith(u"window")) {
+        const bool log = window.startsWith(u"log");
+        if (log)
+            context.log.LogEntry(u"A line to show"_s);
+        auto document
+            = std::make_unique<DocumentWindow>(log ? DocumentWindow::Kind::Log : DocumentWindow::Kind::Guide,
+                log ? context.log.path() : QString::fromUtf8(TESSALY_SOURCE_DIR "/doc/Tessaly Guide.html"),
+                [](const QUrl&) { return false; });
+        QString error;
+        QVERIFY2(document->load(&error), qPrintable(error));
+        shown = std::move(document);
+    } else if (window == u"configuration file") {
+        shown = std::make_unique<ConfigFileDialog>(
+            m_app.messenger, context.log, context.local, ConfigFileDialog::Mode::Menu);
     } else {
         auto dialog = std::make_unique<OrderDetailsDialog>(context,
             OrderDetailsDialog::Orders { { u"1"_s }, { u"d"_s }, { u"Completed"_s }, { u"Paid"_s } });
@@ -220,7 +263,11 @@ void TestAccessibleNames::everyInputIsNamedAndLabelled()
     shown->show();
     QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
     waitForLists(shown.get());
-    const QStringList found = faults(shown.get(), recordEditor);
+    // No name may hold a License Password, shown to an administrator as it is.
+    const QStringList passwords = m_app.database.sql(u"SELECT license_password FROM license_passwords"_s)
+                                      .split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(passwords.size() >= 3);
+    const QStringList found = faults(shown.get(), recordEditor, passwords);
     QVERIFY2(found.isEmpty(), qPrintable(u"\n"_s + found.join(u'\n')));
 }
 

@@ -1,6 +1,9 @@
 #include "LabelLinks.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QStyle>
@@ -61,6 +64,51 @@ QHBoxLayout* optionRow(QAbstractButton* option, QLabel* caption)
     // cell; neither claims more, so that the box beside them takes the rest of the row.
     option->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return row;
+}
+
+namespace {
+
+    constexpr char SecretEntries[] = "tessalySecretEntries";
+
+    class NamedByLabel : public QAccessibleWidget {
+    public:
+        explicit NamedByLabel(QWidget* combo)
+            : QAccessibleWidget(combo, QAccessible::ComboBox)
+        {
+        }
+        QString text(QAccessible::Text text) const override
+        {
+            if (text == QAccessible::Value)
+                return {};
+            if (text == QAccessible::Name)
+                return widget()->accessibleName();
+            return QAccessibleWidget::text(text);
+        }
+    };
+
+    QAccessibleInterface* secretComboFactory(const QString& className, QObject* object)
+    {
+        if (className == u"QComboBox" && object && object->property(SecretEntries).toBool())
+            return new NamedByLabel(static_cast<QWidget*>(object));
+        return nullptr;
+    }
+
+} // namespace
+
+void keepEntriesOutOfItsName(QComboBox* combo)
+{
+    // Installed once, on the window thread, before the first such box is asked for its interface.
+    static const bool installed = [] {
+        QAccessible::installFactory(secretComboFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    combo->setProperty(SecretEntries, true);
+    // An interface made before (a name set while a screen reader listens) would still name the box by
+    // its entry: it goes, and the next question makes this one.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(combo);
+    if (made && !dynamic_cast<NamedByLabel*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 } // namespace LabelLinks

@@ -2,8 +2,9 @@
 
 #include <QLabel>
 
-class QHBoxLayout;
 class QAbstractButton;
+class QComboBox;
+class QHBoxLayout;
 
 // Links between the captions a user sees and the controls they name, so that a screen reader
 // announces each control by its caption (a combo box is otherwise named by its entry, a box
@@ -26,6 +27,11 @@ protected:
 private:
     QAbstractButton* m_option;
 };
+
+// A combo box whose entries may show a secret (a password beside its hint): named by its own
+// accessible name alone, never by its entry, and its value not read out. Qt names a combo box by
+// its current entry on this platform.
+void keepEntriesOutOfItsName(QComboBox* combo);
 
 // The button and its caption side by side, for one cell of a grid.
 QHBoxLayout* optionRow(QAbstractButton* option, QLabel* caption);

@@ -116,6 +116,7 @@ void LicenseFrameEditor::buildControls()
     m_passwords = new QComboBox(passwordGroup);
     m_passwords->setObjectName(u"cmbLicFrameEditPassword"_s);
     m_passwords->setAccessibleName(u"Existing Password"_s);
+    LabelLinks::keepEntriesOutOfItsName(m_passwords); // an entry shows a password to an administrator
     m_passwords->setMinimumContentsLength(24);
     m_passwordEntryCaption = new QLabel(u"(Password Hint)"_s, passwordGroup);
     m_passwordEntryCaption->setObjectName(u"lblLicFrameEditPwdcmbText"_s);

@@ -5,6 +5,7 @@
 #include "core/AppInfo.h"
 #include "core/LogFile.h"
 #include "core/Messenger.h"
+#include "ui/common/LabelLinks.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,18 +43,25 @@ ConfigFileDialog::ConfigFileDialog(
 
     auto* frame = new QGroupBox(u"Specify Configuration File"_s, this);
     frame->setObjectName(u"frameConfigFile"_s);
-    m_useLocal = new QRadioButton(u"Use local configuration file in application folder"_s, frame);
+    m_useLocal = new QRadioButton(frame);
     m_useLocal->setObjectName(u"optUseLocalConfigXML"_s);
     m_localPath = new QLineEdit(m_local.appRoot + u'/' + ConfigFileName, frame);
     m_localPath->setObjectName(u"txtConfigFileLocal"_s);
     m_localPath->setAccessibleName(u"Local configuration file"_s);
     m_localPath->setEnabled(false);
-    m_locate = new QRadioButton(u"Locate Tessaly Desktop configuration file (config.xml)"_s, frame);
+    m_locate = new QRadioButton(frame);
     m_locate->setObjectName(u"optLocateConfigXML"_s);
     m_location = new QLineEdit(frame);
     m_location->setObjectName(u"txtConfigFileLocation"_s);
     m_location->setAccessibleName(u"Location of the configuration file"_s);
     m_location->setMinimumWidth(420);
+    // Each option's caption is a label linked to the box it fills in.
+    auto* useLocalCaption = new LabelLinks::OptionCaption(
+        u"Use local configuration file in application folder"_s, m_useLocal, m_localPath, frame);
+    useLocalCaption->setObjectName(u"lblUseLocalConfigXML"_s);
+    auto* locateCaption = new LabelLinks::OptionCaption(
+        u"Locate Tessaly Desktop configuration file (config.xml)"_s, m_locate, m_location, frame);
+    locateCaption->setObjectName(u"lblLocateConfigXML"_s);
     auto* browseButton = new QPushButton(u"Browse"_s, frame);
     browseButton->setObjectName(u"cmdConfigFileBrowse"_s);
     auto* saveButton = new QPushButton(u"Save Changes"_s, this);
@@ -63,9 +71,9 @@ ConfigFileDialog::ConfigFileDialog(
     cancelButton->setObjectName(u"cmdConfigFileCancel"_s);
 
     auto* grid = new QGridLayout(frame);
-    grid->addWidget(m_useLocal, 0, 0, 1, 2);
+    grid->addLayout(LabelLinks::optionRow(m_useLocal, useLocalCaption), 0, 0, 1, 2);
     grid->addWidget(m_localPath, 1, 0, 1, 2);
-    grid->addWidget(m_locate, 2, 0, 1, 2);
+    grid->addLayout(LabelLinks::optionRow(m_locate, locateCaption), 2, 0, 1, 2);
     grid->addWidget(m_location, 3, 0);
     grid->addWidget(browseButton, 3, 1);
     auto* buttons = new QHBoxLayout;
