@@ -5,7 +5,7 @@ TESSALY_BUILD=${TESSALY_BUILD:-$TESSALY_ROOT/build}
 
 TESSALY_PACKAGES=(g++ cmake make qt6-base-dev libicu-dev unixodbc unixodbc-dev libsqliteodbc libsqlite3-dev odbc-postgresql
     postgresql sqlite3 xvfb xauth clang-format poppler-utils
-    pkg-config libxlsxwriter-dev unzip locales)
+    pkg-config libxlsxwriter-dev unzip locales python3)
 
 # The locales the tests run under; a machine of the kind CI runs on has only C and POSIX.
 TESSALY_LOCALES=(en_US.UTF-8 de_DE.UTF-8 fr_FR.UTF-8 ko_KR.UTF-8)

@@ -1,6 +1,5 @@
 #include "ConfigFixture.h"
 #include "ScriptedMessenger.h"
-#include "app/Startup.h"
 #include "core/AppFolders.h"
 #include "core/AppInfo.h"
 #include "core/Clock.h"
@@ -8,6 +7,7 @@
 #include "data/DataAccess.h"
 #include "data/ResultSet.h"
 #include "data/SignIn.h"
+#include "data/Startup.h"
 
 #include <QFileInfo>
 #include <QProcess>

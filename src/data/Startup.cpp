@@ -1,6 +1,6 @@
 #include "Startup.h"
 
-#include "app/UserFolders.h"
+#include "data/UserFolders.h"
 
 #include "config/ConfigLoader.h"
 #include "core/AppInfo.h"
