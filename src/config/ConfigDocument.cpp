@@ -38,14 +38,6 @@ SafeFileWriter::Result SaveConfigBytes(const QByteArray& bytes, const QString& p
     return file.result();
 }
 
-bool SaveConfigDocument(const QDomDocument& document, const QString& path, SafeFileWriter::Result* result)
-{
-    const SafeFileWriter::Result saved = SaveConfigBytes(document.toByteArray(4), path);
-    if (result)
-        *result = saved;
-    return saved.ok;
-}
-
 QString saveFailureText(const SafeFileWriter::Result& result)
 {
     return u"The file "_s + result.path + u" could not be saved:\n"_s + result.reason

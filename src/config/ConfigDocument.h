@@ -17,8 +17,6 @@ class Messenger;
 // privateFile makes a file that did not exist its owner's alone (it may hold the database password).
 SafeFileWriter::Result SaveConfigBytes(
     const QByteArray& bytes, const QString& path, bool privateFile = false);
-bool SaveConfigDocument(
-    const QDomDocument& document, const QString& path, SafeFileWriter::Result* result = nullptr);
 
 // The message shown when a configuration file could not be saved: its path and the system's reason.
 QString saveFailureText(const SafeFileWriter::Result& result);

@@ -19,9 +19,6 @@ class StatusChanges {
 public:
     explicit StatusChanges(DataAccess& access);
 
-    // The record's status id now; std::nullopt when the record is gone, has no status or cannot be
-    // read. Silent: a failed read only means that the change cannot be undone.
-    std::optional<qint16> currentStatus(StatusKind kind, const QString& recordId);
     // UpdateOrderStatus, UpdatePaymentStatus or UpdateLicenseStatus; Result::Succeeded or Failed.
     int update(StatusKind kind, qint16 statusId, const QString& recordId);
 

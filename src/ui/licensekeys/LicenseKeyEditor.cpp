@@ -182,7 +182,6 @@ QList<OptionalDateTimeEdit*> LicenseKeyEditor::dates() const
 
 bool LicenseKeyEditor::load(qint32 licenseKeyId)
 {
-    iMode = 1;
     bModified = false;
     bInitialLoad = true;
     setWindowTitle(u" Edit License Key"_s);

@@ -52,7 +52,6 @@ private:
     AppContext& m_context;
     CheckableRowModel* m_keys;
 
-    qint16 iMode = 1;
     qint32 iLicenseKeyId = 0;
     LicenseKeyRecord m_record; // as read
     RecordVersion m_version; // the record as read, so that a save never overwrites another desk's
