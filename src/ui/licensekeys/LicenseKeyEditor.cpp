@@ -361,13 +361,15 @@ void LicenseKeyEditor::refreshListRow(const LicenseKeyUpdate& update, bool wasSa
 {
     if (!m_keys)
         return;
-    // The row is found by its key: a sort may have moved it since the editor opened.
+    // The row shows the record as the database now holds it, in the list's own forms. The row is
+    // found by its key after the read: a sort may have moved it since the editor opened, and one
+    // may land while the read waits (a statement's wait delivers queued results).
+    ResultSet saved = ReadQueries(*m_context.data).GetLicenseKeyById(update.id);
+    const bool read = saved.next();
     const int row = m_keys->rowOfKey(update.id);
     if (row < 0)
         return;
-    // The row shows the record as the database now holds it, in the list's own forms.
-    ResultSet saved = ReadQueries(*m_context.data).GetLicenseKeyById(update.id);
-    if (saved.next()) {
+    if (read) {
         ListRows::LicenseKeyRows builder(saved);
         m_keys->setRowPacked(row, builder.packed());
         return;
