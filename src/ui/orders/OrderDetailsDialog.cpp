@@ -144,8 +144,9 @@ void OrderDetailsDialog::ShowOrderAt(int index)
     QStringList products;
     ResultSet items = ReadQueries(*m_context.data).GetOrderLineItems(orderNumber);
     if (items.isOpen()) {
+        const ListRows::TableRows builder(ListColumns::lineItems(), items, -1);
         while (items.next()) {
-            const QStringList texts = ListRows::TableRows(ListColumns::lineItems(), items, -1).texts();
+            const QStringList texts = builder.texts();
             rows.push_back(CheckableRowModel::Row::make(texts, texts.constFirst()));
             products << texts.constFirst();
         }
