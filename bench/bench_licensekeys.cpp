@@ -116,8 +116,7 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
     context->dataSource = std::make_unique<DataSource>(messenger, dir.path());
     if (!context->dataSource->Init(connection))
         fail(u"cannot connect: "_s + messenger.texts().join(u'\n'));
-    context->data
-        = std::make_unique<DataAccess>(context->schema, *context->dataSource, messenger, context->log);
+    context->startData();
     context->restricted = false;
 
     // A message box opened directly (not through the messenger) would wait for a click forever.
@@ -420,7 +419,7 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
         const qint64 single = timer.nsecsElapsed();
         // The same change and undo with the history of changes on: one entry per key each time.
         DbError historyError;
-        if (!context->data->history().turnOn(&historyError))
+        if (!context->history->turnOn(&historyError))
             fail(u"the history could not be turned on: "_s + historyError.description);
         messenger.clear();
         picker.start(5);
@@ -535,8 +534,8 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
     // other lists.
     if (!filtered) {
         DbError historyError;
-        if (context->data->history().refresh() != ChangeHistory::State::On
-            && !context->data->history().turnOn(&historyError))
+        if (context->history->refresh() != ChangeHistory::State::On
+            && !context->history->turnOn(&historyError))
             fail(u"the history could not be turned on: "_s + historyError.description);
         constexpr int Entries = 1000000;
         const QString columns = u"changed_at, batch_id, desktop_user, os_user, host_name, change_kind, "

@@ -1,6 +1,7 @@
 #include "AppContext.h"
 
 #include "core/AppInfo.h"
+#include "data/ChangeHistory.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 
@@ -22,3 +23,10 @@ AppContext::AppContext(const QString& root, Messenger& messenger_, const Clock& 
 }
 
 AppContext::~AppContext() = default;
+
+void AppContext::startData()
+{
+    history.reset();
+    data = std::make_unique<DataAccess>(schema, *dataSource, messenger, log);
+    history = std::make_unique<ChangeHistory>(*data, messenger, log, clock);
+}

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <memory>
 
+class ChangeHistory;
 class Clock;
 class DataAccess;
 class DataSource;
@@ -35,12 +36,16 @@ public:
     AppOptions options;
     std::unique_ptr<DataSource> dataSource;
     std::unique_ptr<DataAccess> data; // the operations' shared runner, once connected
+    std::unique_ptr<ChangeHistory> history; // of changes made through data, beside it
 
     QDate defaultStartDate;
     QDate defaultEndDate;
     QString savedUserName;
     QString currentUserName;
     bool restricted = true;
+
+    // Sets up data and history on the connection dataSource owns (which must be set).
+    void startData();
 
     // Whether License Passwords themselves are shown (the display option), which a restricted
     // session never does: it sees the hints only, in every list, dialog and export.

@@ -8,8 +8,9 @@
 
 using namespace Qt::StringLiterals;
 
-BulkChanges::BulkChanges(DataAccess& access)
+BulkChanges::BulkChanges(DataAccess& access, ChangeHistory& history)
     : m_access(access)
+    , m_history(history)
     , m_batchId(ChangeHistory::newBatchId())
 {
 }
@@ -46,14 +47,14 @@ QString BulkChanges::statusText(const QHash<qint16, QString>& names, std::option
 
 bool BulkChanges::recordDone(int first, const QList<StepResult>& results, const EntryFor& entryFor)
 {
-    if (!entryFor || !m_access.history().isRecording())
+    if (!entryFor || !m_history.isRecording())
         return true;
     QList<HistoryEntry> entries;
     for (int i = 0; i < results.size(); ++i) {
         if (results.at(i).step == Step::Done)
             entries.append(entryFor(first + i, results.at(i)));
     }
-    return m_access.history().record(entries, m_batchId, &m_error);
+    return m_history.record(entries, m_batchId, &m_error);
 }
 
 BulkChanges::Outcome::End BulkChanges::endOf(const DbError& error)
@@ -219,7 +220,7 @@ BulkChanges::Outcome BulkChanges::setStatus(
 {
     StatusChanges changes(m_access);
     QHash<qint16, QString> names;
-    if (m_access.history().isRecording())
+    if (m_history.isRecording())
         changes.statusNames(kind, &names, nullptr);
     const EntryFor entryFor = [&](int index, const StepResult& result) {
         return HistoryEntry { ChangeKind::StatusChange, statusTable(kind), recordIds.at(index).trimmed(),
@@ -300,7 +301,7 @@ BulkChanges::Outcome BulkChanges::restoreStatus(
     for (const Entry& entry : entries)
         recordIds << entry.recordId;
     QHash<qint16, QString> names;
-    if (m_access.history().isRecording())
+    if (m_history.isRecording())
         changes.statusNames(kind, &names, nullptr);
     const EntryFor entryFor = [&](int index, const StepResult&) {
         return HistoryEntry { ChangeKind::Undo, statusTable(kind), recordIds.at(index).trimmed(),
@@ -350,7 +351,7 @@ BulkChanges::Outcome BulkChanges::restoreStatus(
 
 BulkChanges::Outcome BulkChanges::deleteLicenseKeys(const QStringList& recordIds, const Control& control)
 {
-    DeleteStatements deletes(m_access);
+    DeleteStatements deletes(m_access, m_history);
     const auto one = [&](int index, bool alone) {
         bool numeric = false;
         const qint32 id = recordIds.at(index).trimmed().toInt(&numeric);

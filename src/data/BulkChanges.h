@@ -63,7 +63,7 @@ public:
     // Which of those ends a failure stands for; None for one that concerns its record alone.
     static Outcome::End endOf(const DbError& error);
 
-    explicit BulkChanges(DataAccess& access);
+    BulkChanges(DataAccess& access, ChangeHistory& history);
 
     // Sets one status on the records (ids as their keys' texts). A record keeps the status it has
     // when its update runs: the status read before is what an undo restores.
@@ -103,6 +103,7 @@ private:
     bool sendTogether(const QStringList& statements, QList<qint64>& counts);
 
     DataAccess& m_access;
+    ChangeHistory& m_history;
     DbError m_error; // the last failure of a statement
     QString m_batchId; // the history's batch of this bulk change
 };

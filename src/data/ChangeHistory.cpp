@@ -1,9 +1,10 @@
 #include "ChangeHistory.h"
 
-#include "DataAccess.h"
+#include "HistoryDatabase.h"
 #include "SqlNames.h"
 #include "config/SchemaMap.h"
 #include "core/AppInfo.h"
+#include "core/Clock.h"
 #include "core/LogFile.h"
 #include "core/Messenger.h"
 
@@ -43,8 +44,12 @@ constexpr int RowsPerInsert = 250;
 
 } // namespace
 
-ChangeHistory::ChangeHistory(DataAccess& access)
-    : m_access(access)
+ChangeHistory::ChangeHistory(
+    HistoryDatabase& database, Messenger& messenger, const LogFile& log, const Clock& clock)
+    : m_database(database)
+    , m_messenger(messenger)
+    , m_log(log)
+    , m_clock(clock)
 {
 }
 
@@ -145,12 +150,12 @@ QString ChangeHistory::newBatchId()
 
 QStringList ChangeHistory::createStatements() const
 {
-    const DataAccess& x = m_access;
-    const QString table = x.table(H);
+    const HistoryDatabase& x = m_database;
+    const QString table = x.tableName(H);
     // The index names stand beside the table, in its schema: the name's last part only.
     const QList<SqlNames::Part> parts = SqlNames::split(table);
     const QString base = parts.isEmpty() ? u"change_history"_s : parts.last().text;
-    const auto c = [&](const QString& key) { return x.bare(H, key); };
+    const auto c = [&](const QString& key) { return x.columnName(H, key); };
     // Types both databases take alike; the values are of any length.
     return {
         u"CREATE TABLE "_s + table + u" ("_s + c(u"change-time"_s) + u" TIMESTAMP NOT NULL, "_s
@@ -167,18 +172,18 @@ QStringList ChangeHistory::createStatements() const
 
 Command ChangeHistory::listCommand(const HistoryFilter& filter) const
 {
-    const DataAccess& x = m_access;
+    const HistoryDatabase& x = m_database;
     QStringList columns;
     for (const QString& key :
         { u"change-time"_s, u"desktop-user"_s, u"os-user"_s, u"host"_s, u"change-kind"_s, u"record-table"_s,
             u"record-key"_s, u"field-name"_s, u"old-value"_s, u"new-value"_s })
-        columns << x.bare(H, key);
-    Command command(u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + x.table(H));
+        columns << x.columnName(H, key);
+    Command command(u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + x.tableName(H));
     QStringList terms;
     const auto equals = [&](const QString& key, const QString& value) {
         if (value.isEmpty())
             return;
-        terms << x.bare(H, key) + u" = ?"_s;
+        terms << x.columnName(H, key) + u" = ?"_s;
         command << Param::Text(value);
     };
     equals(u"record-table"_s, filter.table);
@@ -186,7 +191,7 @@ Command ChangeHistory::listCommand(const HistoryFilter& filter) const
     equals(u"desktop-user"_s, filter.user);
     equals(u"change-kind"_s, filter.kind);
     // Entries are stamped in UTC; the days asked for are the user's own.
-    const QString time = x.bare(H, u"change-time"_s);
+    const QString time = x.columnName(H, u"change-time"_s);
     if (filter.from.isValid()) {
         terms << time + u" >= ?"_s;
         command << Param::DateTime(QDateTime(filter.from, QTime(0, 0)).toUTC());
@@ -201,7 +206,7 @@ Command ChangeHistory::listCommand(const HistoryFilter& filter) const
             QStringList any;
             for (const QString& key : keys) {
                 Command part;
-                m_access.appendContains(part, x.bare(H, key), text);
+                m_database.addContains(part, x.columnName(H, key), text);
                 any << part.text;
                 command.params += part.params;
             }
@@ -211,8 +216,9 @@ Command ChangeHistory::listCommand(const HistoryFilter& filter) const
         QString values = contains({ u"old-value"_s, u"new-value"_s });
         // A value that is not shown must not be found either: a search would tell what it holds.
         if (filter.hidePasswords)
-            values += u" AND NOT (UPPER("_s + x.bare(H, u"field-name"_s) + u") LIKE '%PASSWORD%' OR UPPER("_s
-                + x.bare(H, u"record-table"_s) + u") LIKE '%PASSWORD%')"_s;
+            values += u" AND NOT (UPPER("_s + x.columnName(H, u"field-name"_s)
+                + u") LIKE '%PASSWORD%' OR UPPER("_s + x.columnName(H, u"record-table"_s)
+                + u") LIKE '%PASSWORD%')"_s;
         terms << u'(' + term + u" OR ("_s + values + u"))"_s;
     }
     if (!terms.isEmpty())
@@ -223,7 +229,7 @@ Command ChangeHistory::listCommand(const HistoryFilter& filter) const
 
 std::optional<bool> ChangeHistory::tableExists(DbError* error)
 {
-    return m_access.tableExists(m_access.table(H), error);
+    return m_database.hasTable(m_database.tableName(H), error);
 }
 
 void ChangeHistory::reportOnce(const QString& text, const DbError& error)
@@ -234,14 +240,14 @@ void ChangeHistory::reportOnce(const QString& text, const DbError& error)
     QString full = text;
     if (!error.description.isEmpty())
         full += u"\n"_s + QString::number(error.number) + u": "_s + error.description;
-    m_access.messenger.warn(AppInfo::AppTitle, full);
-    m_access.log.LogEntry(QString(full).replace(u'\n', u' '));
+    m_messenger.warn(AppInfo::AppTitle, full);
+    m_log.LogEntry(QString(full).replace(u'\n', u' '));
 }
 
 ChangeHistory::State ChangeHistory::refresh(DbError* unanswered)
 {
     const State before = m_state;
-    const QString table = m_access.table(H);
+    const QString table = m_database.tableName(H);
     const auto unreadable = [&](const DbError& error) {
         m_state = State::Unreadable;
         // A lost connection is opened again by the next statement; a server that does not answer
@@ -270,16 +276,17 @@ ChangeHistory::State ChangeHistory::refresh(DbError* unanswered)
     }
     // Every configured column, so that a table that does not fit the names shows here and not in
     // the middle of a save.
-    const DataAccess& x = m_access;
+    const HistoryDatabase& x = m_database;
     QStringList columns;
     for (const QString& key : columnKeys())
-        columns << x.bare(H, key);
+        columns << x.columnName(H, key);
     Command command(u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + table + u" WHERE "_s
-        + x.bare(H, u"record-table"_s) + u" = ? ORDER BY "_s + x.bare(H, u"change-time"_s) + u" DESC"_s);
+        + x.columnName(H, u"record-table"_s) + u" = ? ORDER BY "_s + x.columnName(H, u"change-time"_s)
+        + u" DESC"_s);
     command << Param::Text(HistoryTable);
     command.textColumns = { 5 };
     DbError error;
-    ResultSet rows = m_access.query(command, &error);
+    ResultSet rows = m_database.runQuery(command, &error);
     bool on = false;
     if (rows.isOpen() && rows.next())
         on = rows.text(5) == kindText(ChangeKind::HistoryOn);
@@ -297,21 +304,18 @@ bool ChangeHistory::turnOn(DbError* error)
     const std::optional<bool> exists = tableExists(error);
     if (!exists)
         return false;
-    DataAccess::Transaction transaction(m_access);
-    if (!transaction.isOpen()) {
-        if (error)
-            *error = transaction.error();
-        return false;
-    }
-    if (!*exists) {
-        for (const QString& statement : createStatements()) {
-            if (!m_access.execute(Command(statement), error))
-                return false;
-        }
-    }
-    if (!insert({ { ChangeKind::HistoryOn, HistoryTable, QString(), {} } }, newBatchId(), error))
-        return false;
-    if (!transaction.commit(error))
+    const bool done = m_database.runTransaction(
+        [&](DbError* failure) {
+            if (!*exists) {
+                for (const QString& statement : createStatements()) {
+                    if (!m_database.runChange(Command(statement), failure))
+                        return false;
+                }
+            }
+            return insert({ { ChangeKind::HistoryOn, HistoryTable, QString(), {} } }, newBatchId(), failure);
+        },
+        error);
+    if (!done)
         return false;
     m_state = State::On;
     m_reported = false;
@@ -327,14 +331,12 @@ bool ChangeHistory::turnOff(DbError* error)
         m_state = State::Off;
         return true;
     }
-    DataAccess::Transaction transaction(m_access);
-    if (!transaction.isOpen()) {
-        if (error)
-            *error = transaction.error();
-        return false;
-    }
-    if (!insert({ { ChangeKind::HistoryOff, HistoryTable, QString(), {} } }, newBatchId(), error)
-        || !transaction.commit(error))
+    const bool done = m_database.runTransaction(
+        [&](DbError* failure) {
+            return insert({ { ChangeKind::HistoryOff, HistoryTable, QString(), {} } }, newBatchId(), failure);
+        },
+        error);
+    if (!done)
         return false;
     m_state = State::Off;
     return true;
@@ -349,16 +351,16 @@ bool ChangeHistory::record(const QList<HistoryEntry>& entries, const QString& ba
 
 bool ChangeHistory::insert(const QList<HistoryEntry>& entries, const QString& batchId, DbError* error)
 {
-    const DataAccess& x = m_access;
+    const HistoryDatabase& x = m_database;
     QStringList columns;
     for (const QString& key : columnKeys())
-        columns << x.bare(H, key);
+        columns << x.columnName(H, key);
     // What entries written together share is sent once per statement, and only what differs per
     // row (record, field, values) once per row: a bulk change writes thousands of rows.
-    const QString head = u"INSERT INTO "_s + x.table(H) + u" ("_s + columns.join(u", "_s)
+    const QString head = u"INSERT INTO "_s + x.tableName(H) + u" ("_s + columns.join(u", "_s)
         + u") SELECT ?, ?, ?, ?, ?, ?, ?, v.column1, v.column2, v.column3, v.column4 FROM (VALUES "_s;
     // Strictly later than this desk's last entry, so that newest first is the order they were made in.
-    QDateTime at = now();
+    QDateTime at = m_clock.now().toUTC();
     if (m_lastTime.isValid() && at <= m_lastTime)
         at = m_lastTime.addMSecs(1);
     m_lastTime = at;
@@ -372,7 +374,7 @@ bool ChangeHistory::insert(const QList<HistoryEntry>& entries, const QString& ba
         if (rows == 0)
             return true;
         command.text += u") v"_s;
-        const bool ok = m_access.execute(command, error);
+        const bool ok = m_database.runChange(command, error);
         rows = 0;
         return ok;
     };

@@ -10,7 +10,10 @@
 #include <functional>
 #include <optional>
 
-class DataAccess;
+class Clock;
+class LogFile;
+class Messenger;
+class HistoryDatabase;
 
 // What kind of change an entry records.
 enum class ChangeKind { Edit, StatusChange, Undo, Delete, Add, Association, HistoryOn, HistoryOff };
@@ -73,7 +76,9 @@ public:
     // What a License Password's value is recorded as: never the value itself.
     static const QString PasswordChanged;
 
-    explicit ChangeHistory(DataAccess& access);
+    // Statements go through database, which DataAccess implements; failures are told once to the
+    // user and the log. Entries are stamped with clock's time, in UTC.
+    ChangeHistory(HistoryDatabase& database, Messenger& messenger, const LogFile& log, const Clock& clock);
 
     static QString kindText(ChangeKind kind);
     // A date's stored form: ISO 8601 as the column holds it, with no time zone added or converted
@@ -95,8 +100,6 @@ public:
     const QString& desktopUser() const { return m_desktopUser; }
     static QString osUser();
     static QString hostName();
-    // The time entries are stamped with (UTC); tests fix it.
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
 
     enum class State { Off, On, Unreadable };
     // Reads whether the history is on, outside any transaction; a table that was there and is gone,
@@ -140,7 +143,10 @@ private:
     bool insert(const QList<HistoryEntry>& entries, const QString& batchId, DbError* error);
     void reportOnce(const QString& text, const DbError& error);
 
-    DataAccess& m_access;
+    HistoryDatabase& m_database;
+    Messenger& m_messenger;
+    const LogFile& m_log;
+    const Clock& m_clock;
     QString m_desktopUser;
     State m_state = State::Off;
     bool m_reported = false;

@@ -1,6 +1,5 @@
 #include "DataAccess.h"
 
-#include "ChangeHistory.h"
 #include "DataSource.h"
 #include "ListReaders.h"
 #include "SchemaCheck.h"
@@ -24,7 +23,6 @@ DataAccess::DataAccess(
     , messenger(messenger_)
     , log(log_)
     , m_dataSource(dataSource)
-    , m_history(std::make_unique<ChangeHistory>(*this))
 {
 }
 
@@ -251,6 +249,21 @@ bool DataAccess::Transaction::commit(DbError* error)
     for (const QString& text : saved)
         m_access.messenger.inform(AppInfo::AppTitle, text);
     return true;
+}
+
+bool DataAccess::runTransaction(const std::function<bool(DbError*)>& work, DbError* error)
+{
+    const bool nested = inTransaction();
+    Transaction transaction(*this);
+    DbError failure;
+    bool done = false;
+    if (!nested && !transaction.isOpen())
+        failure = transaction.error();
+    else
+        done = work(&failure) && transaction.commit(&failure);
+    if (!done && error)
+        *error = failure;
+    return done;
 }
 
 void DataAccess::informWhenSaved(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbTypes.h"
+#include "HistoryDatabase.h"
 #include "ResultSet.h"
 
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class ChangeHistory;
 class DataSource;
 class OdbcConnection;
 class LogFile;
@@ -18,11 +18,14 @@ class Messenger;
 class SchemaMap;
 
 // What every read, write and delete operation shares: the schema names, the connection owner,
-// the way to tell the user and the log. Statements are sent only through run()/query().
-class DataAccess {
+// the way to tell the user and the log. Statements are sent only through query(), listQuery(),
+// execute() and executeTogether().
+class DataAccess : public HistoryDatabase {
 public:
     DataAccess(const SchemaMap& schema, DataSource& dataSource, Messenger& messenger, const LogFile& log);
-    ~DataAccess();
+    ~DataAccess() override;
+    DataAccess(const DataAccess&) = delete;
+    DataAccess& operator=(const DataAccess&) = delete;
 
     const SchemaMap& schema;
     Messenger& messenger;
@@ -140,9 +143,6 @@ public:
     // more may run in it. False also when the question cannot be answered.
     bool databaseKeptTransaction();
 
-    // The history of changes made through this runner.
-    ChangeHistory& history() { return *m_history; }
-
     // Whether the catalog lists a table of the configured name; std::nullopt (error filled) when the
     // catalog cannot be read, which says nothing of the table.
     std::optional<bool> tableExists(const QString& configuredName, DbError* error = nullptr);
@@ -153,11 +153,24 @@ public:
     QString table(QChar alias) const;
     QString from(QChar alias) const;
 
+    // HistoryDatabase, for the history of changes.
+    ResultSet runQuery(const Command& command, DbError* error) override { return query(command, error); }
+    bool runChange(const Command& command, DbError* error) override { return execute(command, error); }
+    bool runTransaction(const std::function<bool(DbError*)>& work, DbError* error) override;
+    std::optional<bool> hasTable(const QString& configuredName, DbError* error) override
+    {
+        return tableExists(configuredName, error);
+    }
+    void addContains(Command& command, const QString& column, const QString& text) const override
+    {
+        appendContains(command, column, text);
+    }
+    QString tableName(QChar alias) const override { return table(alias); }
+    QString columnName(QChar alias, const QString& key) const override { return bare(alias, key); }
+
 private:
     void sending();
-
     DataSource& m_dataSource;
-    std::unique_ptr<ChangeHistory> m_history;
     std::shared_ptr<OdbcConnection> m_transaction; // the connection of the open transaction
     QStringList m_afterCommit; // what informWhenSaved() keeps until the commit
     QHash<QString, QHash<QString, int>> m_textSizes; // table -> lower-case column -> characters

@@ -9,8 +9,9 @@
 
 using namespace Qt::StringLiterals;
 
-DeleteStatements::DeleteStatements(DataAccess& access)
+DeleteStatements::DeleteStatements(DataAccess& access, ChangeHistory& history)
     : m_access(access)
+    , m_history(history)
 {
 }
 
@@ -59,7 +60,7 @@ int DeleteStatements::deleteById(QChar alias, qint32 id)
 int DeleteStatements::deleteRecorded(
     const Command& remove, bool mustDelete, const std::function<HistoryEntry()>& entry)
 {
-    ChangeHistory& history = m_access.history();
+    ChangeHistory& history = m_history;
     // Whether to record: another desk may have turned the history on or off. Inside a bulk change's
     // transaction that was settled before it began.
     DbError unanswered;
@@ -157,7 +158,7 @@ int DeleteStatements::deleteUnreferenced(
     *found = 0;
     // Whether to record, settled before the transaction begins.
     DbError unanswered;
-    if (!m_access.history().readyForChange(&unanswered))
+    if (!m_history.readyForChange(&unanswered))
         return Result::Failed;
     DataAccess::Transaction transaction(m_access);
     if (!transaction.isOpen() && !transaction.error().description.isEmpty())

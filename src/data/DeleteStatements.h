@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class ChangeHistory;
 class DataAccess;
 struct Command;
 struct DbError;
@@ -16,7 +17,7 @@ struct HistoryEntry;
 // while other records refer to the one being deleted, and give Result::NotDeleted.
 class DeleteStatements {
 public:
-    explicit DeleteStatements(DataAccess& access);
+    DeleteStatements(DataAccess& access, ChangeHistory& history);
 
     int DeleteOrderLineItem(const QString& orderId, const QString& productId);
     // Keeps the issued-key count of the record's order line item in step. A key that is no longer
@@ -45,4 +46,5 @@ private:
         const QString& advice);
 
     DataAccess& m_access;
+    ChangeHistory& m_history;
 };

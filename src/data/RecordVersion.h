@@ -9,7 +9,6 @@
 #include <utility>
 
 class DataAccess;
-struct HistoryEntry;
 
 // One record as an editor read it: a digest of every column of its row, so that a save writes only
 // while the record still holds what was read. Several desks share one database; without it the
@@ -60,18 +59,3 @@ struct SaveReference {
     RecordVersion::Key key;
     QString what; // as the user knows it: "The License Parameter Set \"Trial 30 days\""
 };
-
-// How a save guarded by record versions ended.
-enum class GuardedSave { Saved, Changed, Deleted, Refused, Failed };
-
-// Runs save (the statements of one save) in one transaction, once every record still holds what
-// was read (RecordVersion::stillHolds). Saved: done and committed. Changed or Deleted: another desk
-// changed or deleted a record meanwhile; the user was told with what names the record, and nothing
-// was written. Failed: nothing was written; a failed check or commit is reported here, a failed
-// save by save itself. While the history of changes is on, the entries history gives (asked once
-// the save has run, so that they may name new records) are written in the same transaction; when
-// they cannot be, nothing is saved. Refused: a record among references (locked with the save) was
-// deleted meanwhile; the user was told which, and nothing was written.
-GuardedSave saveIfUnchanged(DataAccess& access, const QList<RecordVersion>& versions, const QString& what,
-    const std::function<bool()>& save, const std::function<QList<HistoryEntry>()>& history = {},
-    const QList<SaveReference>& references = {});

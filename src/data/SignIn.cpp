@@ -82,9 +82,9 @@ void SignIn::recordLogin(const QString& userName, bool saveUserName)
     else
         RestrictSession();
     m_context.currentUserName = userName;
-    if (m_context.data) {
-        m_context.data->history().setDesktopUser(userName);
-        m_context.data->history().refresh();
+    if (m_context.history) {
+        m_context.history->setDesktopUser(userName);
+        m_context.history->refresh();
     }
 }
 

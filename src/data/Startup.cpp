@@ -61,7 +61,7 @@ int Startup::run()
     c.dataSource = std::make_unique<DataSource>(c.messenger, c.appRoot);
     if (!c.dataSource->Init(c.schema.connectionString()))
         return FatalExit;
-    c.data = std::make_unique<DataAccess>(c.schema, *c.dataSource, c.messenger, c.log);
+    c.startData();
     return Continue;
 }
 

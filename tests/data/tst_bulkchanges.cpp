@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/LogFile.h"
 #include "data/BulkChanges.h"
+#include "data/ChangeHistory.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 
@@ -66,6 +67,7 @@ private:
     std::unique_ptr<DataSource> m_source;
     SchemaMap m_schema;
     std::unique_ptr<DataAccess> m_access;
+    std::unique_ptr<ChangeHistory> m_history;
 };
 
 void TestBulkChanges::initTestCase()
@@ -81,6 +83,7 @@ void TestBulkChanges::init()
     m_source = std::make_unique<DataSource>(m_messenger, m_dir.path());
     QVERIFY(m_source->Init(m_database.connectionString()));
     m_access = std::make_unique<DataAccess>(m_schema, *m_source, m_messenger, *m_log);
+    m_history = std::make_unique<ChangeHistory>(*m_access, m_messenger, *m_log, m_clock);
     // Keys 1000 to 2199 on the sample's first order line, all of status 1.
     m_database.sql(
         u"INSERT INTO license_keys (license_key_id, order_id, product_id, disk_serial_number, "
@@ -92,6 +95,7 @@ void TestBulkChanges::init()
 
 void TestBulkChanges::cleanup()
 {
+    m_history.reset();
     m_access.reset();
     m_source.reset();
 }
@@ -103,7 +107,7 @@ void TestBulkChanges::everyRecordChangesAcrossBatches()
     control.progress = [&progress](int done) { progress << done; };
     const QStringList ids = keyIds(First, Last);
     const BulkChanges::Outcome outcome
-        = BulkChanges(*m_access).setStatus(StatusKind::License, 3, ids, control);
+        = BulkChanges(*m_access, *m_history).setStatus(StatusKind::License, 3, ids, control);
     QCOMPARE(outcome.done.size(), ids.size());
     QCOMPARE(outcome.failed, 0);
     QVERIFY(!outcome.stopped);
@@ -123,7 +127,7 @@ void TestBulkChanges::stopLeavesTheRestUntouched()
     control.progress = [&stop](int) { stop = true; }; // as Cancel pressed during the first batch
     const QStringList ids = keyIds(First, Last);
     const BulkChanges::Outcome outcome
-        = BulkChanges(*m_access).setStatus(StatusKind::License, 4, ids, control);
+        = BulkChanges(*m_access, *m_history).setStatus(StatusKind::License, 4, ids, control);
     QVERIFY(outcome.stopped);
     QCOMPARE(outcome.done.size(), BulkChanges::BatchSize);
     QCOMPARE(outcome.notDone, int(ids.size()) - BulkChanges::BatchSize);
@@ -151,7 +155,8 @@ void TestBulkChanges::failingRecordsAreCountedAlone()
     m_database.sql(u"DELETE FROM license_keys WHERE license_key_id IN (1001, 2100)"_s);
     QStringList ids = keyIds(First, Last);
     ids << u"99999"_s << u"not a number"_s;
-    const BulkChanges::Outcome outcome = BulkChanges(*m_access).setStatus(StatusKind::License, 2, ids, {});
+    const BulkChanges::Outcome outcome
+        = BulkChanges(*m_access, *m_history).setStatus(StatusKind::License, 2, ids, {});
     QCOMPARE(outcome.failed, 5);
     QCOMPARE(outcome.done.size(), ids.size() - 5);
     QCOMPARE(statusCount(2), QString::number(Last - First + 1 - 3));
@@ -205,7 +210,8 @@ void TestBulkChanges::aRecordThatChangesNoRowLeavesItsBatchAlone()
                 .arg(skipped));
     }
     const QStringList ids = keyIds(First, Last);
-    const BulkChanges::Outcome outcome = BulkChanges(*m_access).setStatus(StatusKind(kind), 3, ids, {});
+    const BulkChanges::Outcome outcome
+        = BulkChanges(*m_access, *m_history).setStatus(StatusKind(kind), 3, ids, {});
     QCOMPARE(outcome.failed, 1);
     QCOMPARE(outcome.done.size(), ids.size() - 1);
     QCOMPARE(
@@ -234,7 +240,8 @@ void TestBulkChanges::aKeyAnotherDeskChangesMidBatchIsReadAgain()
         m_database.sql(u"UPDATE license_keys SET license_status_id = 2 WHERE license_key_id = 1100"_s);
     };
     const QStringList ids = keyIds(First, Last);
-    const BulkChanges::Outcome outcome = BulkChanges(*m_access).setStatus(StatusKind::License, 3, ids, {});
+    const BulkChanges::Outcome outcome
+        = BulkChanges(*m_access, *m_history).setStatus(StatusKind::License, 3, ids, {});
     m_access->onStatement = {};
     QVERIFY(changedMeanwhile);
     QCOMPARE(outcome.failed, 0);
@@ -249,7 +256,7 @@ void TestBulkChanges::aKeyAnotherDeskChangesMidBatchIsReadAgain()
 void TestBulkChanges::undoSkipsWhatChangedSince()
 {
     const QStringList ids = keyIds(First, Last);
-    BulkChanges bulk(*m_access);
+    BulkChanges bulk(*m_access, *m_history);
     const BulkChanges::Outcome changed = bulk.setStatus(StatusKind::License, 3, ids, {});
     QCOMPARE(changed.done.size(), ids.size());
     // Another desk changes two of them and deletes one.
@@ -272,7 +279,7 @@ void TestBulkChanges::deletesCountEachKey()
     std::atomic<bool> stop { false };
     BulkChanges::Control control;
     control.stop = &stop;
-    const BulkChanges::Outcome outcome = BulkChanges(*m_access).deleteLicenseKeys(ids, control);
+    const BulkChanges::Outcome outcome = BulkChanges(*m_access, *m_history).deleteLicenseKeys(ids, control);
     QCOMPARE(outcome.done.size(), 700);
     QCOMPARE(outcome.failed, 1);
     QCOMPARE(m_database.sql(u"SELECT count(*) FROM license_keys WHERE license_key_id >= 1000"_s),
@@ -298,7 +305,7 @@ void TestBulkChanges::deletesEndAtTheFirstRefusedKey()
                        "BEGIN SELECT RAISE(ABORT, 'kept by the auditors'); END"_s);
     }
     const BulkChanges::Outcome outcome
-        = BulkChanges(*m_access).deleteLicenseKeys(keyIds(First, First + 4), {});
+        = BulkChanges(*m_access, *m_history).deleteLicenseKeys(keyIds(First, First + 4), {});
     QCOMPARE(outcome.done.size(), 2);
     QCOMPARE(outcome.failed, 1);
     QCOMPARE(outcome.notDone, 2);
@@ -385,14 +392,17 @@ void TestBulkChanges::aBusyDatabaseEndsTheChangeAtOnce()
         holder.waitForFinished(10000);
     });
     // Short bounds, so that the test does not wait long for each wait given up.
+    m_history.reset();
     m_access.reset();
     m_source = std::make_unique<DataSource>(m_messenger, m_dir.path());
     QVERIFY(m_source->Init(m_database.connectionString()
         + (TestDatabase::isPostgres() ? u";QueryTimeout=1"_s : u";Timeout=300"_s)));
     m_access = std::make_unique<DataAccess>(m_schema, *m_source, m_messenger, *m_log);
+    m_history = std::make_unique<ChangeHistory>(*m_access, m_messenger, *m_log, m_clock);
 
     const QStringList ids = keyIds(First, Last);
-    const BulkChanges::Outcome outcome = BulkChanges(*m_access).setStatus(StatusKind::License, 3, ids, {});
+    const BulkChanges::Outcome outcome
+        = BulkChanges(*m_access, *m_history).setStatus(StatusKind::License, 3, ids, {});
     QCOMPARE(int(outcome.endedBy), int(BulkChanges::Outcome::End::Busy));
     QCOMPARE(outcome.done.size(), 0);
     QCOMPARE(outcome.failed, 0);

@@ -10,6 +10,7 @@
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 #include "data/DeleteStatements.h"
+#include "data/GuardedSave.h"
 #include "data/RecordVersion.h"
 #include "data/WriteStatements.h"
 
@@ -59,30 +60,31 @@ private:
     bool turnOn()
     {
         DbError error;
-        return m_access->history().turnOn(&error);
+        return m_history->turnOn(&error);
     }
     // Saves License Key 1 with a new Disk Serial Number through the guarded save, with its entry.
-    GuardedSave editKey(
+    GuardedSave::Outcome editKey(
         const RecordVersion& version, const QString& serial, bool failSave = false, bool secret = false)
     {
-        return saveIfUnchanged(
-            *m_access, { version }, u"License Key 1"_s,
-            [&] {
-                if (failSave)
-                    return false;
-                LicenseKeyUpdate update;
-                update.id = 1;
-                update.licenseKey = u"ATL5-7Q2M-XK9P-44RT"_s;
-                update.diskSerialNumber = serial;
-                update.frameId = 1;
-                update.statusId = 3;
-                update.leaveDates = 0x1f;
-                return WriteStatements(*m_access).SaveLicenseKey(update) == Result::Succeeded;
-            },
-            [&] {
-                return QList<HistoryEntry> { { ChangeKind::Edit, ChangeHistory::LicenseKeyTable, u"1"_s,
-                    { { u"Disk Serial Number"_s, u"A1B2-C3D4"_s, serial, secret } } } };
-            });
+        return GuardedSave(*m_access, *m_history)
+            .run(
+                { version }, u"License Key 1"_s,
+                [&] {
+                    if (failSave)
+                        return false;
+                    LicenseKeyUpdate update;
+                    update.id = 1;
+                    update.licenseKey = u"ATL5-7Q2M-XK9P-44RT"_s;
+                    update.diskSerialNumber = serial;
+                    update.frameId = 1;
+                    update.statusId = 3;
+                    update.leaveDates = 0x1f;
+                    return WriteStatements(*m_access).SaveLicenseKey(update) == Result::Succeeded;
+                },
+                [&] {
+                    return QList<HistoryEntry> { { ChangeKind::Edit, ChangeHistory::LicenseKeyTable, u"1"_s,
+                        { { u"Disk Serial Number"_s, u"A1B2-C3D4"_s, serial, secret } } } };
+                });
     }
     // A trigger stands for any failure to write an entry.
     void refuseEntries()
@@ -110,6 +112,7 @@ private:
     std::unique_ptr<DataSource> m_source;
     SchemaMap m_schema;
     std::unique_ptr<DataAccess> m_access;
+    std::unique_ptr<ChangeHistory> m_history;
 };
 
 void TestChangeHistory::initTestCase()
@@ -126,24 +129,26 @@ void TestChangeHistory::init()
     m_source = std::make_unique<DataSource>(m_messenger, m_dir.path());
     QVERIFY(m_source->Init(m_database.connectionString()));
     m_access = std::make_unique<DataAccess>(m_schema, *m_source, m_messenger, *m_log);
-    m_access->history().setDesktopUser(u"admin"_s);
+    m_history = std::make_unique<ChangeHistory>(*m_access, m_messenger, *m_log, m_clock);
+    m_history->setDesktopUser(u"admin"_s);
     QCOMPARE(historyTableCount(), u"0"_s);
 }
 
 void TestChangeHistory::cleanup()
 {
+    m_history.reset();
     m_access.reset();
     m_source.reset();
 }
 
 void TestChangeHistory::turningOnMakesTheTable()
 {
-    QCOMPARE(m_access->history().refresh(), ChangeHistory::State::Off);
+    QCOMPARE(m_history->refresh(), ChangeHistory::State::Off);
     QVERIFY(turnOn());
     QCOMPARE(historyTableCount(), u"1"_s);
-    QVERIFY(m_access->history().isRecording());
+    QVERIFY(m_history->isRecording());
     // A second desk sees it on; turning it on again keeps the table and its entries.
-    QCOMPARE(m_access->history().refresh(), ChangeHistory::State::On);
+    QCOMPARE(m_history->refresh(), ChangeHistory::State::On);
     QVERIFY(turnOn());
     QCOMPARE(m_database.sql(
                  u"SELECT change_kind || '|' || desktop_user FROM change_history ORDER BY change_kind"_s),
@@ -198,29 +203,32 @@ void TestChangeHistory::eachChangeWritesItsEntries()
     if (change == u"edit" || change == u"secret edit") {
         QCOMPARE(editKey(keyVersion(), u"NEW-SERIAL"_s, false, change == u"secret edit"), GuardedSave::Saved);
     } else if (change == u"status" || change == u"undo") {
-        BulkChanges bulk(*m_access);
+        BulkChanges bulk(*m_access, *m_history);
         const BulkChanges::Outcome done = bulk.setStatus(StatusKind::License, 4, { u"1"_s, u"3"_s }, {});
         QCOMPARE(done.done.size(), 2);
         if (change == u"undo")
             QCOMPARE(bulk.restoreStatus(StatusKind::License, 4, done.done, {}).done.size(), 2);
     } else if (change == u"order status") {
-        QCOMPARE(BulkChanges(*m_access).setStatus(StatusKind::Order, 1, { u"2"_s }, {}).done.size(), 1);
+        QCOMPARE(
+            BulkChanges(*m_access, *m_history).setStatus(StatusKind::Order, 1, { u"2"_s }, {}).done.size(),
+            1);
     } else if (change == u"frame delete") {
-        QCOMPARE(DeleteStatements(*m_access).DeleteLicenseFrame(4), int(Result::Succeeded));
+        QCOMPARE(DeleteStatements(*m_access, *m_history).DeleteLicenseFrame(4), int(Result::Succeeded));
         QCOMPARE(m_messenger.shown.size(), 1); // its confirmation, answered Yes
         m_messenger.clear();
     } else if (change == u"parameter set delete") {
         m_database.sql(
             u"INSERT INTO license_parameters (parameter_set_id, parameter_set_name) VALUES (77, 'Unused set')"_s);
-        QCOMPARE(DeleteStatements(*m_access).DeleteParameterSet(77), int(Result::Succeeded));
+        QCOMPARE(DeleteStatements(*m_access, *m_history).DeleteParameterSet(77), int(Result::Succeeded));
     } else if (change == u"user delete") {
         m_database.sql(u"INSERT INTO desktop_users (user_id, username) VALUES (9, 'clerk')"_s);
-        QCOMPARE(DeleteStatements(*m_access).DeleteUser(9), int(Result::Succeeded));
+        QCOMPARE(DeleteStatements(*m_access, *m_history).DeleteUser(9), int(Result::Succeeded));
     } else if (change == u"line item delete") {
-        QCOMPARE(DeleteStatements(*m_access).DeleteOrderLineItem(u"1"_s, u"4"_s), int(Result::Succeeded));
+        QCOMPARE(DeleteStatements(*m_access, *m_history).DeleteOrderLineItem(u"1"_s, u"4"_s),
+            int(Result::Succeeded));
     } else {
         m_database.sql(u"UPDATE order_line_items SET license_keys_generated = 10"_s);
-        QCOMPARE(BulkChanges(*m_access).deleteLicenseKeys({ u"4"_s, u"5"_s }, {}).done.size(), 2);
+        QCOMPARE(BulkChanges(*m_access, *m_history).deleteLicenseKeys({ u"4"_s, u"5"_s }, {}).done.size(), 2);
     }
     QCOMPARE(rows(), expected);
     // The entries of one change share their batch, and the time and desk are filled.
@@ -282,7 +290,7 @@ void TestChangeHistory::stoppedBulkChangeHasEntriesForWhatChanged()
     for (int id = 1000; id <= 2199; ++id)
         ids << QString::number(id);
     const BulkChanges::Outcome outcome
-        = BulkChanges(*m_access).setStatus(StatusKind::License, 4, ids, control);
+        = BulkChanges(*m_access, *m_history).setStatus(StatusKind::License, 4, ids, control);
     QVERIFY(outcome.stopped);
     QCOMPARE(outcome.done.size(), BulkChanges::BatchSize);
     // One entry per record changed, all under one batch, and exactly the records the database changed.
@@ -297,9 +305,9 @@ void TestChangeHistory::stoppedBulkChangeHasEntriesForWhatChanged()
 
 void TestChangeHistory::historyOffWritesNothingAndNeedsNoTable()
 {
-    QCOMPARE(m_access->history().refresh(), ChangeHistory::State::Off);
+    QCOMPARE(m_history->refresh(), ChangeHistory::State::Off);
     QCOMPARE(editKey(keyVersion(), u"NEW-SERIAL"_s), GuardedSave::Saved);
-    BulkChanges bulk(*m_access);
+    BulkChanges bulk(*m_access, *m_history);
     const BulkChanges::Outcome done = bulk.setStatus(StatusKind::License, 4, { u"1"_s, u"3"_s }, {});
     QCOMPARE(done.done.size(), 2);
     QCOMPARE(bulk.restoreStatus(StatusKind::License, 4, done.done, {}).done.size(), 2);
@@ -309,7 +317,7 @@ void TestChangeHistory::historyOffWritesNothingAndNeedsNoTable()
     // Turned off after being on: the table stays with its entries, and no more are written.
     QVERIFY(turnOn());
     DbError error;
-    QVERIFY(m_access->history().turnOff(&error));
+    QVERIFY(m_history->turnOff(&error));
     QCOMPARE(editKey(keyVersion(), u"SECOND"_s), GuardedSave::Saved);
     QCOMPARE(rows(), QStringList());
     QCOMPARE(
@@ -340,7 +348,7 @@ void TestChangeHistory::turnedOffOnAnotherDeskStopsRecording()
         "VALUES ('2099-01-01 00:00:00', 'x', 'History off', 'History', '')"_s);
     QCOMPARE(editKey(keyVersion(), u"NEW-SERIAL"_s), GuardedSave::Saved);
     QCOMPARE(rows(), QStringList());
-    QVERIFY(!m_access->history().isRecording());
+    QVERIFY(!m_history->isRecording());
     QVERIFY(m_messenger.shown.isEmpty());
 }
 
@@ -351,16 +359,18 @@ void TestChangeHistory::anotherDeskRecordsOnceTurnedOn()
     DataSource otherSource(m_messenger, m_dir.path());
     QVERIFY(otherSource.Init(m_database.connectionString()));
     DataAccess other(m_schema, otherSource, m_messenger, *m_log);
-    other.history().setDesktopUser(u"clerk"_s);
-    QCOMPARE(other.history().refresh(), ChangeHistory::State::Off);
+    ChangeHistory otherHistory(other, m_messenger, *m_log, m_clock);
+    otherHistory.setDesktopUser(u"clerk"_s);
+    QCOMPARE(otherHistory.refresh(), ChangeHistory::State::Off);
     QVERIFY(turnOn());
-    QCOMPARE(other.history().refresh(), ChangeHistory::State::On);
-    QCOMPARE(BulkChanges(other).setStatus(StatusKind::License, 4, { u"1"_s }, {}).done.size(), 1);
+    QCOMPARE(otherHistory.refresh(), ChangeHistory::State::On);
+    QCOMPARE(
+        BulkChanges(other, otherHistory).setStatus(StatusKind::License, 4, { u"1"_s }, {}).done.size(), 1);
 
     HistoryFilter filter;
     filter.table = ChangeHistory::LicenseKeyTable;
     filter.record = u"1"_s;
-    ResultSet rows = m_access->query(m_access->history().listCommand(filter));
+    ResultSet rows = m_access->query(m_history->listCommand(filter));
     QVERIFY(rows.next());
     QCOMPARE(rows.text(HistoryColumn::DesktopUser), u"clerk"_s);
     QCOMPARE(rows.text(HistoryColumn::Kind), u"Status change"_s);
@@ -370,14 +380,14 @@ void TestChangeHistory::anotherDeskRecordsOnceTurnedOn()
     // The user filter finds it too, and a day range around today; another user's filter does not.
     filter = HistoryFilter();
     filter.user = u"clerk"_s;
-    filter.from = QDate::currentDate().addDays(-1);
-    filter.to = QDate::currentDate().addDays(1);
-    rows = m_access->query(m_access->history().listCommand(filter));
+    filter.from = m_clock.today().addDays(-1);
+    filter.to = m_clock.today().addDays(1);
+    rows = m_access->query(m_history->listCommand(filter));
     QVERIFY(rows.next());
     QVERIFY(!rows.next());
     filter.user = u"admin"_s;
     filter.kind = ChangeHistory::kindText(ChangeKind::StatusChange);
-    rows = m_access->query(m_access->history().listCommand(filter));
+    rows = m_access->query(m_history->listCommand(filter));
     QVERIFY(rows.isOpen());
     QVERIFY(!rows.next());
 }

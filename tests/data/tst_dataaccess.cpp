@@ -4,9 +4,11 @@
 #include "config/Cool.h"
 #include "core/Clock.h"
 #include "core/LogFile.h"
+#include "data/ChangeHistory.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 #include "data/DeleteStatements.h"
+#include "data/GuardedSave.h"
 #include "data/ReadQueries.h"
 #include "data/RecordVersion.h"
 #include "data/WriteStatements.h"
@@ -76,6 +78,7 @@ private:
     std::unique_ptr<LogFile> m_log;
     std::unique_ptr<DataSource> m_source;
     std::unique_ptr<DataAccess> m_access;
+    std::unique_ptr<ChangeHistory> m_history;
 };
 
 void TestDataAccess::initTestCase()
@@ -90,10 +93,12 @@ void TestDataAccess::init()
     QString error;
     QVERIFY2(m_database.reload(&error), qPrintable(error));
     m_messenger.clear();
+    m_history.reset();
     m_access.reset();
     m_source = std::make_unique<DataSource>(m_messenger, m_database.folder());
     QVERIFY2(m_source->Init(m_database.connectionString()), qPrintable(m_messenger.texts().join(u'\n')));
     m_access = std::make_unique<DataAccess>(m_schema, *m_source, m_messenger, *m_log);
+    m_history = std::make_unique<ChangeHistory>(*m_access, m_messenger, *m_log, m_clock);
 }
 
 QList<qint64> TestDataAccess::ids(ResultSet result, int column)
@@ -633,7 +638,7 @@ void TestDataAccess::licenseKeyDeleteKeepsIssuedCount()
     QFETCH(qint32, key);
     QFETCH(QString, lineItem);
     QFETCH(QString, countAfter);
-    QCOMPARE(DeleteStatements(*m_access).DeleteLicenseKey(key), 1);
+    QCOMPARE(DeleteStatements(*m_access, *m_history).DeleteLicenseKey(key), 1);
     QCOMPARE(m_database.sql(u"SELECT license_keys_generated FROM order_line_items WHERE "_s + lineItem),
         countAfter);
     QCOMPARE(
@@ -643,7 +648,7 @@ void TestDataAccess::licenseKeyDeleteKeepsIssuedCount()
 
 void TestDataAccess::referencedRecordsAreNotDeleted()
 {
-    DeleteStatements deletes(*m_access);
+    DeleteStatements deletes(*m_access, *m_history);
     QCOMPARE(deletes.DeleteLicenseFrame(1), 2);
     QCOMPARE(m_messenger.last().icon, Messenger::Icon::Warning);
     QCOMPARE(m_messenger.last().text,
@@ -686,7 +691,7 @@ void TestDataAccess::referencedRecordsAreNotDeleted()
 
 void TestDataAccess::unusedFrameIsDeletedAfterConfirmation()
 {
-    DeleteStatements deletes(*m_access);
+    DeleteStatements deletes(*m_access, *m_history);
     m_messenger.answers.enqueue(Messenger::Answer::No);
     QCOMPARE(deletes.DeleteLicenseFrame(4), 2);
     QCOMPARE(m_messenger.last().buttons, Messenger::Buttons::YesNo);
@@ -711,7 +716,7 @@ void TestDataAccess::usersAreDeletedOneByOne()
         QString password = u"12345678"_s;
         QCOMPARE(writes.SaveUser(SaveMode::NewRecord, id, name, {}, {}, password), 1);
     }
-    DeleteStatements deletes(*m_access);
+    DeleteStatements deletes(*m_access, *m_history);
     QCOMPARE(deletes.DeleteUser(1), 1);
     QCOMPARE(deletes.DeleteUser(1), 0); // nothing left to delete
     QCOMPARE(m_database.sql(u"SELECT username FROM desktop_users"_s), u"b"_s);
@@ -722,7 +727,7 @@ void TestDataAccess::usersAreDeletedOneByOne()
 // A frame, Parameter Set or password that another desk deleted already is not reported deleted.
 void TestDataAccess::recordsAlreadyGoneAreNotDeleted()
 {
-    DeleteStatements deletes(*m_access);
+    DeleteStatements deletes(*m_access, *m_history);
     QCOMPARE(deletes.DeleteParameterSet(99), 0);
     QCOMPARE(deletes.DeleteLicensePassword(99), 0);
     m_messenger.answers.enqueue(Messenger::Answer::Yes); // nothing refers to it: the question comes
@@ -760,8 +765,9 @@ void TestDataAccess::aSaveLocksWithoutFiringUpdateTriggers()
         update.keepLicenseKey = true;
         update.diskSerialNumber = serial;
         update.leaveDates = 31;
-        return saveIfUnchanged(*m_access, { version }, u"License Key 1"_s,
-            [&] { return WriteStatements(*m_access).SaveLicenseKey(update) == Result::Succeeded; });
+        return GuardedSave(*m_access, *m_history).run({ version }, u"License Key 1"_s, [&] {
+            return WriteStatements(*m_access).SaveLicenseKey(update) == Result::Succeeded;
+        });
     };
     QCOMPARE(int(saveSerial(first, u"AAAA-1111"_s)), int(GuardedSave::Saved));
     QCOMPARE(m_database.sql(u"SELECT disk_serial_number || '|' || changes FROM license_keys "

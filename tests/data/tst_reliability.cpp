@@ -12,6 +12,7 @@
 #include "data/ChangeHistory.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
+#include "data/GuardedSave.h"
 #include "data/ReadQueries.h"
 #include "data/RecordVersion.h"
 #include "data/WriteStatements.h"
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<LogFile> m_log;
     std::unique_ptr<DataSource> m_source;
     std::unique_ptr<DataAccess> m_access;
+    std::unique_ptr<ChangeHistory> m_history;
 };
 
 void TestReliability::initTestCase()
@@ -76,11 +78,13 @@ void TestReliability::init()
 
 bool TestReliability::start(const QString& connectionString)
 {
+    m_history.reset();
     m_access.reset();
     m_source = std::make_unique<DataSource>(m_messenger, m_database.folder());
     if (!m_source->Init(connectionString))
         return false;
     m_access = std::make_unique<DataAccess>(m_schema, *m_source, m_messenger, *m_log);
+    m_history = std::make_unique<ChangeHistory>(*m_access, m_messenger, *m_log, m_clock);
     return true;
 }
 
@@ -244,20 +248,22 @@ static bool testServer(const QString& command)
 namespace {
 
 // The guarded save of License Key 1's Disk Serial Number, with its history entry.
-GuardedSave saveSerial(DataAccess& access, const RecordVersion& version, const QString& serial)
+GuardedSave::Outcome saveSerial(
+    DataAccess& access, ChangeHistory& history, const RecordVersion& version, const QString& serial)
 {
     LicenseKeyUpdate update;
     update.id = 1;
     update.keepLicenseKey = true;
     update.diskSerialNumber = serial;
     update.leaveDates = 31;
-    return saveIfUnchanged(
-        access, { version }, u"License Key 1"_s,
-        [&] { return WriteStatements(access).SaveLicenseKey(update) == Result::Succeeded; },
-        [&] {
-            return QList<HistoryEntry> { { ChangeKind::Edit, ChangeHistory::LicenseKeyTable, u"1"_s,
-                { { u"Disk Serial Number"_s, u"A1B2-C3D4"_s, serial } } } };
-        });
+    return GuardedSave(access, history)
+        .run(
+            { version }, u"License Key 1"_s,
+            [&] { return WriteStatements(access).SaveLicenseKey(update) == Result::Succeeded; },
+            [&] {
+                return QList<HistoryEntry> { { ChangeKind::Edit, ChangeHistory::LicenseKeyTable, u"1"_s,
+                    { { u"Disk Serial Number"_s, u"A1B2-C3D4"_s, serial } } } };
+            });
 }
 
 } // namespace
@@ -269,9 +275,9 @@ void TestReliability::stalledServerEndsASaveWithOneMessage()
     if (!TestDatabase::isPostgres())
         QSKIP("a stopped database server");
     QVERIFY(start(m_database.connectionString() + u";QueryTimeout=1"_s));
-    m_access->history().setDesktopUser(u"admin"_s);
+    m_history->setDesktopUser(u"admin"_s);
     DbError error;
-    QVERIFY2(m_access->history().turnOn(&error), qPrintable(error.description));
+    QVERIFY2(m_history->turnOn(&error), qPrintable(error.description));
     const RecordVersion version
         = RecordVersion::read(*m_access, { u'a', { { u"primary-key"_s, Param::Int(1) } } });
     ResultSet backend = m_access->query(Command(u"SELECT pg_backend_pid()"_s));
@@ -281,7 +287,7 @@ void TestReliability::stalledServerEndsASaveWithOneMessage()
     QCOMPARE(::kill(pid, SIGSTOP), 0);
     const auto resume = qScopeGuard([&] { ::kill(pid, SIGCONT); });
     m_messenger.clear();
-    QCOMPARE(int(saveSerial(*m_access, version, u"ZZZZ-0000"_s)), int(GuardedSave::Failed));
+    QCOMPARE(int(saveSerial(*m_access, *m_history, version, u"ZZZZ-0000"_s)), int(GuardedSave::Failed));
     QCOMPARE(m_messenger.shown.size(), 1);
     const QString text = m_messenger.last().text;
     QVERIFY2(text.startsWith(u"The changes could not be saved.\n"_s), qPrintable(text));
@@ -313,7 +319,7 @@ void TestReliability::commitNotAnsweredIsSaidToBeUnknown()
     m_access->onCommit = [pid] { ::kill(pid, SIGSTOP); };
     const auto resume = qScopeGuard([&] { ::kill(pid, SIGCONT); });
     m_messenger.clear();
-    QCOMPARE(int(saveSerial(*m_access, version, u"YYYY-1111"_s)), int(GuardedSave::Failed));
+    QCOMPARE(int(saveSerial(*m_access, *m_history, version, u"YYYY-1111"_s)), int(GuardedSave::Failed));
     m_access->onCommit = {};
     QCOMPARE(m_messenger.shown.size(), 1);
     const QString text = m_messenger.last().text;

@@ -4,6 +4,7 @@
 #include "ScriptedMessenger.h"
 #include "core/Clock.h"
 #include "core/LogFile.h"
+#include "data/ChangeHistory.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
 #include "data/DeleteStatements.h"
@@ -14,6 +15,9 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+// A write a row of the statement tests makes.
+using Write = std::function<void(DataAccess&, ChangeHistory&)>;
 
 class TestStatements : public QObject {
     Q_OBJECT
@@ -44,6 +48,7 @@ private:
     std::unique_ptr<DataSource> m_source;
     SchemaMap m_schema;
     std::unique_ptr<DataAccess> m_access;
+    std::unique_ptr<ChangeHistory> m_history;
     QList<Command> m_sent;
 };
 
@@ -57,6 +62,7 @@ void TestStatements::initTestCase()
     m_source = std::make_unique<DataSource>(m_messenger, m_dir.path());
     m_source->setConnectionString(u"Driver=SQLite3;Database="_s + m_dir.path() + u"/none.db;NoCreat=1"_s);
     m_access = std::make_unique<DataAccess>(m_schema, *m_source, m_messenger, *m_log);
+    m_history = std::make_unique<ChangeHistory>(*m_access, m_messenger, *m_log, m_clock);
     m_access->onStatement = [this](const Command& command) { m_sent << command; };
 }
 
@@ -254,30 +260,28 @@ void TestStatements::readFilters()
 
 void TestStatements::writes_data()
 {
-    QTest::addColumn<std::function<void(DataAccess&)>>("call");
+    QTest::addColumn<Write>("call");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QStringList>("params");
 
-    QTest::newRow("order status") << std::function<void(DataAccess&)>([](DataAccess& a) {
-        WriteStatements(a).UpdateOrderStatus(3, u"17"_s);
-    }) << QStringList { u"UPDATE t_e SET e_order_status_foreign_key = 3 WHERE e_primary_key = ?"_s }
-                                  << QStringList {
-                                         u"T2:17"_s
-                                     }; // the second statement waits for the first to succeed
-    QTest::newRow("payment status") << std::function<void(DataAccess&)>([](DataAccess& a) {
+    QTest::newRow("order status")
+        << Write([](DataAccess& a, ChangeHistory&) { WriteStatements(a).UpdateOrderStatus(3, u"17"_s); })
+        << QStringList { u"UPDATE t_e SET e_order_status_foreign_key = 3 WHERE e_primary_key = ?"_s }
+        << QStringList { u"T2:17"_s }; // the second statement waits for the first to succeed
+    QTest::newRow("payment status") << Write([](DataAccess& a, ChangeHistory&) {
         WriteStatements(a).UpdatePaymentStatus(2, u"9"_s);
     }) << QStringList { u"UPDATE t_e SET e_payment_status_foreign_key = 2 WHERE e_primary_key = ?"_s }
                                     << QStringList { u"T1:9"_s };
-    QTest::newRow("license status") << std::function<void(DataAccess&)>([](DataAccess& a) {
+    QTest::newRow("license status") << Write([](DataAccess& a, ChangeHistory&) {
         WriteStatements(a).UpdateLicenseStatus(4, 12);
     }) << QStringList { u"UPDATE t_a SET a_licensestatus_foreign_key = 4 WHERE a_primary_key = ?"_s }
                                     << QStringList { u"I:12"_s };
-    QTest::newRow("dissociate product") << std::function<void(DataAccess&)>([](DataAccess& a) {
-        WriteStatements(a).UpdateProductFrame(1, 5, u"8"_s);
-    }) << QStringList { u"UPDATE t_k SET k_license_frame_foreign_key=? WHERE k_primary_key =?"_s }
-                                        << QStringList { u"N I:8"_s };
+    QTest::newRow("dissociate product")
+        << Write([](DataAccess& a, ChangeHistory&) { WriteStatements(a).UpdateProductFrame(1, 5, u"8"_s); })
+        << QStringList { u"UPDATE t_k SET k_license_frame_foreign_key=? WHERE k_primary_key =?"_s }
+        << QStringList { u"N I:8"_s };
     QTest::newRow("license key")
-        << std::function<void(DataAccess&)>([](DataAccess& a) {
+        << Write([](DataAccess& a, ChangeHistory&) {
                LicenseKeyUpdate key;
                key.id = 6;
                key.licenseKey = u"KEY-1"_s;
@@ -292,7 +296,7 @@ void TestStatements::writes_data()
                          "a_date_key_update =?, a_licensestatus_foreign_key =? WHERE a_primary_key =?"_s }
         << QStringList { u"I:6 T5:KEY-1 T2:17 D:2026-02-03T04:05:06 N N N N I:2 I:6"_s };
     QTest::newRow("license key emptied")
-        << std::function<void(DataAccess&)>([](DataAccess& a) {
+        << Write([](DataAccess& a, ChangeHistory&) {
                LicenseKeyUpdate key;
                key.id = 7;
                WriteStatements(a).SaveLicenseKey(key);
@@ -301,22 +305,22 @@ void TestStatements::writes_data()
                          u"a_start_date =?, "
                          "a_end_date =?, a_date_key_generated =?, a_date_key_update =? WHERE a_primary_key =?"_s }
         << QStringList { u"I:7 N N N N N N I:7"_s };
-    QTest::newRow("line item delete") << std::function<void(DataAccess&)>([](DataAccess& a) {
-        DeleteStatements(a).DeleteOrderLineItem(u"17"_s, u"3"_s);
+    QTest::newRow("line item delete") << Write([](DataAccess& a, ChangeHistory& h) {
+        DeleteStatements(a, h).DeleteOrderLineItem(u"17"_s, u"3"_s);
     }) << QStringList { u"DELETE FROM t_d WHERE d_order_foreign_key = ? AND d_product_foreign_key = ?"_s }
                                       << QStringList { u"T2:17 T1:3"_s };
-    QTest::newRow("frame delete counts keys first") << std::function<void(DataAccess&)>([](DataAccess& a) {
-        DeleteStatements(a).DeleteLicenseFrame(4);
+    QTest::newRow("frame delete counts keys first") << Write([](DataAccess& a, ChangeHistory& h) {
+        DeleteStatements(a, h).DeleteLicenseFrame(4);
     }) << QStringList { u"SELECT count( a.a_primary_key ) FROM t_a a WHERE a.a_license_frame_foreign_key =?"_s }
                                                     << QStringList { u"I:4"_s };
     QTest::newRow("license key delete looks up its line item")
-        << std::function<void(DataAccess&)>([](DataAccess& a) { DeleteStatements(a).DeleteLicenseKey(11); })
+        << Write([](DataAccess& a, ChangeHistory& h) { DeleteStatements(a, h).DeleteLicenseKey(11); })
         << QStringList { u"SELECT d.d_license_key_generated, d.d_order_foreign_key, d.d_product_foreign_key "
                          "FROM t_d d, t_a a WHERE a.a_primary_key =? AND a.a_order_foreign_key = "
                          "d.d_order_foreign_key "
                          "AND a.a_product_foreign_key = d.d_product_foreign_key"_s }
         << QStringList { u"I:11"_s };
-    QTest::newRow("user duplicate check") << std::function<void(DataAccess&)>([](DataAccess& a) {
+    QTest::newRow("user duplicate check") << Write([](DataAccess& a, ChangeHistory&) {
         qint32 id = 0;
         QString password = u"secret12"_s;
         WriteStatements(a).SaveUser(SaveMode::NewRecord, id, u"bob"_s, {}, {}, password);
@@ -326,11 +330,11 @@ void TestStatements::writes_data()
 
 void TestStatements::writes()
 {
-    QFETCH(std::function<void(DataAccess&)>, call);
+    QFETCH(Write, call);
     QFETCH(QStringList, texts);
     QFETCH(QStringList, params);
 
-    call(*m_access);
+    call(*m_access, *m_history);
     QCOMPARE(this->texts(), texts);
     QCOMPARE(this->params(), params);
 }

@@ -45,8 +45,7 @@ public:
             *error = messenger.texts().join(QLatin1Char('\n'));
             return false;
         }
-        context->data
-            = std::make_unique<DataAccess>(context->schema, *context->dataSource, messenger, context->log);
+        context->startData();
         return true;
     }
 };

@@ -84,10 +84,11 @@ void TestFullDisk::statusChangeOnAFullDiskAgreesWithTheDatabase()
     DataSource source(messenger, folder.path());
     QVERIFY(source.Init(u"Driver=SQLite3;Database="_s + file + u";NoCreat=1"_s));
     DataAccess access(schema, source, messenger, log);
-    access.history().setDesktopUser(u"admin"_s);
+    ChangeHistory history(access, messenger, log, clock);
+    history.setDesktopUser(u"admin"_s);
     DbError failure;
-    QVERIFY2(access.history().turnOn(&failure), qPrintable(failure.description));
-    QVERIFY(access.history().refresh() == ChangeHistory::State::On);
+    QVERIFY2(history.turnOn(&failure), qPrintable(failure.description));
+    QVERIFY(history.refresh() == ChangeHistory::State::On);
 
     // The file system filled to within a few megabytes: the history entries of the change outgrow
     // them about a third of the way through.
@@ -110,7 +111,8 @@ void TestFullDisk::statusChangeOnAFullDiskAgreesWithTheDatabase()
     QStringList ids;
     for (int id = First; id < First + Count; ++id)
         ids << QString::number(id);
-    const BulkChanges::Outcome outcome = BulkChanges(access).setStatus(StatusKind::License, 3, ids, {});
+    const BulkChanges::Outcome outcome
+        = BulkChanges(access, history).setStatus(StatusKind::License, 3, ids, {});
     QVERIFY2(outcome.endedBy == BulkChanges::Outcome::End::Full
             || outcome.endedBy == BulkChanges::Outcome::End::TransactionEnded,
         qPrintable(outcome.error.description));

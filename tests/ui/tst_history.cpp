@@ -69,12 +69,12 @@ private:
     {
         m_app.context->currentUserName = user;
         m_app.context->restricted = restricted;
-        m_app.context->data->history().setDesktopUser(user);
+        m_app.context->history->setDesktopUser(user);
     }
     bool turnOn()
     {
         DbError error;
-        return m_app.context->data->history().turnOn(&error);
+        return m_app.context->history->turnOn(&error);
     }
     template <typename T> T* control(QWidget* parent, const QString& name)
     {
@@ -177,8 +177,8 @@ void TestHistory::optionsTurnTheHistoryOn()
     m_app.messenger.answers.enqueue(answer ? Messenger::Answer::Yes : Messenger::Answer::No);
     control<QPushButton>(&dialog, u"cmdSaveOptions"_s)->click();
     QVERIFY(m_app.messenger.texts().first().startsWith(u"Keep a history of changes in the database?"_s));
-    QCOMPARE(m_app.context->data->history().tableExists(), std::optional<bool>(answer));
-    QCOMPARE(m_app.context->data->history().isRecording(), answer);
+    QCOMPARE(m_app.context->history->tableExists(), std::optional<bool>(answer));
+    QCOMPARE(m_app.context->history->isRecording(), answer);
     if (!answer)
         return;
     QCOMPARE(sql(u"SELECT change_kind || '|' || desktop_user FROM change_history"_s), u"History on|admin"_s);
@@ -189,7 +189,7 @@ void TestHistory::optionsTurnTheHistoryOn()
     QVERIFY(keep->isChecked());
     keep->click();
     control<QPushButton>(&again, u"cmdSaveOptions"_s)->click();
-    QVERIFY(!m_app.context->data->history().isRecording());
+    QVERIFY(!m_app.context->history->isRecording());
     QCOMPARE(sql(u"SELECT count(*) FROM change_history WHERE change_kind = 'History off'"_s), u"1"_s);
 }
 

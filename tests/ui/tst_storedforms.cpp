@@ -213,14 +213,16 @@ void TestStoredForms::saveKeepsWhatTheUserDidNotChange_data()
         << u"orders"_s << u"order_id = 1"_s << QStringList { u"order_status_id"_s }
         << Edit([](TestStoredForms& t) {
                const BulkChanges::Outcome outcome
-                   = BulkChanges(*t.m_app.context->data).setStatus(StatusKind::Order, 4, { u"1"_s }, {});
+                   = BulkChanges(*t.m_app.context->data, *t.m_app.context->history)
+                         .setStatus(StatusKind::Order, 4, { u"1"_s }, {});
                QCOMPARE(outcome.done.size(), 1);
            });
     QTest::newRow("order: payment status")
         << u"orders"_s << u"order_id = 1"_s << QStringList { u"payment_status_id"_s }
         << Edit([](TestStoredForms& t) {
                const BulkChanges::Outcome outcome
-                   = BulkChanges(*t.m_app.context->data).setStatus(StatusKind::Payment, 3, { u"1"_s }, {});
+                   = BulkChanges(*t.m_app.context->data, *t.m_app.context->history)
+                         .setStatus(StatusKind::Payment, 3, { u"1"_s }, {});
                QCOMPARE(outcome.done.size(), 1);
            });
 }

@@ -49,14 +49,14 @@ void StatusUndo::undo(AppContext& context, QWidget* window, const ShowRestored& 
     // Another desk may have turned the history on or off since this one last looked; a database that
     // does not answer keeps the undo for later.
     DbError unanswered;
-    if (!data.history().readyForChange(&unanswered)) {
+    if (!context.history->readyForChange(&unanswered)) {
         data.reportFailure(u"Nothing was changed."_s, unanswered);
         return;
     }
     clear();
     const BulkChanges::Outcome outcome = BulkProgress::run(
         window, u"Restoring the previous statuses..."_s, total, [&](const BulkChanges::Control& control) {
-            return BulkChanges(data).restoreStatus(kind, statusSet, entries, control);
+            return BulkChanges(data, *context.history).restoreStatus(kind, statusSet, entries, control);
         });
     // The records restored, with the status they have again.
     QHash<QString, std::optional<qint16>> previous;

@@ -150,7 +150,7 @@ void HistoryView::Search()
         return;
     const bool hidePasswords = m_context.restricted;
     fillList(
-        m_context.data->history().listCommand(filter()),
+        m_context.history->listCommand(filter()),
         [hidePasswords](const ResultSet& rows) {
             auto builder = std::make_shared<ListRows::HistoryRows>(rows, hidePasswords);
             return [builder](CheckableRowModel::Rows& rows) { rows.add(builder->packed(), builder->key()); };

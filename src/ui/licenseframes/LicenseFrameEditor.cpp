@@ -8,6 +8,7 @@
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/DeleteStatements.h"
+#include "data/GuardedSave.h"
 #include "data/ReadQueries.h"
 #include "data/WriteStatements.h"
 #include "ui/common/FieldTexts.h"
@@ -391,28 +392,32 @@ void LicenseFrameEditor::save()
     if (frame.passwordId != -1)
         references.append({ { u'h', { { u"primary-key"_s, Param::Int(frame.passwordId) } } },
             u"The chosen License Password"_s });
-    const GuardedSave outcome = saveIfUnchanged(
-        data, versions, u"this License Frame"_s,
-        [&] {
-            return WriteStatements(data).SaveLicenseFrame(
-                       m_mode == ViewEdit ? SaveMode::ExistingRecord : SaveMode::NewRecord, frame, &saved)
-                == Result::Succeeded;
-        },
-        [&] {
-            QList<FieldChange> fields = FieldTexts::changes(
-                m_mode == ViewEdit ? m_shownTexts : FieldTexts::Texts(), FieldTexts::read(this));
-            // The list shows passwords or their hints: only that the frame's password changed is kept.
-            if (saved.newPasswordSaved || m_mode != ViewEdit || frame.passwordId != m_passwordId)
-                fields.append({ u"License Password"_s, QString(), ChangeHistory::PasswordChanged });
-            QList<HistoryEntry> entries { { m_mode == ViewEdit ? ChangeKind::Edit : ChangeKind::Add,
-                ChangeHistory::LicenseFrameTable, frame.name, fields } };
-            if (saved.newPasswordSaved)
-                entries.append(
-                    { ChangeKind::Add, ChangeHistory::PasswordTable, QString::number(saved.passwordId),
-                        { { u"License Password"_s, QString(), ChangeHistory::PasswordChanged } } });
-            return entries;
-        },
-        references);
+    const GuardedSave::Outcome outcome
+        = GuardedSave(data, *m_context.history)
+              .run(
+                  versions, u"this License Frame"_s,
+                  [&] {
+                      return WriteStatements(data).SaveLicenseFrame(
+                                 m_mode == ViewEdit ? SaveMode::ExistingRecord : SaveMode::NewRecord, frame,
+                                 &saved)
+                          == Result::Succeeded;
+                  },
+                  [&] {
+                      QList<FieldChange> fields = FieldTexts::changes(
+                          m_mode == ViewEdit ? m_shownTexts : FieldTexts::Texts(), FieldTexts::read(this));
+                      // The list shows passwords or their hints: only that the frame's password changed is
+                      // kept.
+                      if (saved.newPasswordSaved || m_mode != ViewEdit || frame.passwordId != m_passwordId)
+                          fields.append({ u"License Password"_s, QString(), ChangeHistory::PasswordChanged });
+                      QList<HistoryEntry> entries { { m_mode == ViewEdit ? ChangeKind::Edit : ChangeKind::Add,
+                          ChangeHistory::LicenseFrameTable, frame.name, fields } };
+                      if (saved.newPasswordSaved)
+                          entries.append({ ChangeKind::Add, ChangeHistory::PasswordTable,
+                              QString::number(saved.passwordId),
+                              { { u"License Password"_s, QString(), ChangeHistory::PasswordChanged } } });
+                      return entries;
+                  },
+                  references);
     if (outcome == GuardedSave::Refused) {
         // The lists as they are now, with the user's choices kept where they still stand.
         refillParameterSets(qint32(m_parameterSets->currentData().toLongLong()));
@@ -513,7 +518,7 @@ void LicenseFrameEditor::deleteParameterSet()
     if (!messenger.askYesNoDefaultNo(AppInfo::AppTitle,
             u"This action will delete the selected License Parameter Set. Would you like to continue?"_s))
         return;
-    switch (DeleteStatements(*m_context.data).DeleteParameterSet(id)) {
+    switch (DeleteStatements(*m_context.data, *m_context.history).DeleteParameterSet(id)) {
     case Result::NotDeleted:
         return;
     case Result::Failed:
@@ -547,7 +552,7 @@ void LicenseFrameEditor::deletePassword()
     if (!messenger.askYesNoDefaultNo(AppInfo::AppTitle,
             u"This action will delete the selected License Password. Would you like to continue?"_s))
         return;
-    switch (DeleteStatements(*m_context.data).DeleteLicensePassword(id)) {
+    switch (DeleteStatements(*m_context.data, *m_context.history).DeleteLicensePassword(id)) {
     case Result::NotDeleted:
         return;
     case Result::Failed:

@@ -4,8 +4,8 @@
 #include "core/Messenger.h"
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
+#include "data/GuardedSave.h"
 #include "data/ReadQueries.h"
-#include "data/RecordVersion.h"
 #include "data/WriteStatements.h"
 #include "ui/common/FieldTexts.h"
 
@@ -447,23 +447,26 @@ void LicenseFrameViewDialog::save()
     QList<RecordVersion> versions;
     if (m_mode != Add)
         versions << m_recordVersion;
-    const GuardedSave outcome = saveIfUnchanged(
-        data, versions, u"this License Parameter Set"_s,
-        [&] {
-            return WriteStatements(data).SaveParameterSet(
-                       m_mode == Add ? SaveMode::NewRecord : SaveMode::ExistingRecord, set)
-                == Result::Succeeded;
-        },
-        [&] {
-            // Each row under the field name it was filled with, never the caption the grid shows.
-            FieldTexts::Texts now;
-            for (int row = 0; row < m_shownRows.size(); ++row) {
-                if (!m_shownRows.at(row).field.isEmpty())
-                    now.append({ m_shownRows.at(row).field, value(row) });
-            }
-            return QList<HistoryEntry> { { m_mode == Add ? ChangeKind::Add : ChangeKind::Edit,
-                ChangeHistory::ParameterSetTable, set.name, FieldTexts::changes(m_shownRows, now) } };
-        });
+    const GuardedSave::Outcome outcome
+        = GuardedSave(data, *m_context.history)
+              .run(
+                  versions, u"this License Parameter Set"_s,
+                  [&] {
+                      return WriteStatements(data).SaveParameterSet(
+                                 m_mode == Add ? SaveMode::NewRecord : SaveMode::ExistingRecord, set)
+                          == Result::Succeeded;
+                  },
+                  [&] {
+                      // Each row under the field name it was filled with, never the caption the grid shows.
+                      FieldTexts::Texts now;
+                      for (int row = 0; row < m_shownRows.size(); ++row) {
+                          if (!m_shownRows.at(row).field.isEmpty())
+                              now.append({ m_shownRows.at(row).field, value(row) });
+                      }
+                      return QList<HistoryEntry> { { m_mode == Add ? ChangeKind::Add : ChangeKind::Edit,
+                          ChangeHistory::ParameterSetTable, set.name,
+                          FieldTexts::changes(m_shownRows, now) } };
+                  });
     if (outcome == GuardedSave::Changed) {
         if (QWidget* editor = m_delegate->activeEditor())
             emit m_delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);

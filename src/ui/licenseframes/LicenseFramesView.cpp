@@ -210,7 +210,7 @@ void LicenseFramesView::deleteFrame()
     if (!messenger.askYesNoDefaultNo(AppInfo::AppTitle,
             u"This action will delete the selected License Frame. Would you like to continue?"_s))
         return;
-    switch (DeleteStatements(*m_context.data).DeleteLicenseFrame(*frame)) {
+    switch (DeleteStatements(*m_context.data, *m_context.history).DeleteLicenseFrame(*frame)) {
     case Result::NotDeleted:
         return;
     case Result::Failed:

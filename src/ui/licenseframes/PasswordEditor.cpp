@@ -4,8 +4,8 @@
 #include "core/Messenger.h"
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
+#include "data/GuardedSave.h"
 #include "data/ReadQueries.h"
-#include "data/RecordVersion.h"
 #include "data/WriteStatements.h"
 
 #include "ui/common/FieldTexts.h"
@@ -166,17 +166,19 @@ void PasswordEditor::save()
         return;
     qint32 id = m_passwordId;
     DataAccess& data = *m_context.data;
-    const GuardedSave outcome = saveIfUnchanged(
-        data, { m_recordVersion }, u"this License Password"_s,
-        [&] {
-            return WriteStatements(data).SaveLicensePassword(SaveMode::ExistingRecord, id, m_password->text(),
-                       m_hint->text(), 1, nullptr, m_loadedTexts.unchanged())
-                == Result::Succeeded;
-        },
-        [&] {
-            return QList<HistoryEntry> { { ChangeKind::Edit, ChangeHistory::PasswordTable,
-                QString::number(id), FieldTexts::changes(m_shownTexts, FieldTexts::read(this)) } };
-        });
+    const GuardedSave::Outcome outcome
+        = GuardedSave(data, *m_context.history)
+              .run(
+                  { m_recordVersion }, u"this License Password"_s,
+                  [&] {
+                      return WriteStatements(data).SaveLicensePassword(SaveMode::ExistingRecord, id,
+                                 m_password->text(), m_hint->text(), 1, nullptr, m_loadedTexts.unchanged())
+                          == Result::Succeeded;
+                  },
+                  [&] {
+                      return QList<HistoryEntry> { { ChangeKind::Edit, ChangeHistory::PasswordTable,
+                          QString::number(id), FieldTexts::changes(m_shownTexts, FieldTexts::read(this)) } };
+                  });
     if (outcome == GuardedSave::Changed) {
         load();
         return;

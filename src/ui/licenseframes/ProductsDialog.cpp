@@ -5,8 +5,8 @@
 #include "data/AppContext.h"
 #include "data/ChangeHistory.h"
 #include "data/DataAccess.h"
+#include "data/GuardedSave.h"
 #include "data/ReadQueries.h"
-#include "data/RecordVersion.h"
 #include "data/WriteStatements.h"
 #include "lists/CheckableRowModel.h"
 #include "ui/common/LabelLinks.h"
@@ -315,28 +315,32 @@ void ProductsDialog::save()
     QList<RecordVersion> versions;
     for (const Change& change : std::as_const(changes))
         versions << m_productVersions.value(change.id);
-    const GuardedSave outcome = saveIfUnchanged(
-        data, versions, u"a product of this list"_s,
-        [&] {
-            WriteStatements writes(data);
-            for (const Change& change : std::as_const(changes)) {
-                if (writes.UpdateProductFrame(change.dissociate, m_frameId, change.id) != Result::Succeeded)
-                    return false; // UpdateProductFrame has told what failed
-            }
-            return true;
-        },
-        [&] {
-            QString frameName;
-            ResultSet frame = ReadQueries(data).GetLicenseFrames(m_frameId);
-            if (frame.next())
-                frameName = frame.text(m_context.schema.column(u'c', u"license-frame-name"_s)).trimmed();
-            QList<HistoryEntry> entries;
-            for (const Change& change : std::as_const(changes))
-                entries.append({ ChangeKind::Association, ChangeHistory::ProductTable, change.id,
-                    { { u"License Frame"_s, change.frameBefore,
-                        change.dissociate ? QString() : frameName } } });
-            return entries;
-        });
+    const GuardedSave::Outcome outcome
+        = GuardedSave(data, *m_context.history)
+              .run(
+                  versions, u"a product of this list"_s,
+                  [&] {
+                      WriteStatements writes(data);
+                      for (const Change& change : std::as_const(changes)) {
+                          if (writes.UpdateProductFrame(change.dissociate, m_frameId, change.id)
+                              != Result::Succeeded)
+                              return false; // UpdateProductFrame has told what failed
+                      }
+                      return true;
+                  },
+                  [&] {
+                      QString frameName;
+                      ResultSet frame = ReadQueries(data).GetLicenseFrames(m_frameId);
+                      if (frame.next())
+                          frameName
+                              = frame.text(m_context.schema.column(u'c', u"license-frame-name"_s)).trimmed();
+                      QList<HistoryEntry> entries;
+                      for (const Change& change : std::as_const(changes))
+                          entries.append({ ChangeKind::Association, ChangeHistory::ProductTable, change.id,
+                              { { u"License Frame"_s, change.frameBefore,
+                                  change.dissociate ? QString() : frameName } } });
+                      return entries;
+                  });
     if (outcome == GuardedSave::Failed)
         return;
     if (outcome != GuardedSave::Saved) {

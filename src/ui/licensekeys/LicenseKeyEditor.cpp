@@ -7,8 +7,8 @@
 #include "core/Messenger.h"
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
+#include "data/GuardedSave.h"
 #include "data/ReadQueries.h"
-#include "data/RecordVersion.h"
 #include "data/Records.h"
 #include "data/WriteStatements.h"
 #include "lists/CheckableRowModel.h"
@@ -326,15 +326,17 @@ void LicenseKeyEditor::save()
     if (written.frameId != -1)
         references.append({ { u'c', { { u"primary-key"_s, Param::Int(written.frameId) } } },
             u"The License Frame \"%1\""_s.arg(m_frame->currentText().trimmed()) });
-    switch (saveIfUnchanged(
-        data, { m_version }, u"License Key %1"_s.arg(update.id),
-        [&] { return WriteStatements(data).SaveLicenseKey(written) == Result::Succeeded; },
-        [&] {
-            const QList<FieldChange> fields = FieldTexts::changes(m_shownTexts, FieldTexts::read(this));
-            return QList<HistoryEntry> { { ChangeKind::Edit, ChangeHistory::LicenseKeyTable,
-                QString::number(update.id), fields } };
-        },
-        references)) {
+    switch (GuardedSave(data, *m_context.history)
+                .run(
+                    { m_version }, u"License Key %1"_s.arg(update.id),
+                    [&] { return WriteStatements(data).SaveLicenseKey(written) == Result::Succeeded; },
+                    [&] {
+                        const QList<FieldChange> fields
+                            = FieldTexts::changes(m_shownTexts, FieldTexts::read(this));
+                        return QList<HistoryEntry> { { ChangeKind::Edit, ChangeHistory::LicenseKeyTable,
+                            QString::number(update.id), fields } };
+                    },
+                    references)) {
     case GuardedSave::Saved:
         messenger.inform(AppInfo::AppTitle, u"All the changes to the License Key were saved successfully."_s);
         accept();

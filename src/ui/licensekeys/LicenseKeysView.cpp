@@ -287,13 +287,13 @@ void LicenseKeysView::deleteKeys()
     DataAccess& data = *m_context.data;
     // Another desk may have turned the history on or off since this one last looked.
     DbError unanswered;
-    if (!data.history().readyForChange(&unanswered)) {
+    if (!m_context.history->readyForChange(&unanswered)) {
         data.reportFailure(u"Nothing was changed."_s, unanswered);
         return;
     }
     const BulkChanges::Outcome outcome = BulkProgress::run(
         window(), u"Deleting License Keys..."_s, total, [&](const BulkChanges::Control& control) {
-            return BulkChanges(data).deleteLicenseKeys(records, control);
+            return BulkChanges(data, *m_context.history).deleteLicenseKeys(records, control);
         });
     if (!outcome.error.description.isEmpty())
         m_context.log.LogEntry(u"There was a problem in deleting the selected License Keys. "_s

@@ -193,7 +193,7 @@ void OrderDetailsDialog::deleteSelected()
         return;
     const QString orderNumber = m_orders.numbers.value(m_index);
     DataAccess& data = *m_context.data;
-    DeleteStatements deletes(data);
+    DeleteStatements deletes(data, *m_context.history);
     int failed = 0;
     int changed = 0;
     for (int row : checked) {

@@ -155,8 +155,7 @@ void OptionsDialog::FillOptions()
     else
         m_startAlways->setChecked(true);
     // As the database holds it now: another desk may have turned it on or off.
-    m_keepHistory->setChecked(
-        m_context.data && m_context.data->history().refresh() == ChangeHistory::State::On);
+    m_keepHistory->setChecked(m_context.history && m_context.history->refresh() == ChangeHistory::State::On);
     qint16 windowId = m_context.local.startWindowId;
     if (m_context.restricted) {
         // A restricted user cannot open the Database Configuration view.
@@ -210,7 +209,7 @@ bool OptionsDialog::saveHistory(bool* saved)
 {
     if (m_context.restricted || !m_context.data)
         return true;
-    ChangeHistory& history = m_context.data->history();
+    ChangeHistory& history = *m_context.history;
     const bool on = history.refresh() == ChangeHistory::State::On;
     if (m_keepHistory->isChecked() == on)
         return true;

@@ -4,8 +4,8 @@
 #include "core/Messenger.h"
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
+#include "data/GuardedSave.h"
 #include "data/ReadQueries.h"
-#include "data/RecordVersion.h"
 #include "data/SignIn.h"
 #include "data/WriteStatements.h"
 #include "ui/common/DialogWidth.h"
@@ -192,20 +192,24 @@ void UserEditor::save()
     QList<RecordVersion> versions;
     if (!adding())
         versions << m_recordVersion;
-    const GuardedSave outcome = saveIfUnchanged(
-        data, versions, u"this user"_s,
-        [&] {
-            return WriteStatements(data).SaveUser(mode, key, m_userName->text(), m_firstName->text(),
-                       m_lastName->text(), password,
-                       adding() ? UnchangedColumns() : m_loadedTexts.unchanged())
-                == Result::Succeeded;
-        },
-        [&] {
-            return QList<HistoryEntry> { { mode == SaveMode::NewRecord ? ChangeKind::Add : ChangeKind::Edit,
-                ChangeHistory::UserTable, m_userName->text(),
-                FieldTexts::changes(mode == SaveMode::NewRecord ? FieldTexts::Texts() : m_shownTexts,
-                    FieldTexts::read(this)) } };
-        });
+    const GuardedSave::Outcome outcome
+        = GuardedSave(data, *m_context.history)
+              .run(
+                  versions, u"this user"_s,
+                  [&] {
+                      return WriteStatements(data).SaveUser(mode, key, m_userName->text(),
+                                 m_firstName->text(), m_lastName->text(), password,
+                                 adding() ? UnchangedColumns() : m_loadedTexts.unchanged())
+                          == Result::Succeeded;
+                  },
+                  [&] {
+                      return QList<HistoryEntry> { { mode == SaveMode::NewRecord ? ChangeKind::Add
+                                                                                 : ChangeKind::Edit,
+                          ChangeHistory::UserTable, m_userName->text(),
+                          FieldTexts::changes(
+                              mode == SaveMode::NewRecord ? FieldTexts::Texts() : m_shownTexts,
+                              FieldTexts::read(this)) } };
+                  });
     if (outcome == GuardedSave::Changed) {
         if (!loadUser(m_key))
             done(QDialog::Rejected);

@@ -141,7 +141,7 @@ void UserManager::deleteUsers()
             u"This action will delete all the selected users. Would you like to continue?"_s))
         return;
 
-    DeleteStatements deletes(*m_context.data);
+    DeleteStatements deletes(*m_context.data, *m_context.history);
     bool failed = false;
     for (int row : checked) {
         if (deletes.DeleteUser(qint32(m_model->row(row).tag.toLongLong())) != Result::Succeeded)
