@@ -28,13 +28,22 @@ DataAccess::DataAccess(
 
 DataAccess::~DataAccess() = default;
 
+std::shared_ptr<OdbcConnection> DataAccess::connection()
+{
+    return m_transaction ? m_transaction : m_dataSource.sharedConnection();
+}
+
+DriverTraits DataAccess::traits() const
+{
+    return m_transaction ? m_transaction->traits() : m_dataSource.traits();
+}
+
 std::optional<bool> DataAccess::tableExists(const QString& configuredName, DbError* error)
 {
     QList<OdbcConnection::CatalogTable> listed;
     const BusyIndicator::Scope waiting;
     // Inside a transaction the catalog is read on its connection, which holds what it made.
-    OdbcConnection& connection = m_transaction ? *m_transaction : m_dataSource.GetConnection();
-    if (!connection.tables(&listed, error))
+    if (!connection()->tables(&listed, error))
         return std::nullopt;
     return !SchemaCheck::find(listed, configuredName).isEmpty();
 }
@@ -54,7 +63,7 @@ QString DataAccess::missingNamesAfterFirstFailure(const DbError& failure)
     if (failure.gaveUpWaiting)
         return {};
     QStringList lines;
-    if (!SchemaCheck::missingNames(m_dataSource.GetConnection(), SchemaCheck::tablesOf(schema), &lines))
+    if (!SchemaCheck::missingNames(*connection(), SchemaCheck::tablesOf(schema), &lines))
         return {};
     return SchemaCheck::report(lines);
 }
@@ -65,14 +74,12 @@ ResultSet DataAccess::query(const Command& command, DbError* error)
     if (onStatement)
         onStatement(command);
     const BusyIndicator::Scope waiting;
-    // Inside a transaction every statement goes to its connection, alive or not.
-    if (m_transaction)
-        return m_transaction->query(command, error);
     DbError failure;
-    ResultSet result = m_dataSource.GetConnection().query(command, &failure);
-    // A read that found the connection gone (a server restart) is read once more on a new one.
-    if (!result.isOpen() && failure.connectionLost)
-        result = m_dataSource.GetConnection().query(command, &failure);
+    ResultSet result = connection()->query(command, &failure);
+    // A read that found the connection gone (a server restart) is read once more on a new one;
+    // inside a transaction never, as what it held is gone with it.
+    if (!result.isOpen() && failure.connectionLost && !m_transaction)
+        result = connection()->query(command, &failure);
     if (!result.isOpen() && error)
         *error = failure;
     return result;
@@ -86,9 +93,7 @@ DataAccess::ListOpen DataAccess::listQuery(const Command& command)
     std::shared_ptr<ListReaders> readers = m_dataSource.listReaders();
     if (!readers) {
         // The one connection: the list's reads take turns with the window's statements on its lock.
-        std::shared_ptr<OdbcConnection> connection
-            = m_transaction ? m_transaction : m_dataSource.sharedConnection();
-        return [connection, command](DbError* error) { return connection->query(command, error); };
+        return [shared = connection(), command](DbError* error) { return shared->query(command, error); };
     }
     return [readers, command](DbError* error) {
         std::shared_ptr<OdbcConnection> reader = readers->take(error);
@@ -118,8 +123,7 @@ bool DataAccess::execute(const Command& command, DbError* error, qint64* rowsAff
         onStatement(command);
     const BusyIndicator::Scope waiting;
     DbError failure;
-    const bool ok = (m_transaction ? *m_transaction : m_dataSource.GetConnection())
-                        .execute(command, &failure, rowsAffected);
+    const bool ok = connection()->execute(command, &failure, rowsAffected);
     // A connection given up on goes at once, so that the server ends its session (and rolls back
     // what it still held) as soon as the driver lets go of it.
     if (!ok && failure.gaveUpWaiting && !m_transaction && !m_dataSource.isConnectionOpen())
@@ -146,8 +150,7 @@ bool DataAccess::lockRecord(
     }
     const QString first = bare(alias, key.constFirst().first);
     read.text = u"SELECT "_s + first + u" FROM "_s + table(alias) + u" WHERE "_s + terms.join(u" AND "_s);
-    const DriverTraits traits = (m_transaction ? *m_transaction : m_dataSource.GetConnection()).traits();
-    if (traits.rowLock == DriverTraits::RowLock::DatabaseWriteLock) {
+    if (traits().rowLock == DriverTraits::RowLock::DatabaseWriteLock) {
         // The write lock of the whole database, taken by an update that matches no row.
         const Command lock(
             u"UPDATE "_s + table(alias) + u" SET "_s + first + u" = "_s + first + u" WHERE 1 = 0"_s);
@@ -185,7 +188,7 @@ bool DataAccess::databaseKeptTransaction()
 
 bool DataAccess::sendsStatementsTogether()
 {
-    return (m_transaction ? *m_transaction : m_dataSource.GetConnection()).traits().sendsStatementsTogether;
+    return traits().sendsStatementsTogether;
 }
 
 bool DataAccess::executeTogether(const QStringList& statements, QList<qint64>* rowCounts, DbError* error)
@@ -281,7 +284,7 @@ void DataAccess::appendDayRange(
     command.text += column + u" >= ? AND "_s + column + u" < ?"_s;
     // A text comparison must see bare days: "2026-03-04" sorts before every stored form of that
     // day ("2026-03-04", "2026-03-04 00:00:00", "2026-03-04T09:00") and after the day before.
-    if (m_dataSource.GetConnection().traits().datesCompareAsText)
+    if (traits().datesCompareAsText)
         command << Param::Text(firstDay.toString(Qt::ISODate)) << Param::Text(end.toString(Qt::ISODate));
     else
         command << Param::DateTime(QDateTime(firstDay, QTime(0, 0)))
@@ -292,7 +295,7 @@ void DataAccess::appendLike(Command& command, const QString& column, const QStri
 {
     // An explicit escape character takes the backslash's special meaning away where the database
     // gives it one; the escape character itself is doubled so that it too stands for itself.
-    const QString collation = m_dataSource.GetConnection().traits().caseCollation;
+    const QString collation = traits().caseCollation;
     const QString collate = collation.isEmpty() ? QString() : u" COLLATE \""_s + collation + u'"';
     command.text += u"UPPER("_s + column + collate + u") LIKE UPPER(?"_s + collate + u") ESCAPE '!'"_s;
     command << Param::Text(QString(pattern).replace(u'!', u"!!"_s));
@@ -306,7 +309,7 @@ void DataAccess::appendContains(Command& command, const QString& column, const Q
             escaped += u'!';
         escaped += c;
     }
-    const QString collation = m_dataSource.GetConnection().traits().caseCollation;
+    const QString collation = traits().caseCollation;
     const QString collate = collation.isEmpty() ? QString() : u" COLLATE \""_s + collation + u'"';
     command.text += u"UPPER("_s + column + collate + u") LIKE UPPER(?"_s + collate + u") ESCAPE '!'"_s;
     command << Param::Text(u'%' + escaped + u'%');
@@ -348,12 +351,12 @@ int DataAccess::textLimit(QChar alias, const QString& key)
     const QString table = schema.table(alias);
     if (!m_textSizes.contains(table)) {
         QHash<QString, int> sizes;
-        OdbcConnection& connection = m_dataSource.GetConnection();
+        const std::shared_ptr<OdbcConnection> catalog = connection();
         QList<OdbcConnection::CatalogTable> listed;
-        if (connection.tables(&listed)) {
+        if (catalog->tables(&listed)) {
             for (const OdbcConnection::CatalogTable& found : SchemaCheck::find(listed, table)) {
                 QList<OdbcConnection::CatalogColumn> columns;
-                if (!connection.columns(found, &columns))
+                if (!catalog->columns(found, &columns))
                     continue;
                 for (const OdbcConnection::CatalogColumn& column : std::as_const(columns))
                     sizes.insert(column.name.toLower(), column.textSize);

@@ -12,6 +12,7 @@
 #include <optional>
 
 class DataSource;
+struct DriverTraits;
 class OdbcConnection;
 class LogFile;
 class Messenger;
@@ -19,7 +20,7 @@ class SchemaMap;
 
 // What every read, write and delete operation shares: the schema names, the connection owner,
 // the way to tell the user and the log. Statements are sent only through query(), listQuery(),
-// execute() and executeTogether().
+// execute() and executeTogether(), on the connection connection() chooses.
 class DataAccess : public HistoryDatabase {
 public:
     DataAccess(const SchemaMap& schema, DataSource& dataSource, Messenger& messenger, const LogFile& log);
@@ -170,6 +171,14 @@ public:
 
 private:
     void sending();
+    // The one rule for where a statement goes: the open transaction's connection, alive or not,
+    // else the shared one, opened again when it was lost. A list is read there too unless the
+    // database wants it read apart (listQuery()).
+    std::shared_ptr<OdbcConnection> connection();
+    // How the connected database writes what statements build, as known when it was last opened:
+    // building a statement never opens a connection.
+    DriverTraits traits() const;
+
     DataSource& m_dataSource;
     std::shared_ptr<OdbcConnection> m_transaction; // the connection of the open transaction
     QStringList m_afterCommit; // what informWhenSaved() keeps until the commit

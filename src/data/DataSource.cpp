@@ -25,8 +25,10 @@ bool DataSource::Init(const QString& connectionString)
     setConnectionString(connectionString);
     m_connection = std::make_shared<OdbcConnection>();
     DbError error;
-    if (m_connection->open(m_connectionString, &error))
+    if (m_connection->open(m_connectionString, &error)) {
+        m_traits = m_connection->traits();
         return true;
+    }
     m_messenger.critical(AppInfo::AppTitle, connectionFailureText(error, m_appRoot));
     return false;
 }
@@ -42,7 +44,8 @@ std::shared_ptr<OdbcConnection> DataSource::sharedConnection()
         return m_connection;
     // One attempt, bounded by the login timeout; a failure is left for the statement to report.
     m_connection = std::make_shared<OdbcConnection>();
-    m_connection->open(m_connectionString);
+    if (m_connection->open(m_connectionString))
+        m_traits = m_connection->traits();
     return m_connection;
 }
 

@@ -33,6 +33,10 @@ public:
     // connection first when it is not open, as its traits decide.
     std::shared_ptr<ListReaders> listReaders();
 
+    // How the database connected to writes statements, as its last opened connection told; the
+    // defaults before any opened. Never opens one: statements are built without waiting on a server.
+    const DriverTraits& traits() const { return m_traits; }
+
     void CloseConnection();
     // Whether the connection is open now, without opening one.
     bool isConnectionOpen() const;
@@ -49,4 +53,5 @@ private:
     QString m_connectionString;
     std::shared_ptr<OdbcConnection> m_connection;
     std::shared_ptr<ListReaders> m_readers;
+    DriverTraits m_traits;
 };

@@ -28,6 +28,7 @@ private slots:
     void licenseKeys_data();
     void licenseKeys();
     void emptyToDateMatchesNothing();
+    void buildingAStatementNeverConnects();
     void orderDateRangeTakesWholeDays_data();
     void orderDateRangeTakesWholeDays();
     void nameFiltersIgnoreCaseAndTakeBackslashesLiterally_data();
@@ -162,6 +163,31 @@ void TestDataAccess::licenseKeys()
         QCOMPARE(found, keys);
     }
     QVERIFY(m_messenger.shown.isEmpty());
+}
+
+// Building a statement uses what the database told when it was last connected, so that a window
+// never waits for a connection only to write SQL; the statement itself then connects.
+void TestDataAccess::buildingAStatementNeverConnects()
+{
+    Command command(u"SELECT count(*) FROM "_s + m_access->from(u'a') + u" WHERE "_s);
+    m_access->appendDayRange(
+        command, m_access->col(u'a', u"start-date"_s), QDate(2000, 1, 1), QDate(2099, 1, 1));
+    command.text += u" AND "_s;
+    m_access->appendContains(command, m_access->col(u'a', u"disk-serial-number"_s), u"-"_s);
+    const Command built = command;
+    m_source->CloseConnection();
+    Command again(u"SELECT count(*) FROM "_s + m_access->from(u'a') + u" WHERE "_s);
+    m_access->appendDayRange(
+        again, m_access->col(u'a', u"start-date"_s), QDate(2000, 1, 1), QDate(2099, 1, 1));
+    again.text += u" AND "_s;
+    m_access->appendContains(again, m_access->col(u'a', u"disk-serial-number"_s), u"-"_s);
+    QVERIFY(!m_source->isConnectionOpen());
+    QCOMPARE(again.text, built.text);
+    QCOMPARE(again.params.size(), built.params.size());
+    ResultSet count = m_access->query(again);
+    QVERIFY(count.next());
+    QVERIFY(count.value(0).toLongLong() > 0);
+    QVERIFY(m_source->isConnectionOpen());
 }
 
 void TestDataAccess::emptyToDateMatchesNothing()
