@@ -9,7 +9,6 @@
 #include "data/ChangeHistory.h"
 #include "lists/CheckableRowModel.h"
 #include "lists/ListRows.h"
-#include "ui/common/HistoryButton.h"
 #include "ui/common/RecordListPanel.h"
 #include "ui/history/HistoryDialog.h"
 #include "ui/history/HistoryView.h"
@@ -154,7 +153,6 @@ void TestHistory::init()
 
 void TestHistory::cleanup()
 {
-    HistoryButton::setOpener({});
     m_app.context.reset();
 }
 
@@ -512,25 +510,34 @@ void TestHistory::mainWindowOpensTheHistories()
     menu->trigger(); // the same window again, not a second one
     QCOMPARE(window->findChildren<HistoryDialog*>().size(), 1);
 
-    LicenseKeyEditor editor(*m_app.context, nullptr);
-    QVERIFY(editor.load(1));
-    auto* button = control<QPushButton>(&editor, u"cmdLicKeyAddHistory"_s);
-    QVERIFY(button && !button->isHidden());
-    QStringList shown;
-    whenModal([&shown, this](QWidget* dialog) {
-        if (auto* record = qobject_cast<HistoryDialog*>(dialog))
-            shown = listed(*record);
-        dialog->close();
-    });
-    button->click();
-    QCOMPARE(shown, QStringList { u"admin|Edit|License Key|1|Disk Serial Number|A1B2-C3D4|B2C3-D4E5"_s });
+    {
+        LicenseKeyEditor editor(*m_app.context, nullptr, window.get());
+        QVERIFY(editor.load(1));
+        auto* button = control<QPushButton>(&editor, u"cmdLicKeyAddHistory"_s);
+        QVERIFY(button && !button->isHidden());
+        QStringList shown;
+        whenModal([&shown, this](QWidget* dialog) {
+            if (auto* record = qobject_cast<HistoryDialog*>(dialog))
+                shown = listed(*record);
+            dialog->close();
+        });
+        button->click();
+        QCOMPARE(shown, QStringList { u"admin|Edit|License Key|1|Disk Serial Number|A1B2-C3D4|B2C3-D4E5"_s });
 
-    // A user not saved yet has no history, and the button says so.
-    UserEditor newUser(*m_app.context, UserEditor::Form::Add);
-    m_app.messenger.clear();
-    control<QPushButton>(&newUser, u"cmdUserHistory"_s)->click();
-    QCOMPARE(m_app.messenger.texts(),
-        QStringList { u"This user has not been saved yet, so it has no history."_s });
+        // A user not saved yet has no history, and the button says so.
+        UserEditor newUser(*m_app.context, UserEditor::Form::Add, window.get());
+        m_app.messenger.clear();
+        control<QPushButton>(&newUser, u"cmdUserHistory"_s)->click();
+        QCOMPARE(m_app.messenger.texts(),
+            QStringList { u"This user has not been saved yet, so it has no history."_s });
+    }
+
+    // The way to the history goes with the main window: a record window opened after it shows no
+    // button that would reach the window that is gone.
+    window.reset();
+    LicenseKeyEditor alone(*m_app.context, nullptr);
+    QVERIFY(alone.load(1));
+    QVERIFY(control<QPushButton>(&alone, u"cmdLicKeyAddHistory"_s)->isHidden());
 }
 
 QTEST_MAIN(TestHistory)

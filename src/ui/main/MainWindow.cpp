@@ -96,8 +96,8 @@ void MainWindow::buildPanels()
         LicenseFrameViewDialog::showFrameDetails(m_context, frameId, parent);
     });
     m_orders->setStatusUndo(m_statusUndo);
-    // The "History..." buttons of the record windows show the record's history.
-    HistoryButton::setOpener([this](const QString& table, const QString& record, QWidget* parent) {
+    // The "History..." buttons of the record windows opened over this one show the record's history.
+    HistoryButton::provide(this, [this](const QString& table, const QString& record, QWidget* parent) {
         if (record.trimmed().isEmpty())
             m_context.messenger.inform(AppInfo::AppTitle,
                 u"This %1 has not been saved yet, so it has no history."_s.arg(table.toLower()));
