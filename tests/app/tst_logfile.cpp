@@ -14,6 +14,7 @@ class TestLogFile : public QObject {
 
 private slots:
     void init();
+    void cleanup();
     void lineIsDateTimeAndMessage();
     void entriesAreAppended();
     void writeFailureIsIgnored();
@@ -39,6 +40,11 @@ void TestLogFile::init()
     m_messenger.clear();
     m_context = std::make_unique<AppContext>(m_dir->path(), m_messenger, m_clock);
     QVERIFY(QDir(m_dir->path()).mkpath(u"logs"_s));
+}
+
+void TestLogFile::cleanup()
+{
+    VERIFY_MESSENGER(m_messenger);
 }
 
 QByteArray TestLogFile::logContent() const
@@ -124,7 +130,8 @@ void TestLogFile::deleteLog()
         m_context->log.LogEntry(u"old entry"_s);
     if (!folderExists)
         QVERIFY(QDir(m_dir->path() + u"/logs"_s).removeRecursively());
-    m_messenger.answers.enqueue(answerYes ? Messenger::Answer::Yes : Messenger::Answer::No);
+    if (asked)
+        m_messenger.answers.enqueue(answerYes ? Messenger::Answer::Yes : Messenger::Answer::No);
 
     LogCommands(*m_context, [](const QString&) { return true; }).DeleteLog();
 

@@ -21,6 +21,7 @@ class TestStartup : public QObject {
 
 private slots:
     void init();
+    void cleanup();
     void startsInAFolderWithBothFiles();
     void missingLocalConfiguration();
     void missingConfiguration();
@@ -63,6 +64,11 @@ void TestStartup::init()
         root() + u"/config-local.xml"_s, ConfigFixture::localConfigXml(root() + u"/config.xml"_s)));
     QVERIFY(ConfigFixture::writeFile(root() + u"/config.xml"_s, ConfigFixture::configXml(QString())));
     QVERIFY(createDatabase(root()));
+}
+
+void TestStartup::cleanup()
+{
+    VERIFY_MESSENGER(m_messenger);
 }
 
 QStringList TestStartup::logLines() const

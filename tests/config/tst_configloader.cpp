@@ -18,6 +18,7 @@ class TestConfigLoader : public QObject {
 
 private slots:
     void init();
+    void cleanup();
     void loadsEveryValueDeciphered();
     void malformedFiles_data();
     void malformedFiles();
@@ -60,6 +61,11 @@ void TestConfigLoader::init()
     QVERIFY(ConfigFixture::writeFile(
         root() + u"/config-local.xml"_s, ConfigFixture::localConfigXml(configPath(), 1, 2)));
     QVERIFY(ConfigFixture::writeFile(configPath(), ConfigFixture::configXml(u"Driver=X;Database=y"_s)));
+}
+
+void TestConfigLoader::cleanup()
+{
+    VERIFY_MESSENGER(m_messenger);
 }
 
 LocalConfig TestConfigLoader::localConfig() const

@@ -83,6 +83,8 @@ void TestSafeFileWriter::cleanup()
 {
     SafeFileWriter::failNthWriteForTesting(0, 0);
     SafeFileWriter::failNthSyncForTesting(0, 0);
+
+    VERIFY_MESSENGER(m_messenger);
 }
 
 void TestSafeFileWriter::failedSaveKeepsFileAndBackup_data()

@@ -98,6 +98,8 @@ void TestBulkChanges::cleanup()
     m_history.reset();
     m_access.reset();
     m_source.reset();
+
+    VERIFY_MESSENGER(m_messenger);
 }
 
 void TestBulkChanges::everyRecordChangesAcrossBatches()

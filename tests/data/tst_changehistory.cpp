@@ -139,6 +139,8 @@ void TestChangeHistory::cleanup()
     m_history.reset();
     m_access.reset();
     m_source.reset();
+
+    VERIFY_MESSENGER(m_messenger);
 }
 
 void TestChangeHistory::turningOnMakesTheTable()
@@ -213,6 +215,7 @@ void TestChangeHistory::eachChangeWritesItsEntries()
             BulkChanges(*m_access, *m_history).setStatus(StatusKind::Order, 1, { u"2"_s }, {}).done.size(),
             1);
     } else if (change == u"frame delete") {
+        m_messenger.answers << Messenger::Answer::Yes;
         QCOMPARE(DeleteStatements(*m_access, *m_history).DeleteLicenseFrame(4), int(Result::Succeeded));
         QCOMPARE(m_messenger.shown.size(), 1); // its confirmation, answered Yes
         m_messenger.clear();
@@ -377,7 +380,8 @@ void TestChangeHistory::anotherDeskRecordsOnceTurnedOn()
     QCOMPARE(rows.text(HistoryColumn::OldValue), u"Sent"_s);
     QCOMPARE(rows.text(HistoryColumn::NewValue), u"Revoked"_s);
     QVERIFY(!rows.next());
-    // The user filter finds it too, and a day range around today; another user's filter does not.
+    // The user filter finds it too, and a day range around the clock's day; another user's filter
+    // does not.
     filter = HistoryFilter();
     filter.user = u"clerk"_s;
     filter.from = m_clock.today().addDays(-1);

@@ -24,6 +24,7 @@ class TestDataAccess : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void licenseKeys_data();
     void licenseKeys();
@@ -100,6 +101,11 @@ void TestDataAccess::init()
     QVERIFY2(m_source->Init(m_database.connectionString()), qPrintable(m_messenger.texts().join(u'\n')));
     m_access = std::make_unique<DataAccess>(m_schema, *m_source, m_messenger, *m_log);
     m_history = std::make_unique<ChangeHistory>(*m_access, m_messenger, *m_log, m_clock);
+}
+
+void TestDataAccess::cleanup()
+{
+    VERIFY_MESSENGER(m_messenger);
 }
 
 QList<qint64> TestDataAccess::ids(ResultSet result, int column)

@@ -33,6 +33,7 @@ class TestReliability : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void lockedSqliteFailsWithinBound_data();
     void lockedSqliteFailsWithinBound();
     void stoppedServerFailsWithinBound();
@@ -74,6 +75,11 @@ void TestReliability::init()
     QVERIFY2(m_database.reload(&error), qPrintable(error));
     m_messenger.clear();
     QVERIFY(start(m_database.connectionString()));
+}
+
+void TestReliability::cleanup()
+{
+    VERIFY_MESSENGER(m_messenger);
 }
 
 bool TestReliability::start(const QString& connectionString)

@@ -25,6 +25,7 @@ class TestStatements : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void licenseKeysWithoutFilters();
     void readFilters_data();
     void readFilters();
@@ -70,6 +71,11 @@ void TestStatements::init()
 {
     m_sent.clear();
     m_messenger.clear();
+}
+
+void TestStatements::cleanup()
+{
+    VERIFY_MESSENGER(m_messenger);
 }
 
 QString TestStatements::describe(const QList<Param>& params)

@@ -74,6 +74,8 @@ void TestListColumns::cleanup()
 {
     m_access.reset();
     m_source.reset();
+
+    VERIFY_MESSENGER(m_messenger);
 }
 
 void TestListColumns::everyCellIsOfItsColumnsKind_data()

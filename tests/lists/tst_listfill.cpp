@@ -98,6 +98,8 @@ void TestListFill::cleanup()
 {
     m_access.reset();
     m_source.reset();
+
+    VERIFY_MESSENGER(m_messenger);
 }
 
 void TestListFill::fillListsEveryRowInOrder()

@@ -161,7 +161,10 @@ void TestAccessibleNames::init()
     m_app.context->defaultStartDate = QDate(2000, 1, 1);
 }
 
-void TestAccessibleNames::cleanup() { }
+void TestAccessibleNames::cleanup()
+{
+    VERIFY_TEST_END(m_app.messenger);
+}
 
 void TestAccessibleNames::everyInputIsNamedAndLabelled_data()
 {

@@ -41,6 +41,8 @@ void TestBusyDatabase::cleanup()
 {
     m_window.reset();
     BusyIndicator::install({});
+
+    VERIFY_TEST_END(m_app.messenger);
 }
 
 void TestBusyDatabase::lockedDatabaseIsNotAnEmptyList_data()

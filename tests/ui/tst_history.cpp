@@ -148,12 +148,22 @@ void TestHistory::init()
 {
     QString error;
     QVERIFY2(m_app.start(&error), qPrintable(error));
+    // The routine confirmations of saves are answered Yes; every other question is queued.
+    m_app.messenger.standing = {
+        { u"Are you sure you want to save changes made to the License Key?"_s, Messenger::Answer::Yes },
+        { u"Would you like to save changes made to the License Password?"_s, Messenger::Answer::Yes },
+        { u"Would you like to save changes made to the License Parameter Set?"_s, Messenger::Answer::Yes },
+        { u"Are you sure you want to save the changes made to associated products with the License Frame?"_s,
+            Messenger::Answer::Yes },
+    };
     signIn(u"admin"_s, false);
 }
 
 void TestHistory::cleanup()
 {
     m_app.context.reset();
+
+    VERIFY_TEST_END(m_app.messenger);
 }
 
 void TestHistory::optionsTurnTheHistoryOn_data()
@@ -497,8 +507,8 @@ void TestHistory::mainWindowOpensTheHistories()
 {
     QVERIFY(turnOn());
     editKey(u"B2C3-D4E5"_s);
-    m_app.context->defaultEndDate = QDate::currentDate();
-    m_app.context->defaultStartDate = QDate::currentDate().addDays(-30);
+    m_app.context->defaultEndDate = m_app.clock.today();
+    m_app.context->defaultStartDate = m_app.clock.today().addDays(-30);
     std::unique_ptr<MainWindow> window = showMainWindow(*m_app.context);
     QAction* menu = window->findChild<QAction*>(u"mnuVHistory"_s);
     QVERIFY(menu);

@@ -48,6 +48,7 @@ class TestLicenseFrames : public QObject {
 
 private slots:
     void init();
+    void cleanup();
     void inputCheckCollectsEveryMessage();
     void passwordLength_data();
     void passwordLength();
@@ -163,9 +164,22 @@ void TestLicenseFrames::init()
 {
     QString error;
     QVERIFY2(m_app.start(&error), qPrintable(error));
+    // The routine confirmations of saves are answered Yes; every other question is queued.
+    m_app.messenger.standing = {
+        { u"Would you like to save changes made to the License Frame?"_s, Messenger::Answer::Yes },
+        { u"Would you like to save changes made to the License Password?"_s, Messenger::Answer::Yes },
+        { u"Would you like to save changes made to the License Parameter Set?"_s, Messenger::Answer::Yes },
+        { u"Are you sure you want to save the changes made to associated products with the License Frame?"_s,
+            Messenger::Answer::Yes },
+    };
     m_app.context->restricted = false;
     m_app.context->options.licensePasswordDisplay = 0;
     m_software = 0;
+}
+
+void TestLicenseFrames::cleanup()
+{
+    VERIFY_TEST_END(m_app.messenger);
 }
 
 void TestLicenseFrames::inputCheckCollectsEveryMessage()
@@ -311,6 +325,7 @@ void TestLicenseFrames::parameterSetUsedByAFrameIsNotDeleted()
     auto* sets = findControl<QComboBox>(editor.get(), u"cmbLicFrameEditLicParam"_s);
     choose(sets, positionOf(sets, 2)); // used by frame 2 alone
     const int entries = sets->count();
+    m_app.messenger.answers << Messenger::Answer::Yes;
     clickControl(editor.get(), u"cmdLicFrameEditDeleteParam"_s);
     QCOMPARE(m_app.messenger.shown.size(), 2);
     QCOMPARE(m_app.messenger.shown[0].text,
@@ -326,6 +341,7 @@ void TestLicenseFrames::parameterSetUsedByAFrameIsNotDeleted()
     // The same for a password, and a free password is deleted.
     auto* passwords = findControl<QComboBox>(editor.get(), u"cmbLicFrameEditPassword"_s);
     choose(passwords, positionOf(passwords, 1));
+    m_app.messenger.answers << Messenger::Answer::Yes;
     clickControl(editor.get(), u"cmdLicFrameEditDelPwd"_s);
     QVERIFY(m_app.messenger.last().text.startsWith(
         u"License Password can not be deleted. This License Password is associated with 2 License Frames."_s));
@@ -333,6 +349,7 @@ void TestLicenseFrames::parameterSetUsedByAFrameIsNotDeleted()
         + m_app.context->schema.column(u'c', u"password-foreign-key"_s) + u" = 1 WHERE "_s
         + m_app.context->schema.column(u'c', u"primary-key"_s) + u" = 2"_s);
     choose(passwords, positionOf(passwords, 2));
+    m_app.messenger.answers << Messenger::Answer::Yes;
     clickControl(editor.get(), u"cmdLicFrameEditDelPwd"_s);
     QCOMPARE(m_app.messenger.last().text, u"Selected License Password was deleted successfully."_s);
     QCOMPARE(positionOf(passwords, 2), -1);
@@ -561,6 +578,7 @@ void TestLicenseFrames::choosingTheSameFlagChangesNothing()
     choose(chooser, 1);
     QVERIFY(dialog.isChanged());
     QCOMPARE(cell(dialog, 2), u"False"_s);
+    m_app.messenger.answers << Messenger::Answer::Yes;
     clickControl(&dialog, u"cmdLicenseFrameViewDiscard"_s);
     QCOMPARE(m_app.messenger.last().text,
         u"Are you sure you want to discard all the changes made to this License Parameter Set?"_s);
@@ -828,6 +846,7 @@ void TestLicenseFrames::frameIsCreatedAssociatedChangedAndDeleted()
 
     // And deleted.
     model->setChecked(row, true);
+    m_app.messenger.answers << Messenger::Answer::Yes << Messenger::Answer::Yes; // delete, and no more keys
     clickControl(&window, u"cmdLicFrameDelete"_s);
     QCOMPARE(m_app.messenger.last().text, u"Selected License Frame was deleted successfully."_s);
     QCOMPARE(model->rowCount(), 4);

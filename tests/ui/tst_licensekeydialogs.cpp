@@ -137,6 +137,14 @@ void TestLicenseKeyDialogs::init()
 {
     QString error;
     QVERIFY2(m_app.start(&error), qPrintable(error));
+    // The routine confirmations of saves are answered Yes; every other question is queued.
+    m_app.messenger.standing = {
+        { u"Restore the previous status of "_s, Messenger::Answer::Yes },
+        { u"Are you sure you want to save changes made to the License Key?"_s, Messenger::Answer::Yes },
+        { u"Are you sure you want to save the null value for the License Key?"_s, Messenger::Answer::Yes },
+        { u"Are you sure you want to change the License Status of selected License Keys?"_s,
+            Messenger::Answer::Yes },
+    };
     m_app.context->restricted = false;
     m_app.context->defaultEndDate = QDate::currentDate();
     m_app.context->defaultStartDate = QDate::currentDate().addDays(-30);
@@ -147,6 +155,8 @@ void TestLicenseKeyDialogs::init()
 void TestLicenseKeyDialogs::cleanup()
 {
     m_window.reset();
+
+    VERIFY_TEST_END(m_app.messenger);
 }
 
 void TestLicenseKeyDialogs::storedDatesSurviveASave_data()

@@ -108,6 +108,8 @@ void TestListPrint::init()
 void TestListPrint::cleanup()
 {
     m_window.reset();
+
+    VERIFY_TEST_END(m_app.messenger);
 }
 
 void TestListPrint::everyColumnIsPrintedInsideThePage_data()

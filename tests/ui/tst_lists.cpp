@@ -110,6 +110,8 @@ void TestLists::init()
 void TestLists::cleanup()
 {
     m_window.reset();
+
+    VERIFY_TEST_END(m_app.messenger);
 }
 
 // Frame names and descriptions with quotes, commas, a line break, non-Latin-1 letters and values a

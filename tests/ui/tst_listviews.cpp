@@ -124,6 +124,8 @@ void TestListViews::cleanup()
             u"DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_views WHERE viewname = 'license_passwords') "
             "THEN DROP VIEW license_passwords; "
             "ALTER TABLE license_passwords_kept RENAME TO license_passwords; END IF; END $$"_s);
+
+    VERIFY_TEST_END(m_app.messenger);
 }
 
 void TestListViews::failedSearchIsNoEmptyResult()

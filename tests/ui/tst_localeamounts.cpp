@@ -139,6 +139,8 @@ void TestLocaleAmounts::cleanup()
 {
     m_window.reset();
     m_app.database.sql(u"DROP TABLE IF EXISTS order_amounts"_s);
+
+    VERIFY_TEST_END(m_app.messenger);
 }
 
 void TestLocaleAmounts::listAll(const QString& navigation, const QString& all, const QString& search)

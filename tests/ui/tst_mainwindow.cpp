@@ -108,8 +108,8 @@ void TestMainWindow::init()
     QString error;
     QVERIFY2(m_app.start(&error), qPrintable(error));
     m_app.context->restricted = false;
-    m_app.context->defaultEndDate = QDate::currentDate();
-    m_app.context->defaultStartDate = QDate::currentDate().addDays(-30);
+    m_app.context->defaultEndDate = m_app.clock.today();
+    m_app.context->defaultStartDate = m_app.clock.today().addDays(-30);
     m_statements = 0;
     m_app.context->data->onStatement = [this](const Command&) { ++m_statements; };
 }
@@ -117,6 +117,8 @@ void TestMainWindow::init()
 void TestMainWindow::cleanup()
 {
     m_window.reset();
+
+    VERIFY_TEST_END(m_app.messenger);
 }
 
 void TestMainWindow::firstStartWithEmptyPreferences()
@@ -124,8 +126,8 @@ void TestMainWindow::firstStartWithEmptyPreferences()
     m_window = showMainWindow(*m_app.context);
     QCOMPARE(m_window->windowTitle(), u" Tessaly Desktop"_s);
     QCOMPARE(m_window->currentWindowCode(), 0);
-    QCOMPARE(child<QDateEdit>(u"dtpLicenseStart"_s)->date(), QDate::currentDate().addDays(-30));
-    QCOMPARE(child<QDateEdit>(u"dtpLicenseEnd"_s)->date(), QDate::currentDate());
+    QCOMPARE(child<QDateEdit>(u"dtpLicenseStart"_s)->date(), m_app.clock.today().addDays(-30));
+    QCOMPARE(child<QDateEdit>(u"dtpLicenseEnd"_s)->date(), m_app.clock.today());
     QVERIFY(child<QRadioButton>(u"optLicenseAll"_s)->isChecked());
     QVERIFY(child<QRadioButton>(u"optOrderAll"_s)->isChecked());
     QVERIFY(child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->isChecked());
@@ -153,7 +155,7 @@ void TestMainWindow::firstStartWithEmptyPreferences()
 void TestMainWindow::rememberedOrderDateSearchesOnFirstShowingOnly()
 {
     setPreference(u"License List By"_s, u"Order date"_s);
-    setPreference(u"License Start Date"_s, RecentOptions::dateText(QDate::currentDate().addDays(-90)));
+    setPreference(u"License Start Date"_s, RecentOptions::dateText(m_app.clock.today().addDays(-90)));
     m_window = showMainWindow(*m_app.context);
     QVERIFY(child<QRadioButton>(u"optLicenseDate"_s)->isChecked());
     waitForLists(m_window.get());
@@ -251,7 +253,7 @@ void TestMainWindow::licenseKeyFilters()
     QCOMPARE(cell(u"lvLicense"_s, u"3"_s, 10), QString());
     QCOMPARE(cell(u"lvLicense"_s, u"1"_s, 10),
         QLocale::system().toString(
-            QDate::currentDate().addDays(-86), ListDates::dayFormat(QLocale::system())));
+            m_app.clock.today().addDays(-86), ListDates::dayFormat(QLocale::system())));
     QCOMPARE(cell(u"lvLicense"_s, u"12"_s, 7), QString());
     QCOMPARE(cell(u"lvLicense"_s, u"3"_s, 20), u"2"_s);
 }
@@ -294,9 +296,9 @@ void TestMainWindow::todaysOrdersAreInARangeEndingToday()
     m_window = showMainWindow(*m_app.context);
     click(u"cmdMOrder"_s);
     child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->setChecked(false);
-    child<QDateEdit>(u"dtpOrderStart"_s)->setDate(QDate::currentDate().addDays(-6));
+    child<QDateEdit>(u"dtpOrderStart"_s)->setDate(m_app.clock.today().addDays(-6));
     QVERIFY(child<QRadioButton>(u"optOrderDate"_s)->isChecked()); // changing a date selects the option
-    child<QDateEdit>(u"dtpOrderEnd"_s)->setDate(QDate::currentDate());
+    child<QDateEdit>(u"dtpOrderEnd"_s)->setDate(m_app.clock.today());
     click(u"cmdOrderReload"_s);
     // Order 15 was placed today at 08:00.
     QCOMPARE(column(u"lvOrder"_s, 0), (QStringList { u"13"_s, u"14"_s, u"15"_s }));
@@ -445,6 +447,7 @@ void TestMainWindow::licenseFrameDeleteIsRefusedOrConfirmed()
     m_window = showMainWindow(*m_app.context);
     click(u"cmdMLicFrame"_s);
     model(u"lvLicFrame"_s)->setChecked(0, true); // frame 1, with three keys
+    m_app.messenger.answers << Messenger::Answer::Yes;
     click(u"cmdLicFrameDelete"_s);
     QVERIFY(m_app.messenger.last().text.startsWith(
         u"License Frame can not be deleted. There are 3 License Keys"_s));
@@ -453,6 +456,7 @@ void TestMainWindow::licenseFrameDeleteIsRefusedOrConfirmed()
     model(u"lvLicFrame"_s)->setChecked(0, false);
     model(u"lvLicFrame"_s)->setChecked(3, true); // frame 4, unused
     m_app.messenger.clear();
+    m_app.messenger.answers << Messenger::Answer::Yes << Messenger::Answer::Yes;
     click(u"cmdLicFrameDelete"_s); // two questions, both answered Yes
     QCOMPARE(m_app.messenger.shown.size(), 3);
     QCOMPARE(m_app.messenger.shown[0].text,

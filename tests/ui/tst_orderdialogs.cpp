@@ -107,6 +107,13 @@ void TestOrderDialogs::init()
 {
     QString error;
     QVERIFY2(m_app.start(&error), qPrintable(error));
+    // The routine confirmations of status changes are answered Yes; every other question is queued.
+    m_app.messenger.standing = {
+        { u"Restore the previous status of "_s, Messenger::Answer::Yes },
+        { u"Are you sure you want to change the order status of selected orders?"_s, Messenger::Answer::Yes },
+        { u"Are you sure you want to change the payment status of selected orders?"_s,
+            Messenger::Answer::Yes },
+    };
     m_app.context->restricted = false;
     m_app.context->defaultEndDate = QDate::currentDate();
     m_app.context->defaultStartDate = QDate::currentDate().addDays(-30);
@@ -117,6 +124,8 @@ void TestOrderDialogs::init()
 void TestOrderDialogs::cleanup()
 {
     m_window.reset();
+
+    VERIFY_TEST_END(m_app.messenger);
 }
 
 void TestOrderDialogs::detailsStepThroughThreeOrders()

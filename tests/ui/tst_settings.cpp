@@ -128,6 +128,8 @@ void TestSettings::init()
 void TestSettings::cleanup()
 {
     m_window.reset();
+
+    VERIFY_TEST_END(m_app.messenger);
 }
 
 void TestSettings::openWindow()
@@ -605,7 +607,8 @@ void TestSettings::relocation()
     box->clear();
     QTest::keyClicks(box, expand(typed));
     QVERIFY(child<QRadioButton>(&dialog, u"optLocateConfigXML"_s)->isChecked());
-    m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
+    if (!written.isEmpty()) // only a change that is written asks first
+        m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
     click(&dialog, u"cmdConfigFileSave"_s);
     QCOMPARE(m_app.messenger.last().text, message);
     if (written.isEmpty()) {
@@ -808,7 +811,8 @@ void TestSettings::relocatedFileIsTheOneSaved()
         QTest::keyClicks(box, shared);
         click(dialog, u"cmdConfigFileSave"_s);
     });
-    m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
+    // The change of file, then the reload it offers.
+    m_app.messenger.answers << Messenger::Answer::Yes << Messenger::Answer::Yes;
     child<QAction>(m_window.get(), u"mnuLocateConfigXML"_s)->trigger();
     QCOMPARE(m_app.context->local.configPath, shared);
     m_app.messenger.clear();

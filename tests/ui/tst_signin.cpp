@@ -27,6 +27,7 @@ class TestSignIn : public QObject {
 
 private slots:
     void init();
+    void cleanup();
     void passwordOfAnotherImplementationIsAccepted();
     void loginAttempts_data();
     void loginAttempts();
@@ -79,6 +80,11 @@ void TestSignIn::init()
     QString error;
     QVERIFY2(m_app.start(&error), qPrintable(error));
     m_nextId = 1;
+}
+
+void TestSignIn::cleanup()
+{
+    VERIFY_TEST_END(m_app.messenger);
 }
 
 void TestSignIn::addUser(const QString& name, const QString& storedPassword, bool nullPassword)

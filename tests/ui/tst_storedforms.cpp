@@ -49,6 +49,13 @@ void TestStoredForms::init()
 {
     QString error;
     QVERIFY2(m_app.start(&error), qPrintable(error));
+    // The routine confirmations of saves are answered Yes; every other question is queued.
+    m_app.messenger.standing = {
+        { u"Are you sure you want to save changes made to the License Key?"_s, Messenger::Answer::Yes },
+        { u"Would you like to save changes made to the License Frame?"_s, Messenger::Answer::Yes },
+        { u"Would you like to save changes made to the License Password?"_s, Messenger::Answer::Yes },
+        { u"Would you like to save changes made to the License Parameter Set?"_s, Messenger::Answer::Yes },
+    };
     m_app.context->restricted = false;
     m_app.context->currentUserName = AppInfo::AdministratorName;
     const TestDatabase& db = m_app.database;
@@ -80,6 +87,8 @@ void TestStoredForms::init()
 void TestStoredForms::cleanup()
 {
     m_app.context.reset();
+
+    VERIFY_TEST_END(m_app.messenger);
 }
 
 QHash<QString, QString> TestStoredForms::storedRow(const QString& table, const QString& where) const
