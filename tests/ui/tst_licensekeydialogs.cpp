@@ -228,8 +228,11 @@ void TestLicenseKeyDialogs::editorIsFilledFromTheRow()
              << dialog->findChild<QLineEdit*>(u"txtLicKeyAddDsn"_s)->text()
              << dialog->findChild<QLineEdit*>(u"txtLicKeyAddLicenseKey"_s)->text();
         for (const QString& name : { u"dtpLicKeyAddDSNDate"_s, u"dtpLicKeyAddKeyGenDate"_s,
-                 u"dtpLicKeyAddKeyUpdDate"_s, u"dtpLicKeyAddLicStartDate"_s, u"dtpLicKeyAddLicEndDate"_s })
-            dates << dialog->findChild<OptionalDateTimeEdit*>(name)->dateTime();
+                 u"dtpLicKeyAddKeyUpdDate"_s, u"dtpLicKeyAddLicStartDate"_s, u"dtpLicKeyAddLicEndDate"_s }) {
+            // The day and time shown, whatever time zone the control keeps them in.
+            const QDateTime shown = dialog->findChild<OptionalDateTimeEdit*>(name)->dateTime();
+            dates << QDateTime(shown.date(), shown.time());
+        }
         modified = static_cast<LicenseKeyEditor*>(dialog)->isModified();
         QTest::mouseClick(dialog->findChild<QPushButton*>(u"cmdLicKeyAddClose"_s), Qt::LeftButton);
         if (dialog->isVisible())
