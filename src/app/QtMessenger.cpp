@@ -6,9 +6,19 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
+#include <QThread>
 
 Messenger::Answer QtMessenger::show(const Message& message)
 {
+    // A message box belongs to the window thread. One asked for on another (a fault, checked in
+    // every build) is logged and shown there while the asking thread waits, rather than crash.
+    if (QThread::currentThread() != qApp->thread()) {
+        qCritical("A message was sent from a thread other than the window's: %s", qPrintable(message.text));
+        Answer answer = Answer::No;
+        QMetaObject::invokeMethod(
+            qApp, [&] { answer = show(message); }, Qt::BlockingQueuedConnection);
+        return answer;
+    }
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(message.title);
     box.setText(message.text);

@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -39,6 +40,8 @@
 
 #include <QTreeView>
 #include <QUrl>
+#include <atomic>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -80,6 +83,7 @@ private slots:
     void helpWithoutItsFilesSaysSo();
     void messageBoxesShowTheirWholeTitle_data();
     void messageBoxesShowTheirWholeTitle();
+    void messageFromAWorkerIsShownOnTheWindowThread();
 
 private:
     void openWindow() { m_window = showMainWindow(*m_app.context); }
@@ -900,6 +904,31 @@ void TestListViews::messageBoxesShowTheirWholeTitle()
     QVERIFY2(width >= DialogWidth::forTitle(title), qPrintable(QString::number(width)));
     if (question)
         QCOMPARE(defaultButton, defaultNo ? u"&No"_s : u"&Yes"_s);
+}
+
+// A message sent from a worker thread is shown on the window thread, and its answer reaches the
+// worker.
+void TestListViews::messageFromAWorkerIsShownOnTheWindowThread()
+{
+    QThread* shownOn = nullptr;
+    whenModal([&](QWidget* modal) {
+        shownOn = modal->thread();
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            box->button(QMessageBox::No)->click();
+        else
+            modal->close();
+    });
+    QtMessenger messenger;
+    std::atomic<int> answer { -1 };
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"thread other than the window's"_s));
+    std::thread worker([&] {
+        answer = int(messenger.show(
+            { u"Title"_s, u"From a worker."_s, Messenger::Icon::Question, Messenger::Buttons::YesNo }));
+    });
+    QTRY_VERIFY(answer != -1);
+    worker.join();
+    QCOMPARE(answer.load(), int(Messenger::Answer::No));
+    QCOMPARE(shownOn, qApp->thread());
 }
 
 QTEST_MAIN(TestListViews)
