@@ -6,10 +6,12 @@ using namespace Qt::StringLiterals;
 
 namespace SqlLiterals {
 
-QString sqliteText(const QString& value)
+QString sqliteText(const QString& value, int* pieces)
 {
     QString out = u"("_s;
     bool inText = false, inChar = false;
+    int count = 0; // pieces joined with ||
+    int arguments = 0; // of the char() call being written
     const auto end = [&] {
         if (inText)
             out += u'\'';
@@ -25,27 +27,37 @@ QString sqliteText(const QString& value)
                 end();
                 out += u'\'';
                 inText = true;
+                ++count;
             }
             if (code == U'\'')
                 out += u'\'';
             out += QChar(char16_t(code));
         } else {
+            if (inChar && arguments == MaxCharArguments)
+                end();
             if (!inChar) {
                 end();
                 out += u"char("_s;
                 inChar = true;
+                arguments = 0;
+                ++count;
             } else {
                 out += u',';
             }
             out += QString::number(quint32(code));
+            ++arguments;
         }
     }
     if (inText)
         out += u'\'';
     if (inChar)
         out += u')';
-    if (value.isEmpty())
+    if (value.isEmpty()) {
         out += u"''"_s;
+        count = 1;
+    }
+    if (pieces)
+        *pieces = count;
     return out + u')';
 }
 
@@ -86,11 +98,17 @@ bool inlineParameters(const Command& command, QString* text)
         case Param::Kind::Integer:
             out += QString::number(param.integer);
             break;
-        case Param::Kind::Text:
-            if (param.text.contains(QChar(0)))
+        case Param::Kind::Text: {
+            // NUL would end the statement; a lone surrogate has no code point that char() and the
+            // bound value's UTF-8 agree on.
+            if (param.text.contains(QChar(0)) || !param.text.isValidUtf16())
                 return false;
-            out += sqliteText(param.text);
+            int pieces = 0;
+            out += sqliteText(param.text, &pieces);
+            if (pieces > MaxPieces)
+                return false;
             break;
+        }
         case Param::Kind::DateTime: {
             const QDateTime at
                 = param.dateTime.isValid() ? param.dateTime : QDateTime(QDate(1899, 12, 30), QTime(0, 0));

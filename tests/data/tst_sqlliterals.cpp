@@ -37,6 +37,25 @@ void TestSqlLiterals::rewrites_data()
                                << u"x = ('Dvo' || char(345,225) || 'k')"_s;
     QTest::newRow("outside the BMP") << u"x = ?"_s << QVariantList { u"a😀"_s }
                                      << u"x = ('a' || char(128512))"_s;
+    {
+        // A long run beyond ASCII is written in calls SQLite takes (at most 127 arguments each).
+        const QString korean(150, QChar(0xD55C));
+        QStringList first(100, u"54620"_s), second(50, u"54620"_s);
+        QTest::newRow("long run beyond ASCII")
+            << u"x = ?"_s << QVariantList { korean }
+            << u"x = (char("_s + first.join(u',') + u") || char("_s + second.join(u',') + u"))"_s;
+        // Too many pieces for SQLite's expression depth: bound, not written in.
+        QString mixed;
+        for (int i = 0; i < 101; ++i)
+            mixed += u"a\u00e9"_s;
+        QTest::newRow("too many pieces") << u"x = ?"_s << QVariantList { mixed } << QString();
+        QString fits;
+        for (int i = 0; i < 100; ++i)
+            fits += u"a\u00e9"_s;
+        QTest::newRow("as many pieces as fit")
+            << u"x = ?"_s << QVariantList { fits }
+            << u"x = ("_s + QStringList(100, u"'a' || char(233)"_s).join(u" || "_s) + u")"_s;
+    }
     QTest::newRow("date-time") << u"d >= ?"_s
                                << QVariantList { QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6)) }
                                << u"d >= '2026-01-02 03:04:05.006'"_s;
@@ -45,6 +64,8 @@ void TestSqlLiterals::rewrites_data()
     QTest::newRow("block comment") << u"x = ? /* note */"_s << QVariantList { 1 } << QString();
     QTest::newRow("NUL in a text") << u"x = ?"_s << QVariantList { QString(u"a"_s + QChar(0) + u"b"_s) }
                                    << QString();
+    QTest::newRow("lone surrogate") << u"x = ?"_s << QVariantList { QString(u"a"_s + QChar(0xD800) + u"b"_s) }
+                                    << QString();
     QTest::newRow("unterminated quote") << u"x = '? AND y = ?"_s << QVariantList { 1 } << QString();
     QTest::newRow("too few parameters") << u"x = ? AND y = ?"_s << QVariantList { 1 } << QString();
     QTest::newRow("too many parameters") << u"x = ?"_s << QVariantList { 1, 2 } << QString();
