@@ -43,22 +43,25 @@ ensure_locales() {
     "${sudo[@]}" locale-gen >/dev/null
 }
 
-# Builds everything; extra arguments go to the configuration (for example -DTESSALY_WARNINGS_AS_ERRORS=ON).
+# The builds go through the presets in CMakePresets.json, which hold every build's settings; the
+# tree may be elsewhere (TESSALY_BUILD for the dev tree).
+
+# Builds everything with warnings as errors (the dev preset); extra arguments go to the configuration.
 build_all() {
-    cmake -S "$TESSALY_ROOT" -B "$TESSALY_BUILD" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --preset dev -S "$TESSALY_ROOT" -B "$TESSALY_BUILD" "$@" >/dev/null
     cmake --build "$TESSALY_BUILD" -j "$(nproc)"
 }
 
-# Builds the programs alone (the desktop program and tessaly-config), not the tests.
+# Builds the programs alone (the desktop program and tessaly-config), not the tests, in the same
+# tree, keeping whether it fails on warnings as it is (the programs preset).
 build_programs() {
-    cmake -S "$TESSALY_ROOT" -B "$TESSALY_BUILD" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --preset programs -S "$TESSALY_ROOT" -B "$TESSALY_BUILD" >/dev/null
     cmake --build "$TESSALY_BUILD" -j "$(nproc)" --target tessaly-desktop tessaly-config tessaly_share
 }
 
-# Builds tests under sanitizers into a folder of their own: build_sanitized DIR CHECKS TARGET, where
-# TARGET is core-tests (the data and list tests) or list-tests.
+# Builds tests under a sanitizer preset (asan or tsan) in its own tree: build_sanitized PRESET
+# TARGET..., where a TARGET is core-tests (the data and list tests), list-tests or window-tests.
 build_sanitized() {
-    cmake -S "$TESSALY_ROOT" -B "$1" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Debug -DTESSALY_SANITIZE="$2" \
-        -DTESSALY_WARNINGS_AS_ERRORS=ON >/dev/null
-    cmake --build "$1" -j "$(nproc)" --target "$3"
+    cmake --preset "$1" -S "$TESSALY_ROOT" >/dev/null
+    cmake --build "$TESSALY_ROOT/build-$1" -j "$(nproc)" --target "${@:2}"
 }
