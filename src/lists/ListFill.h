@@ -49,6 +49,9 @@ public:
     // handed over so far stay and onFinished runs, unless discard, when nothing more is handed over
     // or told. The worker lets go of its result on its own thread when the driver returns.
     void stop(bool discard = false);
+    // Waits until the last worker has returned; what it posted is then on its way, or dropped.
+    // For tests that must know nothing more will arrive; the window never calls it.
+    void waitForWorker() const { m_job.wait(); }
 
 private:
     struct State;

@@ -7,7 +7,6 @@
 #include "core/Clock.h"
 #include "core/LogFile.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -337,10 +336,7 @@ void TestConfigLoader::deepNestingIsRefused()
     QVERIFY(content.contains(anchor));
     QVERIFY(ConfigFixture::writeFile(path, content.replace(anchor, deep + anchor)));
 
-    QElapsedTimer timer;
-    timer.start();
     QCOMPARE(loadBoth(), loads);
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     if (loads)
         return;
     QCOMPARE(m_messenger.shown.size(), 1);

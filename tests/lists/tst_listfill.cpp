@@ -12,7 +12,6 @@
 #include "lists/CsvWriter.h"
 #include "lists/ListRows.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +21,16 @@
 #include <thread>
 
 using namespace Qt::StringLiterals;
+
+// Waits until the model's fill worker has returned and delivers whatever it posted, so that a test
+// knows nothing more will arrive.
+static void settle(CheckableRowModel& model)
+{
+    for (ListFill* fill : model.findChildren<ListFill*>())
+        fill->waitForWorker();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
 
 class TestListFill : public QObject {
     Q_OBJECT
@@ -138,7 +147,7 @@ void TestListFill::stopKeepsAConsistentPart()
     QVERIFY(listed.size() < m_total);
     QVERIFY(std::is_sorted(listed.begin(), listed.end()));
     // Batches posted before the stop arrive no more.
-    QTest::qWait(50);
+    settle(model);
     QCOMPARE(model.rowCount(), listed.size());
 }
 
@@ -149,10 +158,12 @@ void TestListFill::stopDoesNotWaitForTheDatabase()
     CheckableRowModel model({ u"Id"_s });
     QSignalSpy finished(&model, &CheckableRowModel::fillFinished);
     std::atomic<bool> released { false };
+    std::atomic<bool> opening { false };
     const DataAccess::ListOpen slowOpen
         = m_access->listQuery(ReadQueries(*m_access).licenseKeysCommand(-1, -1, 0, {}, {}, {}));
     model.fill(
-        [&released, slowOpen](DbError* error) {
+        [&released, &opening, slowOpen](DbError* error) {
+            opening = true;
             while (!released)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return slowOpen(error);
@@ -161,14 +172,13 @@ void TestListFill::stopDoesNotWaitForTheDatabase()
             auto builder = std::make_shared<ListRows::LicenseKeyRows>(result);
             return [builder](CheckableRowModel::Rows& rows) { rows.add(builder->packed(), builder->key()); };
         });
-    QElapsedTimer timer;
-    timer.start();
+    QTRY_VERIFY(opening); // the worker waits on the "database" until released
+    // Stop returns while the worker still waits (were it waited for, this would never return).
     model.stopFill();
-    QVERIFY(timer.elapsed() < 500);
     QCOMPARE(finished.count(), 1);
     QVERIFY(finished.first().first().value<CheckableRowModel::FillOutcome>().stopped);
     released = true;
-    QTest::qWait(300);
+    settle(model);
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(finished.count(), 1);
     // The connection serves the next list.
@@ -251,7 +261,8 @@ void TestListFill::modelDroppedWhileFillingLeavesNoTrace()
         fill(*model);
         model->sortByColumn(0, Qt::DescendingOrder);
         model.reset(); // the worker is stopped and waited for; what it posted is dropped
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
     // The connection serves the next statement.
     QVERIFY(ReadQueries(*m_access).GetOrderStatuses().next());

@@ -5,13 +5,14 @@
 #include "core/BusyIndicator.h"
 #include "lists/CheckableRowModel.h"
 #include "ui/common/BusyCursor.h"
+#include "ui/common/RecordListPanel.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -79,12 +80,12 @@ void TestBusyDatabase::lockedDatabaseIsNotAnEmptyList()
     });
     m_app.messenger.clear();
 
-    QElapsedTimer timer;
-    timer.start();
     QTest::mouseClick(searchButton, Qt::LeftButton);
-    QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed()))); // the window never waits
+    // The click returned while the list still waits on the lock: the window never waits with it.
+    const QList<RecordListPanel*> panels = m_window->findChildren<RecordListPanel*>();
+    QVERIFY(
+        std::any_of(panels.begin(), panels.end(), [](RecordListPanel* panel) { return panel->isFilling(); }));
     waitForLists(m_window.get());
-    QVERIFY2(timer.elapsed() < 3000 + 3000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(listView->model()->rowCount(), 0);
     QVERIFY(!m_window->statusText().startsWith(u"No matching"_s));
     QVERIFY(!m_app.messenger.shown.isEmpty());
