@@ -164,10 +164,10 @@ void RecordListPanel::copyRows(bool headers)
     }
     std::sort(rows.begin(), rows.end());
     const RowCopy::Copied copied = RowCopy::copy(*m_model, rows, ListExport::shownColumns(m_list), headers);
-    auto* data = new QMimeData;
-    data->setText(copied.text);
-    data->setHtml(copied.html);
-    QGuiApplication::clipboard()->setMimeData(data);
+    auto* mime = new QMimeData;
+    mime->setText(copied.text);
+    mime->setHtml(copied.html);
+    QGuiApplication::clipboard()->setMimeData(mime);
     setStatus(rows.size() == 1 ? u"1 row copied"_s
                                : u"%1 rows copied"_s.arg(QLocale().toString(qlonglong(rows.size()))));
 }

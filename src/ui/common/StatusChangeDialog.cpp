@@ -112,17 +112,17 @@ void StatusChangeDialog::change()
         return;
     }
 
-    DataAccess& data = *m_context.data;
+    DataAccess& access = *m_context.data;
     // Another desk may have turned the history on or off since this one last looked.
     DbError unanswered;
     if (!m_context.history->readyForChange(&unanswered)) {
-        data.reportFailure(u"Nothing was changed."_s, unanswered);
+        access.reportFailure(u"Nothing was changed."_s, unanswered);
         return;
     }
     const StatusKind kind = m_kind;
     const BulkChanges::Outcome outcome = BulkProgress::run(this,
         u"Changing the status to %1..."_s.arg(statusName), total, [&](const BulkChanges::Control& control) {
-            return BulkChanges(data, *m_context.history).setStatus(kind, statusId, records, control);
+            return BulkChanges(access, *m_context.history).setStatus(kind, statusId, records, control);
         });
     QSet<qint64> keys;
     for (const BulkChanges::Entry& entry : outcome.done)

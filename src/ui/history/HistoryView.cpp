@@ -153,7 +153,8 @@ void HistoryView::Search()
         m_context.history->listCommand(filter()),
         [hidePasswords](const ResultSet& rows) {
             auto builder = std::make_shared<ListRows::HistoryRows>(rows, hidePasswords);
-            return [builder](CheckableRowModel::Rows& rows) { rows.add(builder->packed(), builder->key()); };
+            return
+                [builder](CheckableRowModel::Rows& batch) { batch.add(builder->packed(), builder->key()); };
         },
         u"change"_s, u"No matching change could be found..."_s);
 }

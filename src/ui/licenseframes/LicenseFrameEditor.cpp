@@ -379,7 +379,7 @@ void LicenseFrameEditor::save()
             frame.unchanged << u"password-foreign-key"_s;
     }
     LicenseFrameSaved saved;
-    DataAccess& data = *m_context.data;
+    DataAccess& access = *m_context.data;
     // The new password and the frame are saved together or not at all; an existing frame only while
     // it still holds what was read.
     QList<RecordVersion> versions;
@@ -393,11 +393,11 @@ void LicenseFrameEditor::save()
         references.append({ { u'h', { { u"primary-key"_s, Param::Int(frame.passwordId) } } },
             u"The chosen License Password"_s });
     const GuardedSave::Outcome outcome
-        = GuardedSave(data, *m_context.history)
+        = GuardedSave(access, *m_context.history)
               .run(
                   versions, u"this License Frame"_s,
                   [&] {
-                      return WriteStatements(data).SaveLicenseFrame(
+                      return WriteStatements(access).SaveLicenseFrame(
                                  m_mode == ViewEdit ? SaveMode::ExistingRecord : SaveMode::NewRecord, frame,
                                  &saved)
                           == Result::Succeeded;
@@ -445,7 +445,7 @@ void LicenseFrameEditor::save()
     m_parameterSetId = saved.parameterSetId;
     // The next save compares with the record as this one left it.
     if (m_mode == ViewEdit)
-        m_recordVersion = RecordVersion::read(data, m_recordVersion.key());
+        m_recordVersion = RecordVersion::read(access, m_recordVersion.key());
     // The frame just created is the one "Associate Products" works on.
     m_frameId = frame.id;
     m_products->setEnabled(true);

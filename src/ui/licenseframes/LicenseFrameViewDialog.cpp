@@ -443,16 +443,16 @@ void LicenseFrameViewDialog::save()
         && !messenger.askYesNo(AppInfo::AppTitle,
             u"Would you like to save changes made to the License Parameter Set?"_s, Messenger::Icon::Warning))
         return;
-    DataAccess& data = *m_context.data;
+    DataAccess& access = *m_context.data;
     QList<RecordVersion> versions;
     if (m_mode != Add)
         versions << m_recordVersion;
     const GuardedSave::Outcome outcome
-        = GuardedSave(data, *m_context.history)
+        = GuardedSave(access, *m_context.history)
               .run(
                   versions, u"this License Parameter Set"_s,
                   [&] {
-                      return WriteStatements(data).SaveParameterSet(
+                      return WriteStatements(access).SaveParameterSet(
                                  m_mode == Add ? SaveMode::NewRecord : SaveMode::ExistingRecord, set)
                           == Result::Succeeded;
                   },

@@ -180,7 +180,8 @@ void LicenseFramesView::Search()
         query,
         [showPassword](const ResultSet& rows) {
             auto builder = std::make_shared<ListRows::LicenseFrameRows>(rows, showPassword);
-            return [builder](CheckableRowModel::Rows& rows) { rows.add(builder->packed(), builder->key()); };
+            return
+                [builder](CheckableRowModel::Rows& batch) { batch.add(builder->packed(), builder->key()); };
         },
         u"License Frame"_s, u"No matching License Frame could be found..."_s);
 }

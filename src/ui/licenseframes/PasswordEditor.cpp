@@ -165,13 +165,13 @@ void PasswordEditor::save()
             u"Would you like to save changes made to the License Password?"_s, Messenger::Icon::Warning))
         return;
     qint32 id = m_passwordId;
-    DataAccess& data = *m_context.data;
+    DataAccess& access = *m_context.data;
     const GuardedSave::Outcome outcome
-        = GuardedSave(data, *m_context.history)
+        = GuardedSave(access, *m_context.history)
               .run(
                   { m_recordVersion }, u"this License Password"_s,
                   [&] {
-                      return WriteStatements(data).SaveLicensePassword(SaveMode::ExistingRecord, id,
+                      return WriteStatements(access).SaveLicensePassword(SaveMode::ExistingRecord, id,
                                  m_password->text(), m_hint->text(), 1, nullptr, m_loadedTexts.unchanged())
                           == Result::Succeeded;
                   },

@@ -103,9 +103,9 @@ ProductsDialog::ProductsDialog(AppContext& context, qint16& softwareOnlyPreferen
     listBy->setObjectName(u"frameProductsListBy"_s);
     auto* filters = new QGridLayout(listBy);
     // Each option's caption names the box it fills in.
-    const auto captioned = [this](QRadioButton* option, QLineEdit* box) {
+    const auto captioned = [this](QRadioButton* choice, QLineEdit* filled) {
         return LabelLinks::optionRow(
-            option, new LabelLinks::OptionCaption(option->text(), option, box, this));
+            choice, new LabelLinks::OptionCaption(choice->text(), choice, filled, this));
     };
     filters->addLayout(captioned(m_byId, m_id), 0, 0);
     filters->addWidget(equalTo, 0, 1);
@@ -311,16 +311,16 @@ void ProductsDialog::save()
         }
     }
     // All the changes or none, each product only while it still holds what was listed.
-    DataAccess& data = *m_context.data;
+    DataAccess& access = *m_context.data;
     QList<RecordVersion> versions;
     for (const Change& change : std::as_const(changes))
         versions << m_productVersions.value(change.id);
     const GuardedSave::Outcome outcome
-        = GuardedSave(data, *m_context.history)
+        = GuardedSave(access, *m_context.history)
               .run(
                   versions, u"a product of this list"_s,
                   [&] {
-                      WriteStatements writes(data);
+                      WriteStatements writes(access);
                       for (const Change& change : std::as_const(changes)) {
                           if (writes.UpdateProductFrame(change.dissociate, m_frameId, change.id)
                               != Result::Succeeded)
@@ -330,7 +330,7 @@ void ProductsDialog::save()
                   },
                   [&] {
                       QString frameName;
-                      ResultSet frame = ReadQueries(data).GetLicenseFrames(m_frameId);
+                      ResultSet frame = ReadQueries(access).GetLicenseFrames(m_frameId);
                       if (frame.next())
                           frameName
                               = frame.text(m_context.schema.column(u'c', u"license-frame-name"_s)).trimmed();

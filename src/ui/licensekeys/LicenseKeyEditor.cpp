@@ -320,21 +320,21 @@ void LicenseKeyEditor::save()
         written.diskSerialNumber.clear();
     written.orderId.clear();
     written.productId.clear();
-    DataAccess& data = *m_context.data;
+    DataAccess& access = *m_context.data;
     // A frame newly chosen must still be there when the key is saved to point at it.
     QList<SaveReference> references;
     if (written.frameId != -1)
         references.append({ { u'c', { { u"primary-key"_s, Param::Int(written.frameId) } } },
             u"The License Frame \"%1\""_s.arg(m_frame->currentText().trimmed()) });
-    switch (GuardedSave(data, *m_context.history)
+    switch (GuardedSave(access, *m_context.history)
                 .run(
                     { m_version }, u"License Key %1"_s.arg(update.id),
-                    [&] { return WriteStatements(data).SaveLicenseKey(written) == Result::Succeeded; },
+                    [&] { return WriteStatements(access).SaveLicenseKey(written) == Result::Succeeded; },
                     [&] {
-                        const QList<FieldChange> fields
+                        const QList<FieldChange> changed
                             = FieldTexts::changes(m_shownTexts, FieldTexts::read(this));
                         return QList<HistoryEntry> { { ChangeKind::Edit, ChangeHistory::LicenseKeyTable,
-                            QString::number(update.id), fields } };
+                            QString::number(update.id), changed } };
                     },
                     references)) {
     case GuardedSave::Saved:

@@ -166,7 +166,8 @@ void LicenseKeysView::Search()
         parts,
         [](const ResultSet& rows) {
             auto builder = std::make_shared<ListRows::LicenseKeyRows>(rows);
-            return [builder](CheckableRowModel::Rows& rows) { rows.add(builder->packed(), builder->key()); };
+            return
+                [builder](CheckableRowModel::Rows& batch) { batch.add(builder->packed(), builder->key()); };
         },
         u"License Key"_s, u"No matching License Key could be found..."_s);
 }
@@ -284,16 +285,16 @@ void LicenseKeysView::deleteKeys()
                 + (total == 1 ? u"1 License Key will be deleted."_s
                               : u"%1 License Keys will be deleted."_s.arg(QLocale().toString(total)))))
         return;
-    DataAccess& data = *m_context.data;
+    DataAccess& access = *m_context.data;
     // Another desk may have turned the history on or off since this one last looked.
     DbError unanswered;
     if (!m_context.history->readyForChange(&unanswered)) {
-        data.reportFailure(u"Nothing was changed."_s, unanswered);
+        access.reportFailure(u"Nothing was changed."_s, unanswered);
         return;
     }
     const BulkChanges::Outcome outcome = BulkProgress::run(
         window(), u"Deleting License Keys..."_s, total, [&](const BulkChanges::Control& control) {
-            return BulkChanges(data, *m_context.history).deleteLicenseKeys(records, control);
+            return BulkChanges(access, *m_context.history).deleteLicenseKeys(records, control);
         });
     if (!outcome.error.description.isEmpty())
         m_context.log.LogEntry(u"There was a problem in deleting the selected License Keys. "_s

@@ -192,15 +192,15 @@ void OrderDetailsDialog::deleteSelected()
             u"Would you like to continue deleting these order line items?"_s, Messenger::Icon::Warning))
         return;
     const QString orderNumber = m_orders.numbers.value(m_index);
-    DataAccess& data = *m_context.data;
-    DeleteStatements deletes(data, *m_context.history);
+    DataAccess& access = *m_context.data;
+    DeleteStatements deletes(access, *m_context.history);
     int failed = 0;
     int changed = 0;
     for (int row : checked) {
         const QString product = m_model->row(row).text(0);
         // Each line item goes only while it still holds what was listed.
-        DataAccess::Transaction transaction(data);
-        const RecordVersion::Check check = m_itemVersions.value(product).stillHolds(data);
+        DataAccess::Transaction transaction(access);
+        const RecordVersion::Check check = m_itemVersions.value(product).stillHolds(access);
         if (check == RecordVersion::Check::Changed || check == RecordVersion::Check::Deleted)
             ++changed;
         else if (check != RecordVersion::Check::Unchanged

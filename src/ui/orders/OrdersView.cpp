@@ -208,7 +208,8 @@ void OrdersView::Search()
         query,
         [](const ResultSet& rows) {
             auto builder = std::make_shared<ListRows::OrderRows>(rows);
-            return [builder](CheckableRowModel::Rows& rows) { rows.add(builder->packed(), builder->key()); };
+            return
+                [builder](CheckableRowModel::Rows& batch) { batch.add(builder->packed(), builder->key()); };
         },
         u"Order"_s, u"No matching Order could be found..."_s);
 }

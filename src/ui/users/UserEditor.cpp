@@ -139,15 +139,15 @@ void UserEditor::setUser(
 
 bool UserEditor::loadUser(qint32 key)
 {
-    DataAccess& data = *m_context.data;
+    DataAccess& access = *m_context.data;
     DbError error;
     const RecordVersion version
-        = RecordVersion::read(data, { u'l', { { u"primary-key"_s, Param::Int(key) } } }, &error);
+        = RecordVersion::read(access, { u'l', { { u"primary-key"_s, Param::Int(key) } } }, &error);
     if (!version.isValid()) {
-        data.reportFailure(u"The user could not be read."_s, error);
+        access.reportFailure(u"The user could not be read."_s, error);
         return false;
     }
-    ResultSet user = ReadQueries(data).GetUserById(key);
+    ResultSet user = ReadQueries(access).GetUserById(key);
     if (!user.next()) {
         if (!user.failed())
             m_context.messenger.critical(AppInfo::AppTitle,
@@ -188,16 +188,16 @@ void UserEditor::save()
     QString password = m_password->text();
     qint32 key = m_key;
     const SaveMode mode = adding() ? SaveMode::NewRecord : SaveMode::ExistingRecord;
-    DataAccess& data = *m_context.data;
+    DataAccess& access = *m_context.data;
     QList<RecordVersion> versions;
     if (!adding())
         versions << m_recordVersion;
     const GuardedSave::Outcome outcome
-        = GuardedSave(data, *m_context.history)
+        = GuardedSave(access, *m_context.history)
               .run(
                   versions, u"this user"_s,
                   [&] {
-                      return WriteStatements(data).SaveUser(mode, key, m_userName->text(),
+                      return WriteStatements(access).SaveUser(mode, key, m_userName->text(),
                                  m_firstName->text(), m_lastName->text(), password,
                                  adding() ? UnchangedColumns() : m_loadedTexts.unchanged())
                           == Result::Succeeded;
