@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -174,19 +173,10 @@ void TestLists::exportOfCheckedRowsThroughTheDialogs()
         QCOMPARE(options->objectName(), u"dlgExportList"_s);
         sawNote = options->findChild<QLabel*>(u"lblExportFormulas"_s)->text().contains(u"leading '"_s);
         options->findChild<QRadioButton*>(u"optExportChecked"_s)->setChecked(true);
-        whenModal([path](QWidget* chooser) {
-            auto* dialog = qobject_cast<QFileDialog*>(chooser);
-            QVERIFY(dialog);
-            // Typed into the name field: selectFile() leaves that field alone once it has the focus,
-            // which depends on when the window manager activates the dialog.
-            auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
-            QVERIFY(name);
-            name->setFocus();
-            name->setText(path);
-            static_cast<QDialog*>(dialog)->accept(); // as the Save button
-        });
         static_cast<QDialog*>(options)->accept();
     });
+    ListExport::provideSavePicker(
+        m_window.get(), [path](QWidget*, const QString&, const QString&) { return path; });
     // The File menu entry exports the list of the view shown.
     QAction* entry = m_window->findChild<QAction*>(u"mnuExportList"_s);
     QVERIFY(entry);
@@ -222,27 +212,19 @@ void TestLists::exportFormatsAreChosenAndRemembered()
     QAction* entry = m_window->findChild<QAction*>(u"mnuExportList"_s);
     QVERIFY(entry);
 
-    // Answers the options dialog with set(), then the file dialog with name (nothing: Cancel).
+    // Answers the options dialog with set(), then the file picker with name (nothing: Cancel).
     QString folderShown;
     const auto exportWith = [&](const std::function<void(QDialog*)>& set, const QString& name) {
-        whenModal([&, name](QWidget* options) {
+        whenModal([&](QWidget* options) {
             QCOMPARE(options->objectName(), u"dlgExportList"_s);
             set(static_cast<QDialog*>(options));
-            whenModal([&, name](QWidget* chooser) {
-                auto* dialog = qobject_cast<QFileDialog*>(chooser);
-                QVERIFY(dialog);
-                folderShown = dialog->directory().absolutePath();
-                if (name.isEmpty()) {
-                    dialog->reject();
-                    return;
-                }
-                auto* field = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
-                field->setFocus();
-                field->setText(m_folder.filePath(name));
-                static_cast<QDialog*>(dialog)->accept();
-            });
             static_cast<QDialog*>(options)->accept();
         });
+        ListExport::provideSavePicker(
+            m_window.get(), [&, name](QWidget*, const QString& offered, const QString&) {
+                folderShown = QFileInfo(offered).absolutePath();
+                return name.isEmpty() ? QString() : m_folder.filePath(name); // nothing: Cancel
+            });
         entry->trigger();
     };
 
@@ -608,16 +590,9 @@ void TestLists::exportWithPasswordsIsPrivate()
     QVERIFY(model(u"lvLicFrame"_s)->rowCount() > 0);
     const QString path
         = m_folder.filePath(u"frames-%1.csv"_s.arg(QString::fromUtf8(QTest::currentDataTag())));
-    whenModal([path](QWidget* options) {
-        whenModal([path](QWidget* chooser) {
-            auto* name = chooser->findChild<QLineEdit*>(u"fileNameEdit"_s);
-            QVERIFY(name);
-            name->setFocus();
-            name->setText(path);
-            static_cast<QDialog*>(chooser)->accept();
-        });
-        static_cast<QDialog*>(options)->accept();
-    });
+    whenModal([](QWidget* options) { static_cast<QDialog*>(options)->accept(); });
+    ListExport::provideSavePicker(
+        m_window.get(), [path](QWidget*, const QString&, const QString&) { return path; });
     m_window->licenseFramesView()->exportList();
     QVERIFY2(m_app.messenger.last().text.contains(u"rows were exported"_s),
         qPrintable(m_app.messenger.last().text));

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -231,6 +232,40 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // The pickers windows provide, by window; each goes with its window. Window thread only.
+    QHash<const QObject*, SavePicker>& savePickers()
+    {
+        static QHash<const QObject*, SavePicker> byWindow;
+        return byWindow;
+    }
+
+    SavePicker savePickerFor(const QWidget* widget)
+    {
+        for (; widget; widget = widget->parentWidget()) {
+            const auto found = savePickers().constFind(widget);
+            if (found != savePickers().constEnd())
+                return *found;
+        }
+        return [](QWidget* parent, const QString& offered, const QString& filter) {
+            return QFileDialog::getSaveFileName(parent, u"Export List"_s, offered, filter);
+        };
+    }
+
+} // namespace
+
+void provideSavePicker(QWidget* window, SavePicker picker)
+{
+    if (!picker) {
+        savePickers().remove(window);
+        return;
+    }
+    if (!savePickers().contains(window))
+        QObject::connect(window, &QObject::destroyed, [window] { savePickers().remove(window); });
+    savePickers().insert(window, std::move(picker));
+}
+
 void run(QTreeView* list, Messenger& messenger, const Preferences* preferences, bool privateFile)
 {
     if (!list || !list->model())
@@ -252,8 +287,7 @@ void run(QTreeView* list, Messenger& messenger, const Preferences* preferences, 
 
     const bool xlsx = choices.format.kind == FileFormat::Xlsx;
     const QString suffix = xlsx ? u".xlsx"_s : u".csv"_s;
-    QString path = QFileDialog::getSaveFileName(parent, u"Export List"_s,
-        QDir(choices.folder).filePath(listName(list) + suffix),
+    QString path = savePickerFor(parent)(parent, QDir(choices.folder).filePath(listName(list) + suffix),
         xlsx ? u"Excel workbooks (*.xlsx);;All files (*)"_s : u"CSV files (*.csv);;All files (*)"_s);
     if (path.isEmpty())
         return;

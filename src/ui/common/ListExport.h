@@ -9,6 +9,7 @@ class Messenger;
 class Preferences;
 class QAction;
 class QTreeView;
+class QWidget;
 
 // "Export List...": writes what a list view shows (its visible columns in their order, its rows in
 // their order, or only the checked ones) to a CSV file (CsvWriter) or an Excel workbook
@@ -32,6 +33,12 @@ std::vector<CsvWriter::Column> shownColumns(const QTreeView* list);
 // Writes the list to path, on this thread. A cancelled or failed write leaves any file at path as it was.
 Result write(const QTreeView* list, const QString& path, bool checkedOnly, const Progress& progress = {},
     bool privateFile = false, const FileFormat& format = {});
+
+// Asks where to save the file: the window to open over, the path offered and the file types; an
+// empty answer cancels. The system's file dialog unless a window provides another for the lists
+// below it, for as long as it lives (the tests do; the program does not).
+using SavePicker = std::function<QString(QWidget* parent, const QString& offered, const QString& filter)>;
+void provideSavePicker(QWidget* window, SavePicker picker);
 
 // The whole command, for a list a user sees: the choice of rows and of the file's format (kept in
 // preferences, when given, with the last folder), the file dialog, a long list written off the
