@@ -233,7 +233,7 @@ void TestAccessibleNames::everyInputIsNamedAndLabelled()
     } else if (window == u"key viewer") {
         ResultSet row = ReadQueries(*context.data).GetLicenseKeyById(1);
         QVERIFY(row.next());
-        shown = std::make_unique<LicenseKeyViewer>(LicenseKeyRecord::fromRow(row));
+        shown = std::make_unique<LicenseKeyViewer>(LicenseKeyRecord::fromRow(row), m_app.context->clock);
     } else if (window == u"license status change") {
         m_rows.describe(ListColumns::licenseKeys());
         shown = std::make_unique<ChangeLicenseStatusDialog>(context, &m_rows, &m_undo, nullptr);

@@ -159,10 +159,13 @@ void TestListPrint::everyColumnIsPrintedInsideThePage()
                 QPageSize(pageSize == u"A4"_s ? QPageSize::A4 : QPageSize::Letter));
         printed = printPreviewTo(modal, pdf);
     });
+    // The printout is headed with the program's clock, not the wall's.
+    m_app.clock.set(QDateTime(QDate(2031, 5, 6), QTime(7, 8)));
     child<QAction>(u"mnuPrintList"_s)->trigger();
     QVERIFY2(printed, "File > Print List shows the print preview");
     const Printed paper = readBoxes(pdf);
     QVERIFY(!paper.pages.isEmpty());
+    QVERIFY2(paper.text().contains(u"2031"_s), qPrintable(paper.text().left(400)));
 
     // Every word inside its page.
     for (const Word& word : paper.words) {

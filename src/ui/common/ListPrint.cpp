@@ -208,7 +208,8 @@ void preview(const Build& build, const QString& title, QWidget* parent, bool lan
     preview.exec();
 }
 
-void run(QTreeView* list, const QString& title, const QString& filters, Messenger& messenger, QWidget* parent)
+void run(QTreeView* list, const QString& title, const QString& filters, Messenger& messenger, QWidget* parent,
+    const QDateTime& printedAt)
 {
     auto* model = qobject_cast<CheckableRowModel*>(list->model());
     if (!model)
@@ -236,7 +237,7 @@ void run(QTreeView* list, const QString& title, const QString& filters, Messenge
     }
     // Built for the page it goes to: the preview asks again when the page setup changes.
     const std::vector<CsvWriter::Column> columns = ListExport::shownColumns(list);
-    const QDateTime when = QDateTime::currentDateTime();
+    const QDateTime when = printedAt;
     std::shared_ptr<QTextDocument> built;
     QPageLayout builtFor;
     int builtAt = 0;

@@ -46,8 +46,9 @@ void preview(std::shared_ptr<QTextDocument> document, const QString& title, QWid
 using Build = std::function<std::shared_ptr<QTextDocument>(QPagedPaintDevice* device)>;
 void preview(const Build& build, const QString& title, QWidget* parent, bool landscape);
 
-// The command: which rows, a question before a preview of more than 10,000 rows, the preview.
-void run(
-    QTreeView* list, const QString& title, const QString& filters, Messenger& messenger, QWidget* parent);
+// The command: which rows, a question before a preview of more than 10,000 rows, the preview,
+// headed with printedAt.
+void run(QTreeView* list, const QString& title, const QString& filters, Messenger& messenger, QWidget* parent,
+    const QDateTime& printedAt);
 
 } // namespace ListPrint

@@ -7,6 +7,7 @@
 #include "NamedButton.h"
 #include "OrderDateListBy.h"
 #include "core/AppInfo.h"
+#include "core/Clock.h"
 #include "core/Messenger.h"
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
@@ -618,8 +619,8 @@ void RecordListPanel::exportList()
 void RecordListPanel::printList()
 {
     waitForFill();
-    ListPrint::run(
-        m_list, m_title ? m_title->text() : QString(), filterSummary(), m_context.messenger, window());
+    ListPrint::run(m_list, m_title ? m_title->text() : QString(), filterSummary(), m_context.messenger,
+        window(), m_context.clock.now());
 }
 
 QString RecordListPanel::filterSummary() const

@@ -1,5 +1,6 @@
 #include "HistoryView.h"
 
+#include "core/Clock.h"
 #include "data/AppContext.h"
 #include "data/DataAccess.h"
 #include "data/ReadQueries.h"
@@ -53,7 +54,7 @@ HistoryView::HistoryView(AppContext& context, const HistoryFilter& record, QWidg
             = [this](const QString& name, const QString& caption, QCheckBox** on, QLabel** label) {
                   *on = new QCheckBox(this);
                   (*on)->setObjectName(u"chk"_s + name);
-                  auto* edit = new QDateEdit(QDate::currentDate(), this);
+                  auto* edit = new QDateEdit(m_context.clock.today(), this);
                   edit->setObjectName(u"dtp"_s + name);
                   edit->setCalendarPopup(true);
                   edit->setEnabled(false);

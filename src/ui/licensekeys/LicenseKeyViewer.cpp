@@ -1,5 +1,7 @@
 #include "LicenseKeyViewer.h"
 
+#include "core/Clock.h"
+
 #include "LicenseKeyRow.h"
 #include "data/ChangeHistory.h"
 #include "data/LicenseKeyRecord.h"
@@ -16,7 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-LicenseKeyViewer::LicenseKeyViewer(const LicenseKeyRecord& record, QWidget* parent)
+LicenseKeyViewer::LicenseKeyViewer(const LicenseKeyRecord& record, const Clock& clock, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(u"frmLicenseKeyView"_s);
@@ -94,10 +96,9 @@ LicenseKeyViewer::LicenseKeyViewer(const LicenseKeyRecord& record, QWidget* pare
     print->setAutoDefault(false);
     chain.insert(chain.size() - 1, print);
     const QString printTitle = u"License Key %1"_s.arg(record.id);
-    connect(print, &QPushButton::clicked, this, [this, fields, printTitle] {
+    connect(print, &QPushButton::clicked, this, [this, fields, printTitle, &clock] {
         ListPrint::preview(
-            ListPrint::recordDocument(printTitle, fields, nullptr, QDateTime::currentDateTime()), printTitle,
-            this, false);
+            ListPrint::recordDocument(printTitle, fields, nullptr, clock.now()), printTitle, this, false);
     });
     auto* buttons = new QHBoxLayout;
     const QString id = QString::number(record.id);

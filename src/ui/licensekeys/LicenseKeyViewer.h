@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class Clock;
+
 struct LicenseKeyRecord;
 
 // frmLicenseKeyView: shows one License Key record, read-only, as the database holds it.
@@ -9,5 +11,6 @@ class LicenseKeyViewer : public QDialog {
     Q_OBJECT
 
 public:
-    explicit LicenseKeyViewer(const LicenseKeyRecord& record, QWidget* parent = nullptr);
+    // clock heads a printout with the time it was printed.
+    LicenseKeyViewer(const LicenseKeyRecord& record, const Clock& clock, QWidget* parent = nullptr);
 };

@@ -203,7 +203,7 @@ void LicenseKeysView::viewKey()
                     .arg(id));
         return;
     }
-    LicenseKeyViewer viewer(LicenseKeyRecord::fromRow(row), window());
+    LicenseKeyViewer viewer(LicenseKeyRecord::fromRow(row), m_context.clock, window());
     viewer.exec();
 }
 

@@ -1,6 +1,7 @@
 #include "OrderDetailsDialog.h"
 
 #include "core/AppInfo.h"
+#include "core/Clock.h"
 #include "core/Messenger.h"
 #include "data/AppContext.h"
 #include "data/ChangeHistory.h"
@@ -233,5 +234,5 @@ void OrderDetailsDialog::print()
     }
     const QString title = u"Order "_s + fields.constFirst().second;
     ListPrint::preview(
-        ListPrint::recordDocument(title, fields, m_list, QDateTime::currentDateTime()), title, this, true);
+        ListPrint::recordDocument(title, fields, m_list, m_context.clock.now()), title, this, true);
 }
