@@ -160,79 +160,79 @@ void TestChangeHistory::turningOnMakesTheTable()
 
 void TestChangeHistory::eachChangeWritesItsEntries_data()
 {
-    QTest::addColumn<QString>("change");
+    // Each row makes its change itself.
+    using Change = std::function<void(TestChangeHistory&)>;
+    QTest::addColumn<Change>("change");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("edit") << u"edit"_s
-                          << QStringList {
-                                 u"Edit|License Key|1|Disk Serial Number|A1B2-C3D4|NEW-SERIAL|admin"_s
-                             };
+    const auto edit = [](bool secret) {
+        return Change([secret](TestChangeHistory& t) {
+            QCOMPARE(t.editKey(t.keyVersion(), u"NEW-SERIAL"_s, false, secret), GuardedSave::Saved);
+        });
+    };
+    const auto statuses = [](bool undo) {
+        return Change([undo](TestChangeHistory& t) {
+            BulkChanges bulk(*t.m_access, *t.m_history);
+            const BulkChanges::Outcome done = bulk.setStatus(StatusKind::License, 4, { u"1"_s, u"3"_s }, {});
+            QCOMPARE(done.done.size(), 2);
+            if (undo)
+                QCOMPARE(bulk.restoreStatus(StatusKind::License, 4, done.done, {}).done.size(), 2);
+        });
+    };
+    QTest::newRow("edit") << edit(
+        false) << QStringList { u"Edit|License Key|1|Disk Serial Number|A1B2-C3D4|NEW-SERIAL|admin"_s };
     // A field marked secret keeps its values out, whatever it is called.
-    QTest::newRow("secret edit") << u"secret edit"_s
-                                 << QStringList {
-                                        u"Edit|License Key|1|Disk Serial Number||(changed)|admin"_s
-                                    };
+    QTest::newRow("secret edit") << edit(
+        true) << QStringList { u"Edit|License Key|1|Disk Serial Number||(changed)|admin"_s };
     QTest::newRow("status change")
-        << u"status"_s
+        << statuses(false)
         << QStringList { u"Status change|License Key|1|License Status|Sent|Revoked|admin"_s,
                u"Status change|License Key|3|License Status|Requested|Revoked|admin"_s };
-    QTest::newRow("undo") << u"undo"_s
+    QTest::newRow("undo") << statuses(true)
                           << QStringList { u"Status change|License Key|1|License Status|Sent|Revoked|admin"_s,
                                  u"Undo|License Key|1|License Status|Revoked|Sent|admin"_s,
                                  u"Status change|License Key|3|License Status|Requested|Revoked|admin"_s,
                                  u"Undo|License Key|3|License Status|Revoked|Requested|admin"_s };
-    QTest::newRow("order status") << u"order status"_s
-                                  << QStringList {
-                                         u"Status change|Order|2|Order Status|Completed|Pending|admin"_s
-                                     };
-    QTest::newRow("frame delete") << u"frame delete"_s
-                                  << QStringList { u"Delete|License Frame|Cirrus Plugin||||admin"_s };
-    QTest::newRow("parameter set delete")
-        << u"parameter set delete"_s << QStringList { u"Delete|License Parameter Set|Unused set||||admin"_s };
-    QTest::newRow("user delete") << u"user delete"_s << QStringList { u"Delete|User|clerk||||admin"_s };
-    QTest::newRow("line item delete")
-        << u"line item delete"_s << QStringList { u"Delete|Order|1|Line Item (Product Id)|4||admin"_s };
-    QTest::newRow("delete") << u"delete"_s
-                            << QStringList { u"Delete|License Key|4||||admin"_s,
-                                   u"Delete|License Key|5||||admin"_s };
+    QTest::newRow("order status") << Change([](TestChangeHistory& t) {
+        QCOMPARE(BulkChanges(*t.m_access, *t.m_history)
+                     .setStatus(StatusKind::Order, 1, { u"2"_s }, {})
+                     .done.size(),
+            1);
+    }) << QStringList { u"Status change|Order|2|Order Status|Completed|Pending|admin"_s };
+    QTest::newRow("frame delete") << Change([](TestChangeHistory& t) {
+        t.m_messenger.answers << Messenger::Answer::Yes;
+        QCOMPARE(DeleteStatements(*t.m_access, *t.m_history).DeleteLicenseFrame(4), int(Result::Succeeded));
+        QCOMPARE(t.m_messenger.shown.size(), 1); // its confirmation, answered Yes
+        t.m_messenger.clear();
+    }) << QStringList { u"Delete|License Frame|Cirrus Plugin||||admin"_s };
+    QTest::newRow("parameter set delete") << Change([](TestChangeHistory& t) {
+        t.m_database.sql(
+            u"INSERT INTO license_parameters (parameter_set_id, parameter_set_name) VALUES (77, 'Unused set')"_s);
+        QCOMPARE(DeleteStatements(*t.m_access, *t.m_history).DeleteParameterSet(77), int(Result::Succeeded));
+    }) << QStringList { u"Delete|License Parameter Set|Unused set||||admin"_s };
+    QTest::newRow("user delete") << Change([](TestChangeHistory& t) {
+        t.m_database.sql(u"INSERT INTO desktop_users (user_id, username) VALUES (9, 'clerk')"_s);
+        QCOMPARE(DeleteStatements(*t.m_access, *t.m_history).DeleteUser(9), int(Result::Succeeded));
+    }) << QStringList { u"Delete|User|clerk||||admin"_s };
+    QTest::newRow("line item delete") << Change([](TestChangeHistory& t) {
+        QCOMPARE(DeleteStatements(*t.m_access, *t.m_history).DeleteOrderLineItem(u"1"_s, u"4"_s),
+            int(Result::Succeeded));
+    }) << QStringList { u"Delete|Order|1|Line Item (Product Id)|4||admin"_s };
+    QTest::newRow("delete") << Change([](TestChangeHistory& t) {
+        t.m_database.sql(u"UPDATE order_line_items SET license_keys_generated = 10"_s);
+        QCOMPARE(
+            BulkChanges(*t.m_access, *t.m_history).deleteLicenseKeys({ u"4"_s, u"5"_s }, {}).done.size(), 2);
+    }) << QStringList { u"Delete|License Key|4||||admin"_s, u"Delete|License Key|5||||admin"_s };
 }
 
 void TestChangeHistory::eachChangeWritesItsEntries()
 {
-    QFETCH(QString, change);
+    QFETCH(std::function<void(TestChangeHistory&)>, change);
     QFETCH(QStringList, expected);
     QVERIFY(turnOn());
-    if (change == u"edit" || change == u"secret edit") {
-        QCOMPARE(editKey(keyVersion(), u"NEW-SERIAL"_s, false, change == u"secret edit"), GuardedSave::Saved);
-    } else if (change == u"status" || change == u"undo") {
-        BulkChanges bulk(*m_access, *m_history);
-        const BulkChanges::Outcome done = bulk.setStatus(StatusKind::License, 4, { u"1"_s, u"3"_s }, {});
-        QCOMPARE(done.done.size(), 2);
-        if (change == u"undo")
-            QCOMPARE(bulk.restoreStatus(StatusKind::License, 4, done.done, {}).done.size(), 2);
-    } else if (change == u"order status") {
-        QCOMPARE(
-            BulkChanges(*m_access, *m_history).setStatus(StatusKind::Order, 1, { u"2"_s }, {}).done.size(),
-            1);
-    } else if (change == u"frame delete") {
-        m_messenger.answers << Messenger::Answer::Yes;
-        QCOMPARE(DeleteStatements(*m_access, *m_history).DeleteLicenseFrame(4), int(Result::Succeeded));
-        QCOMPARE(m_messenger.shown.size(), 1); // its confirmation, answered Yes
-        m_messenger.clear();
-    } else if (change == u"parameter set delete") {
-        m_database.sql(
-            u"INSERT INTO license_parameters (parameter_set_id, parameter_set_name) VALUES (77, 'Unused set')"_s);
-        QCOMPARE(DeleteStatements(*m_access, *m_history).DeleteParameterSet(77), int(Result::Succeeded));
-    } else if (change == u"user delete") {
-        m_database.sql(u"INSERT INTO desktop_users (user_id, username) VALUES (9, 'clerk')"_s);
-        QCOMPARE(DeleteStatements(*m_access, *m_history).DeleteUser(9), int(Result::Succeeded));
-    } else if (change == u"line item delete") {
-        QCOMPARE(DeleteStatements(*m_access, *m_history).DeleteOrderLineItem(u"1"_s, u"4"_s),
-            int(Result::Succeeded));
-    } else {
-        m_database.sql(u"UPDATE order_line_items SET license_keys_generated = 10"_s);
-        QCOMPARE(BulkChanges(*m_access, *m_history).deleteLicenseKeys({ u"4"_s, u"5"_s }, {}).done.size(), 2);
-    }
+    change(*this);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(rows(), expected);
     // The entries of one change share their batch, and the time and desk are filled.
     QCOMPARE(
