@@ -1,5 +1,7 @@
 #include "ListExport.h"
 
+#include "WindowProvided.h"
+
 #include "config/Preferences.h"
 #include "core/AppInfo.h"
 #include "core/Background.h"
@@ -16,7 +18,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -234,20 +235,18 @@ namespace {
 
 namespace {
 
-    // The pickers windows provide, by window; each goes with its window. Window thread only.
-    QHash<const QObject*, SavePicker>& savePickers()
+    // The pickers windows provide for the lists below them.
+    WindowProvided<SavePicker>& savePickers()
     {
-        static QHash<const QObject*, SavePicker> byWindow;
+        static WindowProvided<SavePicker> byWindow;
         return byWindow;
     }
 
+    // The provided picker, else the system's file dialog.
     SavePicker savePickerFor(const QWidget* widget)
     {
-        for (; widget; widget = widget->parentWidget()) {
-            const auto found = savePickers().constFind(widget);
-            if (found != savePickers().constEnd())
-                return *found;
-        }
+        if (SavePicker provided = savePickers().find(widget))
+            return provided;
         return [](QWidget* parent, const QString& offered, const QString& filter) {
             return QFileDialog::getSaveFileName(parent, u"Export List"_s, offered, filter);
         };
@@ -257,13 +256,7 @@ namespace {
 
 void provideSavePicker(QWidget* window, SavePicker picker)
 {
-    if (!picker) {
-        savePickers().remove(window);
-        return;
-    }
-    if (!savePickers().contains(window))
-        QObject::connect(window, &QObject::destroyed, [window] { savePickers().remove(window); });
-    savePickers().insert(window, std::move(picker));
+    savePickers().provide(window, std::move(picker));
 }
 
 void run(QTreeView* list, Messenger& messenger, const Preferences* preferences, bool privateFile)
