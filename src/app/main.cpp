@@ -4,6 +4,7 @@
 #include "app/SingleInstance.h"
 #include "core/AppFolders.h"
 #include "core/AppInfo.h"
+#include "core/Background.h"
 #include "core/Clock.h"
 #include "core/NumericLocale.h"
 #include "data/AppContext.h"
@@ -18,6 +19,10 @@
 #include <QMutex>
 #include <QScopeGuard>
 #include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +61,8 @@ void showRunningWindow()
     window->activateWindow();
 }
 
+int runWindows(QApplication& app);
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -70,6 +77,21 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
+    const int status = runWindows(app);
+    // A list closed while it read had its statement cancelled, and its thread ends once the driver
+    // returns. The drivers are libraries of this process, so their threads end before it unloads
+    // them; a driver that never returns (its server gone from the network) is not waited for.
+    if (!Background::waitForAll(std::chrono::seconds(10))) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
+}
+
+namespace {
+
+int runWindows(QApplication& app)
+{
     // Qt has just set every C locale category from the environment; numbers stay in the "C" form
     // for the drivers, and only what is shown follows the user's locale (QLocale).
     NumericLocale::pin();
@@ -123,3 +145,5 @@ int main(int argc, char* argv[])
         return Startup::FatalExit;
     return QApplication::exec();
 }
+
+} // namespace

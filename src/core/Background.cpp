@@ -34,6 +34,39 @@ public:
     std::shared_ptr<Gate> gate;
 };
 
+namespace {
+
+    // The threads started here that have not returned. Never destroyed: a thread left running at the
+    // process's end may still count itself out after static objects are gone.
+    struct Census {
+        std::mutex mutex;
+        std::condition_variable none;
+        int running = 0;
+    };
+    Census& census()
+    {
+        static auto* counted = new Census;
+        return *counted;
+    }
+
+    // Starts work on a thread of its own, counted while it runs.
+    void startCounted(std::function<void()> work)
+    {
+        Census& threads = census();
+        {
+            const std::lock_guard lock(threads.mutex);
+            ++threads.running;
+        }
+        std::thread([work = std::move(work), &threads] {
+            work();
+            const std::lock_guard lock(threads.mutex);
+            if (--threads.running == 0)
+                threads.none.notify_all();
+        }).detach();
+    }
+
+} // namespace
+
 struct Job::State {
     std::shared_ptr<Relay::Gate> gate;
     std::atomic<bool> stop { false };
@@ -97,7 +130,7 @@ Job run(QObject* owner, std::function<void(const Job&)> work, std::function<void
     auto state = std::make_shared<Job::State>();
     state->gate = relay->gate;
     const Job job(state);
-    std::thread([job, state, work = std::move(work), finished = std::move(finished)] {
+    startCounted([job, state, work = std::move(work), finished = std::move(finished)] {
         work(job);
         {
             const std::lock_guard lock(state->mutex);
@@ -106,8 +139,27 @@ Job run(QObject* owner, std::function<void(const Job&)> work, std::function<void
         state->done.notify_all();
         if (finished)
             job.post(finished);
-    }).detach();
+    });
     return job;
+}
+
+void detach(std::function<void()> work)
+{
+    startCounted(std::move(work));
+}
+
+int running()
+{
+    Census& threads = census();
+    const std::lock_guard lock(threads.mutex);
+    return threads.running;
+}
+
+bool waitForAll(std::chrono::milliseconds bound)
+{
+    Census& threads = census();
+    std::unique_lock lock(threads.mutex);
+    return threads.none.wait_for(lock, bound, [&threads] { return threads.running == 0; });
 }
 
 } // namespace Background

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -47,5 +48,16 @@ private:
 // Runs work on a new thread. finished (when given) runs on the owner's thread once the work has
 // returned and everything it posted has been delivered; it is dropped with the owner like the rest.
 Job run(QObject* owner, std::function<void(const Job&)> work, std::function<void()> finished = {});
+
+// Runs work on a new thread that nobody waits for (a driver call whose caller gave up waiting, a
+// cancel request sent to a server). Counted with run()'s threads, so that the process can let them
+// end before it unloads the libraries they are inside.
+void detach(std::function<void()> work);
+
+// How many threads started by run() or detach() have not returned yet.
+int running();
+// Waits until every thread started by run() or detach() has returned, at most for bound; false when
+// one is still inside a call that has not returned (a driver waiting on a server that is gone).
+bool waitForAll(std::chrono::milliseconds bound);
 
 } // namespace Background

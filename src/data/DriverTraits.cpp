@@ -15,6 +15,7 @@ DriverTraits DriverTraits::forDbms(const QString& dbmsName)
         traits.waitsThroughBusyTimeout = true;
         traits.rowLock = RowLock::DatabaseWriteLock;
         traits.databaseIsAFile = true;
+        traits.cancelsFromAnotherThread = false;
         traits.inTransactionQuery = QString::fromLatin1(SqliteFunctions::InTransactionQuery);
     }
     if (dbmsName.startsWith(u"PostgreSQL"_s, Qt::CaseInsensitive)) {

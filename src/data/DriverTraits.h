@@ -44,6 +44,10 @@ struct DriverTraits {
     // The database is one file named in the connection string (SQLite): a file deleted or replaced
     // while the program runs is noticed at the next statement instead of being read on unseen.
     bool databaseIsAFile = false;
+    // A running statement is stopped by SQLCancel from another thread. SQLite's driver must not be
+    // called while it runs a statement on another thread: its statements stop themselves, through
+    // SQLite's progress check of the work's stop flag (StatementCancel).
+    bool cancelsFromAnotherThread = true;
     // How a save takes the lock on a record before it compares and writes it, without changing the
     // row or firing an update trigger: SELECT ... FOR UPDATE locks the row itself; SQLite, which
     // locks the whole database, takes the transaction's write lock with an update that matches no row.

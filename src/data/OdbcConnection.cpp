@@ -4,6 +4,7 @@
 #include "SqliteFunctions.h"
 #include "SqliteThreading.h"
 #include "config/ConnectionString.h"
+#include "core/Background.h"
 #include "core/BusyIndicator.h"
 #include "core/NumericLocale.h"
 
@@ -248,11 +249,11 @@ bool OdbcConnection::open(const QString& givenConnectionString, DbError* error)
         // The window keeps answering while the connection is made, and the user may stop waiting;
         // one attempt, bounded by the login timeout.
         auto outcome = std::make_shared<std::pair<std::shared_ptr<OdbcSession>, DbError>>();
-        std::packaged_task<void()> task([outcome, givenConnectionString] {
+        auto task = std::make_shared<std::packaged_task<void()>>([outcome, givenConnectionString] {
             outcome->first = connectSession(givenConnectionString, &outcome->second);
         });
-        std::shared_future<void> done = task.get_future().share();
-        std::thread(std::move(task)).detach();
+        std::shared_future<void> done = task->get_future().share();
+        Background::detach([task] { (*task)(); });
         const int seconds = secondsOption(givenConnectionString, LoginTimeoutKey, DefaultLoginTimeout) + 5;
         switch (BusyIndicator::wait(done, std::chrono::seconds(seconds))) {
         case BusyIndicator::WaitEnd::Ready:

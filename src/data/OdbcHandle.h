@@ -6,6 +6,7 @@
 #include "DriverTraits.h"
 #include "OdbcConnection.h"
 #include "ResultSet.h"
+#include "StatementCancel.h"
 
 #include <QString>
 #include <atomic>
@@ -28,6 +29,7 @@ public:
     OdbcHandle& operator=(const OdbcHandle&) = delete;
     OdbcHandle(OdbcHandle&& other) noexcept
         : m_handle(std::exchange(other.m_handle, SQLHANDLE(nullptr)))
+        , m_cancel(std::move(other.m_cancel))
     {
     }
     OdbcHandle& operator=(OdbcHandle&& other) noexcept
@@ -35,6 +37,7 @@ public:
         if (this != &other) {
             reset();
             m_handle = std::exchange(other.m_handle, SQLHANDLE(nullptr));
+            m_cancel = std::move(other.m_cancel);
         }
         return *this;
     }
@@ -52,10 +55,25 @@ public:
         return rc;
     }
 
+    // A statement: lets cancel send it a cancel request until it is freed. False when cancel came
+    // first: the statement must not run.
+    bool cancelThrough(std::shared_ptr<StatementCancel> cancel)
+    {
+        static_assert(HandleType == SQL_HANDLE_STMT);
+        if (!cancel->attach(m_handle))
+            return false;
+        m_cancel = std::move(cancel);
+        return true;
+    }
+
     void reset()
     {
         if (m_handle == SQL_NULL_HANDLE)
             return;
+        if (m_cancel) {
+            m_cancel->detach(m_handle); // waits for a cancel request on its way to this handle
+            m_cancel.reset();
+        }
         if constexpr (HandleType == SQL_HANDLE_DBC) {
             // A connected handle cannot be freed; an open transaction keeps it from disconnecting.
             if (SQLDisconnect(m_handle) == SQL_ERROR) {
@@ -69,6 +87,7 @@ public:
 
 private:
     SQLHANDLE m_handle = SQL_NULL_HANDLE;
+    std::shared_ptr<StatementCancel> m_cancel; // a statement's, while one may be sent
 };
 
 using EnvHandle = OdbcHandle<SQL_HANDLE_ENV>;

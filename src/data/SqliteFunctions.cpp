@@ -1,5 +1,7 @@
 #include "SqliteFunctions.h"
 
+#include "StatementCancel.h"
+
 #include <QString>
 
 #include <mutex>
@@ -44,8 +46,18 @@ namespace {
         sqlite3_result_int(context, sqlite3_get_autocommit(sqlite3_context_db_handle(context)) ? 0 : 1);
     }
 
+    // SQLite's driver must not be called from a second thread while it runs a statement, so a
+    // statement whose work was cancelled ends itself: SQLite asks this every so many steps, on the
+    // thread running the statement, and ends it as interrupted.
+    int stopWhenCancelled(void*)
+    {
+        return StatementCancel::currentIsCancelled() ? 1 : 0;
+    }
+    constexpr int StepsBetweenStopChecks = 10000;
+
     int registerFunctions(sqlite3* db, const char**, const sqlite3_api_routines*)
     {
+        sqlite3_progress_handler(db, StepsBetweenStopChecks, stopWhenCancelled, nullptr);
         sqlite3_create_function_v2(db, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
             nullptr, unicodeUpper, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(

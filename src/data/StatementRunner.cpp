@@ -1,5 +1,6 @@
 #include "OdbcHandle.h"
 
+#include "core/Background.h"
 #include "core/BusyIndicator.h"
 
 #include <chrono>
@@ -139,8 +140,14 @@ struct StatementRun {
             state = Done;
             return;
         }
+        StatementCancel* cancel = StatementCancel::current();
         if (!SQL_SUCCEEDED(statement.allocate(dbc))) {
             error = odbcDiagnostic(SQL_HANDLE_DBC, dbc, u"Cannot allocate a statement handle"_s);
+        } else if (cancel
+            && (cancel->isCancelled()
+                || (session->traits.cancelsFromAnotherThread
+                    && !statement.cancelThrough(cancel->shared_from_this())))) {
+            error = DbError { 0, u"The statement was cancelled"_s };
         } else {
             if (session->queryTimeout > 0 && !session->traits.statementTimeoutPerSession)
                 SQLSetStmtAttr(statement.get(), SQL_ATTR_QUERY_TIMEOUT,
@@ -207,9 +214,13 @@ bool runBounded(const std::shared_ptr<StatementRun>& run, DbError* error)
             report(error, describeLockWait(*session, run->error));
         return run->ok;
     }
-    std::packaged_task<void()> task([run] { run->run(); });
-    std::shared_future<void> done = task.get_future().share();
-    std::thread(std::move(task)).detach();
+    auto task = std::make_shared<std::packaged_task<void()>>([run] { run->run(); });
+    std::shared_future<void> done = task->get_future().share();
+    const std::shared_ptr<StatementCancel> cancel = StatementCancel::create();
+    Background::detach([task, cancel] {
+        const StatementCancel::Scope scope(cancel);
+        (*task)();
+    });
     const int seconds
         = session->queryTimeout > 0 ? session->queryTimeout + UnansweredMargin : UnboundedWaitSeconds;
     BusyIndicator::WaitEnd end = BusyIndicator::wait(done, std::chrono::seconds(seconds));
@@ -220,8 +231,7 @@ bool runBounded(const std::shared_ptr<StatementRun>& run, DbError* error)
             // waiting: the thread keeps the statement and the connection until the driver returns,
             // rolls back there, and this connection is not used again.
             session->abandoned = true;
-            if (run->statement)
-                std::thread([run] { SQLCancel(run->statement.get()); }).detach();
+            cancel->cancel();
             const QString server = session->serverName.isEmpty()
                 ? u"The database"_s
                 : u"The database server %1"_s.arg(session->serverName);

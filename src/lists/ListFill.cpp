@@ -1,6 +1,7 @@
 #include "ListFill.h"
 
 #include "data/ResultSet.h"
+#include "data/StatementCancel.h"
 
 #include <QElapsedTimer>
 
@@ -30,6 +31,8 @@ constexpr qint64 FirstBatchRows = 200;
 struct ListFill::State {
     std::vector<Open> parts;
     MakeReader makeReader;
+    // Ends the statement the worker waits on when the fill is stopped.
+    std::shared_ptr<StatementCancel> cancel = StatementCancel::create();
 
     std::mutex mutex; // guards what follows
     Rows pending;
@@ -45,9 +48,9 @@ ListFill::ListFill(QObject* parent)
 
 ListFill::~ListFill()
 {
+    // The worker owns what it reads with and lets go of it on its own thread once the cancelled
+    // statement returns; what it posts after this is dropped with this object.
     stop(true);
-    // No worker outlives its list: it may still be using the driver.
-    m_job.wait();
 }
 
 void ListFill::start(Open open, MakeReader makeReader, std::function<void(Rows&&)> onRows,
@@ -74,7 +77,10 @@ void ListFill::start(std::vector<Open> parts, MakeReader makeReader, std::functi
     const std::shared_ptr<State> state = m_state;
     m_job = Background::run(
         this,
+        // The worker owns what it reads with (state); it uses this only in calls posted back, which
+        // are dropped once this object is gone.
         [state, this, generation](const Background::Job& job) {
+            const StatementCancel::Scope cancellable(state->cancel);
             const auto handOver = [&](Rows& batch) {
                 if (batch.empty())
                     return;
@@ -160,6 +166,7 @@ void ListFill::stop(bool discard)
         return;
     m_discard = m_discard || discard;
     m_job.requestStop();
+    m_state->cancel->cancel();
     complete();
 }
 

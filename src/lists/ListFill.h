@@ -47,7 +47,8 @@ public:
     bool isRunning() const { return m_running; }
     // Stops the fill at once, without waiting for a worker that waits on the database: the rows
     // handed over so far stay and onFinished runs, unless discard, when nothing more is handed over
-    // or told. The worker lets go of its result on its own thread when the driver returns.
+    // or told. The statement the worker waits on is cancelled; the worker lets go of its result on
+    // its own thread when the driver returns. Deleting the fill stops it so, discarding.
     void stop(bool discard = false);
     // Waits until the last worker has returned; what it posted is then on its way, or dropped.
     // For tests that must know nothing more will arrive; the window never calls it.

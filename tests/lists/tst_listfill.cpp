@@ -3,6 +3,7 @@
 // a model dropped while its worker still reads goes without a trace.
 #include "ScriptedMessenger.h"
 #include "TestDatabase.h"
+#include "core/Background.h"
 #include "core/Clock.h"
 #include "core/LogFile.h"
 #include "data/DataAccess.h"
@@ -46,6 +47,7 @@ private slots:
     void partsListEachRecordOnceInTheirOrder();
     void sortAskedDuringTheFillWaitsForItsEnd();
     void modelDroppedWhileFillingLeavesNoTrace();
+    void closedListCancelsItsStatement();
     void checkedRowsAreWrittenAsShown();
 
 private:
@@ -260,12 +262,47 @@ void TestListFill::modelDroppedWhileFillingLeavesNoTrace()
         auto model = std::make_unique<CheckableRowModel>(QStringList { u"Id"_s });
         fill(*model);
         model->sortByColumn(0, Qt::DescendingOrder);
-        model.reset(); // the worker is stopped and waited for; what it posted is dropped
+        model.reset(); // the worker is stopped; what it posted, and posts later, is dropped
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
     // The connection serves the next statement.
     QVERIFY(ReadQueries(*m_access).GetOrderStatuses().next());
+}
+
+// A list closed while its statement still runs neither waits for it nor leaves it running: the
+// statement (one that only a cancel ends) is cancelled, the worker returns, and the connection
+// serves the next list.
+void TestListFill::closedListCancelsItsStatement()
+{
+    const auto activeStatements = [this] {
+        return m_database.sql(u"SELECT count(*) FROM pg_stat_activity WHERE state = 'active' "
+                              "AND datname = current_database() AND pid <> pg_backend_pid()"_s);
+    };
+    const Command endless(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                          "SELECT i FROM n WHERE i < 0"_s);
+    const DataAccess::ListOpen open = m_access->listQuery(endless);
+    auto opening = std::make_shared<std::atomic<bool>>(false);
+    auto model = std::make_unique<CheckableRowModel>(QStringList { u"Id"_s });
+    model->fill(
+        [opening, open](DbError* error) {
+            *opening = true;
+            return open(error);
+        },
+        [](const ResultSet&) { return [](CheckableRowModel::Rows&) { QFAIL("the statement has no row"); }; });
+    QTRY_VERIFY(*opening);
+    if (TestDatabase::isPostgres())
+        QTRY_COMPARE(activeStatements(), u"1"_s);
+    model.reset(); // returns while the statement runs, or this test would never end
+
+    QTRY_COMPARE(Background::running(), 0);
+    if (TestDatabase::isPostgres())
+        QCOMPARE(activeStatements(), u"0"_s);
+    CheckableRowModel next({ u"Id"_s });
+    QSignalSpy finished(&next, &CheckableRowModel::fillFinished);
+    fill(next);
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(next.rowCount(), m_total);
 }
 
 void TestListFill::checkedRowsAreWrittenAsShown()
