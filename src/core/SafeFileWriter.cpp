@@ -16,35 +16,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::atomic<int> g_writesUntilFault { 0 };
-std::atomic<int> g_writeFaultErrno { 0 };
-std::atomic<int> g_syncsUntilFault { 0 };
-std::atomic<int> g_syncFaultErrno { 0 };
+// The system itself, unless a test put another device in place.
+class SystemDevice : public SafeFileWriter::Device {
+public:
+    qint64 write(int fd, const char* data, qint64 size) override { return ::write(fd, data, size_t(size)); }
+    int sync(int fd) override { return ::fsync(fd); }
+};
 
-// Counts down an armed fault; true (with errno set) when this call is the one to fail.
-bool faultDue(std::atomic<int>& countdown, const std::atomic<int>& errorNumber)
-{
-    if (countdown.load() <= 0)
-        return false;
-    if (countdown.fetch_sub(1) != 1)
-        return false;
-    errno = errorNumber.load();
-    return true;
-}
-
-ssize_t checkedWrite(int fd, const char* data, size_t size)
-{
-    if (faultDue(g_writesUntilFault, g_writeFaultErrno))
-        return -1;
-    return ::write(fd, data, size);
-}
-
-int checkedSync(int fd)
-{
-    if (faultDue(g_syncsUntilFault, g_syncFaultErrno))
-        return -1;
-    return ::fsync(fd);
-}
+SystemDevice g_system;
+std::atomic<SafeFileWriter::Device*> g_device { &g_system };
 
 QByteArray encoded(const QString& path)
 {
@@ -95,16 +75,14 @@ QString SafeFileWriter::temporaryPrefix(const QString& path)
     return path + u".part-"_s;
 }
 
-void SafeFileWriter::failNthWriteForTesting(int n, int errorNumber)
+SafeFileWriter::DeviceReplacement::DeviceReplacement(Device& device)
+    : m_replaced(g_device.exchange(&device))
 {
-    g_writeFaultErrno = errorNumber;
-    g_writesUntilFault = n;
 }
 
-void SafeFileWriter::failNthSyncForTesting(int n, int errorNumber)
+SafeFileWriter::DeviceReplacement::~DeviceReplacement()
 {
-    g_syncFaultErrno = errorNumber;
-    g_syncsUntilFault = n;
+    g_device = m_replaced;
 }
 
 bool SafeFileWriter::fail(int errorNumber)
@@ -180,7 +158,7 @@ bool SafeFileWriter::append(QByteArrayView bytes)
     qsizetype left = bytes.size();
     while (left > 0) {
         const size_t chunk = size_t(qMin<qsizetype>(left, 64 * 1024));
-        const ssize_t written = checkedWrite(m_fd, data, chunk);
+        const qint64 written = g_device.load()->write(m_fd, data, qint64(chunk));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -200,7 +178,7 @@ bool SafeFileWriter::finish()
         return m_result.ok ? fail(EBADF) : false;
     // The data must be on the device before the name points at it, or a crash could leave an
     // empty file under the old name.
-    if (checkedSync(m_fd) != 0)
+    if (g_device.load()->sync(m_fd) != 0)
         return fail(errno);
     const int fd = m_fd;
     m_fd = -1;

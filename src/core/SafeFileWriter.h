@@ -49,11 +49,25 @@ public:
     // prepare() and commit() in one.
     static Result write(const QString& path, const QByteArray& bytes, const QString& modeFrom = QString());
 
-    // Test seam: the nth call to the system's write (counted from this call, over every file)
-    // fails with errorNumber; n = 0 switches the fault off.
-    static void failNthWriteForTesting(int n, int errorNumber);
-    // Test seam: the nth sync of a temporary fails with errorNumber (0 switches it off).
-    static void failNthSyncForTesting(int n, int errorNumber);
+    // What a writer asks of the system for a file's bytes: the tests put a failing disk in its place.
+    // Each call returns what the system call would, with errno set on failure.
+    class Device {
+    public:
+        virtual ~Device() = default;
+        virtual qint64 write(int fd, const char* data, qint64 size) = 0;
+        virtual int sync(int fd) = 0;
+    };
+    // Puts device in place of the system for every writer, on every thread, while it lives.
+    class DeviceReplacement {
+    public:
+        explicit DeviceReplacement(Device& device);
+        ~DeviceReplacement();
+        DeviceReplacement(const DeviceReplacement&) = delete;
+        DeviceReplacement& operator=(const DeviceReplacement&) = delete;
+
+    private:
+        Device* m_replaced;
+    };
 
     // The name prefix of this path's temporary files ("<path>.part-").
     static QString temporaryPrefix(const QString& path);

@@ -1,6 +1,7 @@
 // Saving configuration files on a device that fails or fills up part-way, and the permissions
 // of the files a save writes.
 #include "ConfigFixture.h"
+#include "FailingDisk.h"
 #include "ScriptedMessenger.h"
 #include "config/ConfigDocument.h"
 #include "config/ConfigLoader.h"
@@ -81,9 +82,6 @@ void TestSafeFileWriter::init()
 
 void TestSafeFileWriter::cleanup()
 {
-    SafeFileWriter::failNthWriteForTesting(0, 0);
-    SafeFileWriter::failNthSyncForTesting(0, 0);
-
     VERIFY_MESSENGER(m_messenger);
 }
 
@@ -111,9 +109,10 @@ void TestSafeFileWriter::failedSaveKeepsFileAndBackup()
     ConfigDocument document;
     QVERIFY(document.load(localPath()));
     QVERIFY(document.setAttribute({ u"local-options"_s, u"startup-window"_s }, u"window-id"_s, u"3"_s));
-    SafeFileWriter::failNthWriteForTesting(failWrite, errorNumber);
-    SafeFileWriter::failNthSyncForTesting(failSync, errorNumber);
-    QVERIFY(!document.saveIfChanged(m_messenger, *m_log));
+    {
+        const FailingDisk disk(failWrite, failSync, errorNumber);
+        QVERIFY(!document.saveIfChanged(m_messenger, *m_log));
+    }
 
     QCOMPARE(read(localPath()), file);
     QCOMPARE(read(localPath() + u".bak"_s), backup);
@@ -127,7 +126,6 @@ void TestSafeFileWriter::failedSaveKeepsFileAndBackup()
     QVERIFY(document.changed());
 
     // Once the device is sound again, the same document saves, backing up the old file.
-    cleanup();
     QVERIFY(document.saveIfChanged(m_messenger, *m_log));
     QCOMPARE(read(localPath() + u".bak"_s), file);
     QVERIFY(read(localPath()).contains("window-id=\"3\""));
@@ -138,7 +136,7 @@ void TestSafeFileWriter::failureAfterPartOfALargeFile()
     const QString path = root() + u"/large.xml"_s;
     QVERIFY(ConfigFixture::writeFile(path, u"<old/>"_s));
     const QByteArray big(300 * 1024, 'x');
-    SafeFileWriter::failNthWriteForTesting(3, ENOSPC); // two chunks are on disk when it fails
+    const FailingDisk disk(3, 0, ENOSPC); // two chunks are on disk when it fails
     const SafeFileWriter::Result result = SaveConfigBytes(big, path);
     QVERIFY(!result.ok);
     QCOMPARE(result.path, path);
@@ -264,7 +262,7 @@ void TestSafeFileWriter::defaultConnectionOnFullDiskStaysInMemory()
     SchemaMap schema;
     CompanyInfo company;
     AppOptions options;
-    SafeFileWriter::failNthWriteForTesting(2, ENOSPC);
+    const FailingDisk disk(2, 0, ENOSPC);
     QVERIFY(ConfigLoader(m_messenger, *m_log).LoadConfig(local, schema, company, options));
 
     QCOMPARE(schema.connectionString(), ConfigLoader::defaultConnectionString(root()));

@@ -1,6 +1,7 @@
 // Long lists: filling in batches with stop, header sort in place, and CSV export, through the real
 // main window on the sample data (and a few thousand generated License Keys where a fill must take
 // a while).
+#include "FailingDisk.h"
 #include "TestApp.h"
 #include "WindowTest.h"
 #include "config/Preferences.h"
@@ -32,6 +33,7 @@
 
 #include <QTreeView>
 #include <cerrno>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -336,13 +338,10 @@ void TestLists::failedExportKeepsTheEarlierFile()
         earlier.write("earlier export\r\n");
     }
     // The list is far smaller than any write buffer: a write that is not checked would pass.
-    if (sync)
-        SafeFileWriter::failNthSyncForTesting(1, errorNumber);
-    else
-        SafeFileWriter::failNthWriteForTesting(1, errorNumber);
+    std::optional<FailingDisk> disk;
+    disk.emplace(sync ? 0 : 1, sync ? 1 : 0, errorNumber);
     const ListExport::Result result = ListExport::write(list, path, false);
-    SafeFileWriter::failNthWriteForTesting(0, 0);
-    SafeFileWriter::failNthSyncForTesting(0, 0);
+    disk.reset();
     QCOMPARE(int(result.outcome), int(ListExport::Outcome::Failed));
     QCOMPARE(result.rows, 0);
     QCOMPARE(result.error, qt_error_string(errorNumber));

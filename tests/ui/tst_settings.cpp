@@ -1,6 +1,7 @@
 // Options, the Database Configuration view, the configuration file choice and the reload, driven
 // through the real windows on the sample database.
 #include "ConfigFixture.h"
+#include "FailingDisk.h"
 #include "TestApp.h"
 #include "WindowTest.h"
 #include "app/DesktopSession.h"
@@ -899,10 +900,11 @@ void TestSettings::failedSavesKeepTheDialogAndSaySo()
     dialog.FillOptions();
     dialog.show();
     click(&dialog, u"optOptionLicPwdUsePwd"_s);
-    SafeFileWriter::failNthWriteForTesting(1, ENOSPC);
     m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
-    QTest::keyClick(&dialog, Qt::Key_Escape); // asks to save first
-    SafeFileWriter::failNthWriteForTesting(0, 0);
+    {
+        const FailingDisk disk(1, 0, ENOSPC);
+        QTest::keyClick(&dialog, Qt::Key_Escape); // asks to save first
+    }
     const QString text = m_app.messenger.last().text;
     QVERIFY2(text.contains(configPath()) && text.contains(qt_error_string(ENOSPC)), qPrintable(text));
     QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
@@ -923,9 +925,10 @@ void TestSettings::failedSavesKeepTheDialogAndSaySo()
     box->clear();
     QTest::keyClicks(box, root() + u"/other/config.xml"_s);
     m_app.messenger.answers.enqueue(Messenger::Answer::Yes);
-    SafeFileWriter::failNthWriteForTesting(1, ENOSPC);
-    click(&relocation, u"cmdConfigFileSave"_s);
-    SafeFileWriter::failNthWriteForTesting(0, 0);
+    {
+        const FailingDisk disk(1, 0, ENOSPC);
+        click(&relocation, u"cmdConfigFileSave"_s);
+    }
     QVERIFY2(m_app.messenger.last().text.contains(localPath()), qPrintable(m_app.messenger.last().text));
     QVERIFY(relocation.isVisible());
     QVERIFY(!relocation.fatalFailure());
