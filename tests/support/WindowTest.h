@@ -10,24 +10,33 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 // What the tests that drive real windows share: finding controls by their object names and opening
 // the main window.
 
-// The control of that object name below root. A missing one stops the run with its name: every
-// step after it would only fail less clearly.
+// The control of that object name below root. A missing one fails the test by the control's name
+// and is answered by a stand-in of no window, so that the steps after it act on nothing and the
+// test ends at its next check; the tests after it run as usual. Stand-ins are left to the end of
+// the process (a failed run only).
 template <typename T> T* findControl(QObject* root, const QString& name)
 {
-    T* widget = root->findChild<T*>(name);
-    if (!widget)
-        qFatal("no control %s", qPrintable(name));
-    return widget;
+    if (T* widget = root->findChild<T*>(name))
+        return widget;
+    QTest::qFail(qPrintable(QStringLiteral("no control %1").arg(name)), __FILE__, __LINE__);
+    if constexpr (std::is_base_of_v<T, QPushButton>)
+        return new QPushButton; // for every kind of button, and for any widget
+    else if constexpr (std::is_default_constructible_v<T>)
+        return new T;
+    else
+        qFatal("no control %s", qPrintable(name)); // no stand-in can be made
 }
 
 // Runs the event loop until no list below root is filling: a search reads its list on a worker

@@ -1,5 +1,6 @@
 #include "ScriptedMessenger.h"
 #include "TestApp.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -32,6 +33,12 @@ private slots:
             dialog->setProperty("touched", true);
             dialog->close();
         });
+    }
+    void controlMissing()
+    {
+        QDialog dialog;
+        findControl<QAbstractButton>(&dialog, u"cmdNoSuchButton"_s)->click();
+        QVERIFY(dialog.isVisible()); // the test ends here, having failed by the control's name
     }
     // Shows a dialog of its own: the wait of the test before must not act on it.
     void nextTestIsUnaffected()
@@ -66,7 +73,7 @@ void TestSupport::plantedFaultsFailByTheirOwnName()
     QProcess run;
     run.start(QCoreApplication::applicationFilePath(), { u"--planted"_s });
     QVERIFY(run.waitForFinished(120000));
-    QCOMPARE(run.exitCode(), 4); // the four faults, and nothing else
+    QCOMPARE(run.exitCode(), 5); // the five faults, and nothing else
     const QString text = QString::fromUtf8(run.readAllStandardOutput());
     const auto failed = [&text](const QString& function, const QString& why) {
         const qsizetype at = text.indexOf(u"FAIL!  : PlantedFaults::"_s + function + u"()"_s);
@@ -78,6 +85,7 @@ void TestSupport::plantedFaultsFailByTheirOwnName()
     QVERIFY2(failed(u"answerUnused"_s, u"1 queued answer(s) no question used"_s), qPrintable(text));
     QVERIFY2(failed(u"messageFromAWorker"_s, u"thread other than the window's"_s), qPrintable(text));
     QVERIFY2(failed(u"dialogNeverShown"_s, u"never showed"_s), qPrintable(text));
+    QVERIFY2(failed(u"controlMissing"_s, u"no control cmdNoSuchButton"_s), qPrintable(text));
     QVERIFY2(text.contains(u"PASS   : PlantedFaults::nextTestIsUnaffected()"_s), qPrintable(text));
     QVERIFY2(text.contains(u"PASS   : PlantedFaults::standingAnswerServes()"_s), qPrintable(text));
 }
