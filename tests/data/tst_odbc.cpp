@@ -3,12 +3,10 @@
 #include "data/DataSource.h"
 #include "data/OdbcConnection.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -523,19 +521,12 @@ void TestOdbc::closeEndsConnection()
         // The server sees the session end while the finished result object is still alive.
         OdbcConnection monitor;
         QVERIFY2(monitor.open(m_connectionString, &error), qPrintable(error.description));
-        qlonglong sessions = -1;
-        QElapsedTimer waited;
-        waited.start();
-        do {
+        const auto sessions = [&monitor, backend] {
             ResultSet count = monitor.query(Command(u"SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"_s)
-                    << Param::Int(qint32(backend)),
-                &error);
-            QVERIFY2(count.next(), qPrintable(count.error().description));
-            sessions = count.value(0).toLongLong();
-            if (sessions != 0)
-                QThread::msleep(50);
-        } while (sessions != 0 && waited.elapsed() < 5000);
-        QCOMPARE(sessions, 0);
+                << Param::Int(qint32(backend)));
+            return count.next() ? count.value(0).toLongLong() : -1;
+        };
+        QTRY_COMPARE(sessions(), 0);
     }
 
     QVERIFY2(m_db.open(m_connectionString, &error), qPrintable(error.description));

@@ -78,9 +78,8 @@ LicenseKeyEditor::LicenseKeyEditor(AppContext& context, CheckableRowModel* keys,
     m_key->setObjectName(u"txtLicKeyAddLicenseKey"_s);
     m_key->setMinimumWidth(320);
     const auto picker = [this](const QString& name, const QString& caption) {
-        auto* edit = new OptionalDateTimeEdit(caption, this);
+        auto* edit = new OptionalDateTimeEdit(caption, m_context.clock.now(), this);
         edit->setObjectName(name);
-        edit->setFallback(m_context.clock.now());
         return edit;
     };
     m_dsnObtained = picker(u"dtpLicKeyAddDSNDate"_s, u"Date DSN Obtained"_s);

@@ -76,12 +76,13 @@ private:
 
 } // namespace
 
-OptionalDateTimeEdit::OptionalDateTimeEdit(const QString& accessibleName, QWidget* parent)
+OptionalDateTimeEdit::OptionalDateTimeEdit(
+    const QString& accessibleName, const QDateTime& fallback, QWidget* parent)
     : QWidget(parent)
     , m_check(new QCheckBox(this))
     , m_edit(new DateBox(this))
 {
-    setFallback(QDateTime::currentDateTime());
+    setFallback(fallback);
     m_check->setAccessibleName(accessibleName + u" set"_s);
     m_check->setToolTip(u"Whether there is a date"_s);
     m_edit->setAccessibleName(accessibleName);

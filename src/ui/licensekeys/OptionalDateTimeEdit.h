@@ -12,7 +12,8 @@ class OptionalDateTimeEdit : public QWidget {
     Q_OBJECT
 
 public:
-    explicit OptionalDateTimeEdit(const QString& accessibleName, QWidget* parent = nullptr);
+    // fallback: the date offered when a date is switched on in an empty picker (the program's clock).
+    OptionalDateTimeEdit(const QString& accessibleName, const QDateTime& fallback, QWidget* parent = nullptr);
 
     QDateTime dateTime() const;
     void setDateTime(const QDateTime& value);
