@@ -23,6 +23,8 @@ DriverTraits DriverTraits::forDbms(const QString& dbmsName)
         traits.sendsStatementsTogether = true;
         traits.listReaderOptions = u"UseDeclareFetch=1;Fetch=10000"_s;
         traits.listReaderOptionKey = u"UseDeclareFetch"_s;
+        traits.cursorFetchRowsKey = u"Fetch"_s;
+        traits.defaultCursorFetchRows = 100;
     }
     return traits;
 }

@@ -33,6 +33,11 @@ struct DriverTraits {
     QString listReaderOptions;
     // The option whose presence in the connection string means the user chose the fetch mode.
     QString listReaderOptionKey;
+    // With that option on ("1"), the option that sets how many rows each cursor fetch brings, and
+    // the driver's number when it is not given: a result's blocks are made to divide it, so that
+    // every fetch is one full round trip.
+    QString cursorFetchRowsKey;
+    int defaultCursorFetchRows = 0;
     // The collation under which UPPER changes every letter, not ASCII alone, where the database's
     // own may not (PostgreSQL in the C locale); empty when none is needed or none is there.
     QString caseCollation;

@@ -106,7 +106,8 @@ bool namesPostgresDriver(const QString& connectionString)
         .contains(u"postgres"_s, Qt::CaseInsensitive);
 }
 
-int secondsOption(const QString& connectionString, const QString& key, int fallback)
+// A whole number the connection string gives (seconds, rows), or fallback.
+int wholeNumberOption(const QString& connectionString, const QString& key, int fallback)
 {
     bool ok = false;
     const int value = ConnectionString::value(connectionString, key).trimmed().toInt(&ok);
@@ -140,8 +141,8 @@ std::shared_ptr<OdbcSession> connectSession(const QString& givenConnectionString
     };
     auto session = std::make_shared<OdbcSession>();
 
-    const int loginTimeout = secondsOption(givenConnectionString, LoginTimeoutKey, DefaultLoginTimeout);
-    const int queryTimeout = secondsOption(givenConnectionString, QueryTimeoutKey, DefaultQueryTimeout);
+    const int loginTimeout = wholeNumberOption(givenConnectionString, LoginTimeoutKey, DefaultLoginTimeout);
+    const int queryTimeout = wholeNumberOption(givenConnectionString, QueryTimeoutKey, DefaultQueryTimeout);
     QString connectionString = givenConnectionString;
     if (ConnectionString::has(connectionString, LoginTimeoutKey)
         || ConnectionString::has(connectionString, QueryTimeoutKey))
@@ -212,6 +213,10 @@ std::shared_ptr<OdbcSession> connectSession(const QString& givenConnectionString
         if (!file.isEmpty() && fileIdentity(file, &session->fileDevice, &session->fileInode))
             session->databaseFile = file;
     }
+    if (!session->traits.cursorFetchRowsKey.isEmpty()
+        && ConnectionString::value(connectionString, session->traits.listReaderOptionKey).trimmed() == u"1"_s)
+        session->cursorFetchRows = wholeNumberOption(
+            connectionString, session->traits.cursorFetchRowsKey, session->traits.defaultCursorFetchRows);
     // SQLite waits for a lock through its busy timeout; elsewhere a statement is bounded here.
     session->queryTimeout = session->traits.waitsThroughBusyTimeout ? 0 : queryTimeout;
     StmtHandle statement;
@@ -254,7 +259,8 @@ bool OdbcConnection::open(const QString& givenConnectionString, DbError* error)
         });
         std::shared_future<void> done = task->get_future().share();
         Background::detach([task] { (*task)(); });
-        const int seconds = secondsOption(givenConnectionString, LoginTimeoutKey, DefaultLoginTimeout) + 5;
+        const int seconds
+            = wholeNumberOption(givenConnectionString, LoginTimeoutKey, DefaultLoginTimeout) + 5;
         switch (BusyIndicator::wait(done, std::chrono::seconds(seconds))) {
         case BusyIndicator::WaitEnd::Ready:
             session = outcome->first;

@@ -116,6 +116,9 @@ struct OdbcSession {
     QString databaseFile;
     quint64 fileDevice = 0;
     quint64 fileInode = 0;
+    // Rows each fetch of a server-side cursor brings (DriverTraits::cursorFetchRowsKey); 0 when the
+    // driver reads a whole result at once.
+    int cursorFetchRows = 0;
     // Whether an explicit transaction is open (autocommit off), and on which thread it is used.
     bool inTransaction = false;
     // A list may go on reading its result on a worker thread while the window runs other

@@ -146,8 +146,14 @@ bool ResultSet::Impl::layOutBlock()
     SQLLEN rowBytes = 0;
     for (const Column& column : columns)
         rowBytes += column.elementBytes + SQLLEN(sizeof(SQLLEN));
-    const SQLULEN wanted
-        = std::clamp<SQLULEN>(SQLULEN(BlockBytes / qMax<SQLLEN>(rowBytes, 1)), 1, MaxBlockRows);
+    SQLULEN wanted = std::clamp<SQLULEN>(SQLULEN(BlockBytes / qMax<SQLLEN>(rowBytes, 1)), 1, MaxBlockRows);
+    // A block that does not divide the cursor's fetch makes the driver fetch the rest of a block
+    // in a round trip of its own, nearly doubling the round trips of a long list.
+    if (session && session->cursorFetchRows > 0) {
+        const auto fetch = SQLULEN(session->cursorFetchRows);
+        while (fetch % wanted != 0)
+            --wanted;
+    }
 
     SQLHSTMT h = statement.get();
     if (!SQL_SUCCEEDED(SQLSetStmtAttr(
