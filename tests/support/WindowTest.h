@@ -2,6 +2,7 @@
 
 #include "data/AppContext.h"
 #include "lists/CheckableRowModel.h"
+#include "lists/ListFill.h"
 #include "ui/common/RecordListPanel.h"
 #include "ui/main/MainWindow.h"
 
@@ -49,6 +50,16 @@ inline void waitForLists(QObject* root)
             panels.begin(), panels.end(), [](RecordListPanel* panel) { return panel->isFilling(); });
     };
     QTRY_VERIFY_WITH_TIMEOUT(!filling(), 60000);
+}
+
+// Waits until the reader of every list below root has returned, and delivers what it posted: after
+// a stop, nothing more can arrive.
+inline void settleReaders(QObject* root)
+{
+    for (ListFill* fill : root->findChildren<ListFill*>())
+        fill->waitForWorker();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 // Clicks the button and lets a list it started fill.

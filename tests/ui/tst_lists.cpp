@@ -459,7 +459,7 @@ void TestLists::stoppedFillIsConsistentAndSearchAgainListsAll()
     QCOMPARE(ids.first(), u"1"_s);
     for (int i = 1; i < ids.size(); ++i) // consecutive, in the query's order, none twice
         QVERIFY2(ids[i].toInt() > ids[i - 1].toInt(), qPrintable(ids[i]));
-    QTest::qWait(50); // nothing arrives after the stop
+    settleReaders(m_window.get()); // nothing arrives after the stop
     QCOMPARE(rows->rowCount(), kept);
 
     // Search while filling only stops; pressing it again searches and lists everything.
