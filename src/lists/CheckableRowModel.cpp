@@ -57,9 +57,8 @@ void CheckableRowModel::stopFill(bool discard)
 
 void CheckableRowModel::fillEnded(const FillOutcome& outcome)
 {
-    // What was read before a failure is not the whole result: no part of it is shown.
-    if (!outcome.stopped && !outcome.error.description.isEmpty())
-        clear();
+    // What was read before a failure stays, as after a stop: whoever shows the list says that it
+    // is not the whole result, and why.
     emit fillFinished(outcome);
     if (m_pendingSort) {
         const auto [column, order] = *m_pendingSort;

@@ -230,7 +230,7 @@ void TestListFill::partsListEachRecordOnceInTheirOrder()
     QCOMPARE(listed.constFirst(), 30998);
     QVERIFY(std::is_sorted(listed.begin() + 1, listed.end()));
 
-    // A later part that fails ends the fill with its error and leaves no part of the list.
+    // A later part that fails ends the fill with its error; what the parts before it listed stays.
     std::vector<ListFill::Open> failing;
     failing.push_back(m_access->listQuery(whole.constLast()));
     failing.push_back(m_access->listQuery(Command(u"SELECT no_such_column FROM license_keys"_s)));
@@ -238,7 +238,7 @@ void TestListFill::partsListEachRecordOnceInTheirOrder()
     model.fill(std::move(failing), reader);
     QVERIFY(finished.wait(60000));
     QVERIFY(!finished.first().first().value<CheckableRowModel::FillOutcome>().error.description.isEmpty());
-    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(keys(model), QList<qint64> { 30998 });
 }
 
 void TestListFill::sortAskedDuringTheFillWaitsForItsEnd()

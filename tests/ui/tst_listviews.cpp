@@ -54,6 +54,7 @@ private slots:
     void cleanup();
     void failedSearchIsNoEmptyResult();
     void fetchFailureShowsNoPartOfTheList();
+    void failedReadKeepsWhatWasListed();
     void statusLineCountsTheRecords_data();
     void statusLineCountsTheRecords();
     void enterInAFilterSearches_data();
@@ -124,10 +125,10 @@ void TestListViews::cleanup()
     m_window.reset();
     // The fixture loader drops tables, not views: the passwords table comes back.
     if (TestDatabase::isPostgres())
-        m_app.database.sql(
-            u"DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_views WHERE viewname = 'license_passwords') "
-            "THEN DROP VIEW license_passwords; "
-            "ALTER TABLE license_passwords_kept RENAME TO license_passwords; END IF; END $$"_s);
+        for (const QString& table : { u"license_passwords"_s, u"license_keys"_s })
+            m_app.database.sql(
+                u"DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_views WHERE viewname = '%1') "
+                "THEN DROP VIEW %1; ALTER TABLE %1_kept RENAME TO %1; END IF; END $$"_s.arg(table));
 
     VERIFY_TEST_END(m_app.messenger);
 }
@@ -154,8 +155,8 @@ void TestListViews::failedSearchIsNoEmptyResult()
 
 void TestListViews::fetchFailureShowsNoPartOfTheList()
 {
-    // Passwords become a view whose second row cannot be computed: the rows before it may arrive,
-    // then the read fails.
+    // Passwords become a view whose second row cannot be computed: the read fails within its first
+    // block of rows, before any row is listed.
     m_app.database.sql(u"ALTER TABLE license_passwords RENAME TO license_passwords_kept"_s);
     const QString failing = TestDatabase::isPostgres() ? u"(1 / (password_id - 2))::text"_s
                                                        : u"abs(-9223372036854775807 - 1)"_s;
@@ -170,6 +171,49 @@ void TestListViews::fetchFailureShowsNoPartOfTheList()
     QVERIFY(logText().contains(u"Fatal Error: Cannot continue"_s));
     QCOMPARE(model(u"lvLicFrame"_s)->rowCount(), 0);
     QVERIFY2(!m_window->statusText().contains(u"No matching"_s), qPrintable(m_window->statusText()));
+}
+
+// A read that fails after rows were listed keeps them, as a stop does, says why the list ends there,
+// and reports the failure.
+void TestListViews::failedReadKeepsWhatWasListed()
+{
+    openWindow();
+    // Keys 1000 to 3999 on the sample's first order line, behind a view that cannot compute key
+    // 3500's serial number: SQLite steps through the keys in order and fails on that key's block,
+    // after the blocks before it were listed; PostgreSQL computes the whole result before its first
+    // row, so nothing is listed there.
+    m_app.database.sql(u"INSERT INTO license_keys (license_key_id, order_id, product_id, disk_serial_number, "
+                       "license_frame_id, license_status_id) WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL "
+                       "SELECT i + 1 FROM n WHERE i < 3999) SELECT i, 1, 1, 'DSN', 1, 1 FROM n"_s);
+    m_app.database.sql(u"ALTER TABLE license_keys RENAME TO license_keys_kept"_s);
+    const QString failing = TestDatabase::isPostgres()
+        ? u"(1 / (license_key_id - 3500))::text"_s
+        : u"abs(-9223372036854775807 - 1 + 0 * license_key_id)"_s;
+    m_app.database.sql(u"CREATE VIEW license_keys AS SELECT license_key_id, order_id, product_id, CASE WHEN "
+                       "license_key_id = 3500 THEN "_s
+        + failing
+        + u" ELSE disk_serial_number END AS disk_serial_number, license_key, date_dsn_obtained, "
+          "date_key_generated, date_key_updated, start_date, end_date, license_frame_id, license_status_id "
+          "FROM license_keys_kept"_s);
+    m_app.messenger.clear();
+    click(u"cmdLicenseReload"_s);
+
+    QCOMPARE(m_app.messenger.shown.size(), 1);
+    QVERIFY(m_app.messenger.last().text.startsWith(u"Fatal Error: Cannot continue\n"_s));
+    QVERIFY(logText().contains(u"Fatal Error: Cannot continue"_s));
+    const CheckableRowModel* rows = model(u"lvLicense"_s);
+    if (TestDatabase::isPostgres()) {
+        QCOMPARE(rows->rowCount(), 0);
+        QCOMPARE(m_window->statusText(), QString());
+        return;
+    }
+    QVERIFY(rows->rowCount() > 0);
+    QVERIFY(rows->rowCount() < 2511); // the sample's 11 keys and keys 1000 to 3499 come before it
+    const QString status = m_window->statusText();
+    QVERIFY2(status.startsWith(u"Stopped: "_s), qPrintable(status));
+    QVERIFY2(status.endsWith(u"(%1 records listed)"_s.arg(QLocale().toString(rows->rowCount()))),
+        qPrintable(status));
+    QCOMPARE(rows->tag(rows->rowCount() - 1).toLongLong(), 999 + rows->rowCount() - 11);
 }
 
 void TestListViews::statusLineCountsTheRecords_data()

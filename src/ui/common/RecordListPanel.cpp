@@ -546,13 +546,16 @@ void RecordListPanel::fillFinished(const CheckableRowModel::FillOutcome& outcome
             setStatus(nothing);
             return;
         }
-        // The model has dropped the part that was read: it is not the whole result.
-        setStatus(QString());
         QString firstLine = u"Fatal Error: Cannot continue"_s;
         DbError error = outcome.error;
         const QString missing = m_context.data->missingNamesAfterFirstFailure(error);
         if (!missing.isEmpty())
             error.description += u'\n' + missing;
+        // The rows listed before the failure stay, as after a stop, and the status line says why
+        // the list ends there.
+        setStatus(count == 0 ? QString()
+                             : u"Stopped: %1 (%2 records listed)"_s.arg(
+                                 outcome.error.description.section(u'\n', 0, 0).trimmed(), number));
         m_context.data->reportFailure(firstLine, error);
         return;
     }
