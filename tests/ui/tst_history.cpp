@@ -443,6 +443,7 @@ void TestHistory::searchOnAStalledDatabaseWaitsUntilEsc()
             && dialog.statusText().endsWith(u" (Esc stops)"_s),
         qPrintable(dialog.statusText()));
     QVERIFY(dialog.view()->isFilling());
+    QCOMPARE(dialog.view()->emptyHint(), QString()); // nothing says "no match" while it still looks
     QTest::keyClick(dialog.view(), Qt::Key_Escape);
     QVERIFY(!dialog.view()->isFilling());
     QCOMPARE(dialog.statusText(), u"Stopped after 0 records"_s);

@@ -452,6 +452,8 @@ void RecordListPanel::fillList(const QList<Command>& parts, const RowReaderFacto
     for (const Command& part : parts)
         opens.push_back(m_context.data->listQuery(part));
     m_model->fill(std::move(opens), reader);
+    // The list emptied before its fill started; no hint says that nothing matches while it looks.
+    showEmptyHint();
 }
 
 void RecordListPanel::fillProgressed(int rows)
