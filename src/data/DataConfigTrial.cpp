@@ -1,5 +1,6 @@
 #include "DataConfigTrial.h"
 
+#include "IndexAdvice.h"
 #include "OdbcConnection.h"
 #include "SchemaCheck.h"
 #include "SqlNames.h"
@@ -62,10 +63,12 @@ QString DataConfigTrial::statementFor(const Element& element)
     return u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + element.attributes.at(table).second;
 }
 
-bool DataConfigTrial::run(
-    const QString& connectionString, const QList<Element>& elements, DbError* error, QString* missingReport)
+bool DataConfigTrial::run(const QString& connectionString, const QList<Element>& elements, DbError* error,
+    QString* missingReport, QStringList* indexAdvice)
 {
     missingReport->clear();
+    if (indexAdvice)
+        indexAdvice->clear();
     OdbcConnection connection;
     if (!connection.open(connectionString, error))
         return false;
@@ -99,6 +102,15 @@ bool DataConfigTrial::run(
         if (SchemaCheck::missingNames(connection, tables, &lines))
             *missingReport = SchemaCheck::report(lines);
         return false;
+    }
+    if (indexAdvice) {
+        SchemaMap schema;
+        for (const Element& element : elements) {
+            for (const auto& [attribute, value] : element.attributes)
+                schema.setValue(element.name, attribute, value);
+        }
+        if (!IndexAdvice::missing(connection, IndexAdvice::wanted(schema), indexAdvice))
+            indexAdvice->clear();
     }
     return true;
 }

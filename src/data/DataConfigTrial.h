@@ -22,8 +22,10 @@ public:
 
     // Connects with the connection string and runs the statements. On failure fills error, and
     // missingReport with the configured tables and columns the database lacks (when it can tell).
+    // On success, indexAdvice (when given) receives the statements of the indexes the searches would
+    // use that the database lacks (IndexAdvice); advice the catalog cannot give is left out.
     static bool run(const QString& connectionString, const QList<Element>& elements, DbError* error,
-        QString* missingReport);
+        QString* missingReport, QStringList* indexAdvice = nullptr);
 
     // The statement of one element, or an empty text when it has no column (the connection).
     static QString statementFor(const Element& element);

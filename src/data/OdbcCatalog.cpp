@@ -118,3 +118,34 @@ bool OdbcConnection::columns(const CatalogTable& table, QList<CatalogColumn>* re
           };
     return catalogCall(m_handles->session, notOpenError(), std::move(call), result, error);
 }
+
+bool OdbcConnection::indexes(const CatalogTable& table, QList<CatalogIndex>* result, DbError* error)
+{
+    result->clear();
+    std::function<bool(SQLHSTMT, QList<CatalogIndex>&, DbError&)> call
+        = [table](SQLHSTMT statement, QList<CatalogIndex>& rows, DbError& failure) {
+              QString catalog = table.catalog, schema = table.schema, name = table.name;
+              SQLRETURN rc = SQLStatisticsW(statement, catalog.isEmpty() ? nullptr : sqlText(catalog),
+                  SQLSMALLINT(catalog.size()), schema.isEmpty() ? nullptr : sqlText(schema),
+                  SQLSMALLINT(schema.size()), sqlText(name), SQLSMALLINT(name.size()), SQL_INDEX_ALL,
+                  SQL_QUICK);
+              // One row per column of each index, in the index's column order.
+              while (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(rc = SQLFetch(statement))) {
+                  SQLSMALLINT type = 0;
+                  SQLLEN indicator = 0;
+                  SQLGetData(statement, 7, SQL_C_SSHORT, &type, sizeof(type), &indicator);
+                  const QString index = catalogText(statement, 6);
+                  if (type == SQL_TABLE_STAT || index.isEmpty())
+                      continue;
+                  if (rows.isEmpty() || rows.constLast().name != index)
+                      rows.append({ index, {} });
+                  rows.last().columns.append(catalogText(statement, 9));
+              }
+              if (rc != SQL_NO_DATA) {
+                  failure = odbcDiagnostic(SQL_HANDLE_STMT, statement, u"The indexes could not be listed"_s);
+                  return false;
+              }
+              return true;
+          };
+    return catalogCall(m_handles->session, notOpenError(), std::move(call), result, error);
+}

@@ -58,6 +58,14 @@ public:
     // The columns of one listed table (SQLColumns). False on failure, with error filled.
     bool columns(const CatalogTable& table, QList<CatalogColumn>* result, DbError* error = nullptr);
 
+    // An index of a listed table (SQLStatistics): its name and its columns in order.
+    struct CatalogIndex {
+        QString name;
+        QStringList columns;
+    };
+    // The indexes of one listed table. False on failure, with error filled.
+    bool indexes(const CatalogTable& table, QList<CatalogIndex>* result, DbError* error = nullptr);
+
     // What support asks about the connection (SQLGetInfo): the driver's file and version, and the
     // database server's name and version. Empty when the connection is not open.
     struct Description {

@@ -39,6 +39,7 @@ private slots:
     void savingWithoutAnEditWritesNothing();
     void missingColumnFailsTestAndSave();
     void savedEditChangesOnlyThatValue();
+    void testNamesTheIndexesTheDatabaseLacks();
     void unsafeNamesAreRefused_data();
     void unsafeNamesAreRefused();
     void keyboardEditsAndCancels();
@@ -236,6 +237,32 @@ void TestSettings::missingColumnFailsTestAndSave()
     QCOMPARE(read(configPath()), m_original);
     QVERIFY(!QFile::exists(configPath() + u".bak"_s));
     QVERIFY(view->changed()); // the edits stay for correcting
+}
+
+// The test of a configuration also names the indexes the searches would use that the database
+// lacks, with the statements that make them (the sample database has them all: the test above sees
+// no such advice).
+void TestSettings::testNamesTheIndexesTheDatabaseLacks()
+{
+    m_app.database.sql(u"DROP INDEX license_keys_disk_serial_number_idx"_s);
+    m_app.database.sql(u"DROP INDEX orders_customer_id_idx"_s);
+    DataConfigView* view = openDataConfiguration();
+    QVERIFY(view);
+    editValue(u"tessaly-desktop-user-table"_s, u"first-name-column-name"_s,
+        m_app.context->schema.value(u"tessaly-desktop-user-table"_s, u"last-name-column-name"_s));
+
+    click(view, u"cmdDataConfigTestConfig"_s);
+    const QStringList texts = m_app.messenger.texts();
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts.first(), u"Successfully tested database configuration using modified values."_s);
+    QStringList advice = texts.last().split(u'\n');
+    QVERIFY2(advice.takeFirst().startsWith(u"Searches would be faster with these indexes"_s),
+        qPrintable(texts.last()));
+    QCOMPARE(advice,
+        QStringList(
+            { u"CREATE INDEX license_keys_disk_serial_number_idx ON license_keys (disk_serial_number);"_s,
+                u"CREATE INDEX orders_customer_id_idx ON orders (customer_id);"_s }));
+    QCOMPARE(read(configPath()), m_original); // advice only: nothing written, nothing made
 }
 
 void TestSettings::savedEditChangesOnlyThatValue()

@@ -8,6 +8,7 @@
 #include "core/Messenger.h"
 #include "data/AppContext.h"
 #include "data/DataConfigTrial.h"
+#include "data/IndexAdvice.h"
 #include "ui/common/NamedButton.h"
 
 #include <QApplication>
@@ -364,7 +365,7 @@ QList<DataConfigNode> DataConfigView::nodesFromTree() const
     return m_nodes;
 }
 
-int DataConfigView::TestDataConfig()
+int DataConfigView::TestDataConfig(QStringList* indexAdvice)
 {
     // Elements in tree order with their attributes, as the statements are built from them.
     QList<DataConfigTrial::Element> elements;
@@ -412,7 +413,7 @@ int DataConfigView::TestDataConfig()
     DbError error;
     QString missing;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = DataConfigTrial::run(connectionString, elements, &error, &missing);
+    const bool ok = DataConfigTrial::run(connectionString, elements, &error, &missing, indexAdvice);
     QApplication::restoreOverrideCursor();
     if (ok)
         return 1;
@@ -436,9 +437,13 @@ void DataConfigView::testChanges()
     }
     commitOpenEdit();
     // The changed flag stays set: a tested change still waits to be saved.
-    if (TestDataConfig() == 1)
-        m_context.messenger.inform(
-            AppInfo::AppTitle, u"Successfully tested database configuration using modified values."_s);
+    QStringList indexAdvice;
+    if (TestDataConfig(&indexAdvice) != 1)
+        return;
+    m_context.messenger.inform(
+        AppInfo::AppTitle, u"Successfully tested database configuration using modified values."_s);
+    if (!indexAdvice.isEmpty())
+        m_context.messenger.inform(AppInfo::AppTitle, IndexAdvice::report(indexAdvice));
 }
 
 int DataConfigView::SaveDataConfig()

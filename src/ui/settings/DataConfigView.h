@@ -33,7 +33,8 @@ public:
     void commitOpenEdit();
 
     // 1 when every element's SELECT ran on a new connection, else 0 after the failure message.
-    int TestDataConfig();
+    // indexAdvice (when given) receives the statements of the indexes the database lacks.
+    int TestDataConfig(QStringList* indexAdvice = nullptr);
     // 1 when the changes were tested and written, else 0.
     int SaveDataConfig();
 

@@ -1,0 +1,92 @@
+#include "IndexAdvice.h"
+
+#include "SchemaCheck.h"
+#include "config/SchemaMap.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace IndexAdvice {
+
+namespace {
+
+    bool startsWith(const QStringList& columns, const QStringList& leading)
+    {
+        if (columns.size() < leading.size())
+            return false;
+        for (qsizetype i = 0; i < leading.size(); ++i) {
+            if (columns.at(i).compare(leading.at(i), Qt::CaseInsensitive) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    // "<table>_<column>_..._idx" in small letters, within PostgreSQL's 63 characters.
+    QString indexName(const Index& index)
+    {
+        QString name = index.table.section(u'.', -1) + u'_' + index.columns.join(u'_') + u"_idx"_s;
+        name = name.toLower();
+        for (QChar& c : name) {
+            if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_')
+                c = u'_';
+        }
+        return name.left(63);
+    }
+
+} // namespace
+
+QList<Index> wanted(const SchemaMap& schema)
+{
+    // Alias letter and the column keys of each index, as the statements name them.
+    const QList<std::pair<QChar, QStringList>> indexes {
+        { u'a', { u"disk-serial-number"_s } }, // Find: a Disk Serial Number quoted whole
+        { u'a', { u"license-key"_s } }, // Find: a License Key quoted whole
+        { u'a', { u"order-foreign-key"_s, u"product-foreign-key"_s } }, // the keys of an order line
+        { u'e', { u"customer-foreign-key"_s } }, // an order's customer
+    };
+    QList<Index> result;
+    for (const auto& [alias, keys] : indexes) {
+        Index index { schema.table(alias), {} };
+        for (const QString& key : keys)
+            index.columns << schema.column(alias, key);
+        if (!index.table.isEmpty() && !index.columns.contains(QString()))
+            result << index;
+    }
+    return result;
+}
+
+bool missing(OdbcConnection& connection, const QList<Index>& wanted, QStringList* statements, DbError* error)
+{
+    statements->clear();
+    QList<OdbcConnection::CatalogTable> listed;
+    if (!connection.tables(&listed, error))
+        return false;
+    for (const Index& index : wanted) {
+        const QList<OdbcConnection::CatalogTable> tables = SchemaCheck::find(listed, index.table);
+        if (tables.isEmpty())
+            continue;
+        QList<OdbcConnection::CatalogIndex> present;
+        if (!connection.indexes(tables.constFirst(), &present, error))
+            return false;
+        const bool there = std::any_of(
+            present.begin(), present.end(), [&index](const OdbcConnection::CatalogIndex& found) {
+                return startsWith(found.columns, index.columns);
+            });
+        if (!there)
+            *statements << u"CREATE INDEX %1 ON %2 (%3);"_s.arg(
+                indexName(index), index.table, index.columns.join(u", "_s));
+    }
+    return true;
+}
+
+QString report(const QStringList& statements)
+{
+    if (statements.isEmpty())
+        return {};
+    return u"Searches would be faster with these indexes, which the database lacks. The program does not "
+           "make them; the database's administrator can:"_s
+        + u'\n' + statements.join(u'\n');
+}
+
+} // namespace IndexAdvice
