@@ -263,6 +263,9 @@ void TestSettings::testNamesTheIndexesTheDatabaseLacks()
             { u"CREATE INDEX license_keys_disk_serial_number_idx ON license_keys (disk_serial_number);"_s,
                 u"CREATE INDEX orders_customer_id_idx ON orders (customer_id);"_s }));
     QCOMPARE(read(configPath()), m_original); // advice only: nothing written, nothing made
+    QFile log(m_app.context->log.path());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("CREATE INDEX orders_customer_id_idx ON orders (customer_id);"));
 }
 
 void TestSettings::savedEditChangesOnlyThatValue()

@@ -442,8 +442,11 @@ void DataConfigView::testChanges()
         return;
     m_context.messenger.inform(
         AppInfo::AppTitle, u"Successfully tested database configuration using modified values."_s);
-    if (!indexAdvice.isEmpty())
+    if (!indexAdvice.isEmpty()) {
+        // Also in the log, where the statements can be copied for the database's administrator.
+        m_context.log.LogEntry(IndexAdvice::report(indexAdvice).replace(u'\n', u' '));
         m_context.messenger.inform(AppInfo::AppTitle, IndexAdvice::report(indexAdvice));
+    }
 }
 
 int DataConfigView::SaveDataConfig()
