@@ -465,7 +465,8 @@ void RecordListPanel::fillProgressed(int rows)
     }
     m_loaded = rows;
     m_sinceRows.restart();
-    setStatus(u"Loading ... %1 records"_s.arg(QLocale().toString(rows)));
+    setStatus(
+        rows == 1 ? u"Loading ... 1 record"_s : u"Loading ... %1 records"_s.arg(QLocale().toString(rows)));
 }
 
 int RecordListPanel::s_waitThresholdMs = 2000;
@@ -556,8 +557,9 @@ void RecordListPanel::fillFinished(const CheckableRowModel::FillOutcome& outcome
         // The rows listed before the failure stay, as after a stop, and the status line says why
         // the list ends there.
         setStatus(count == 0 ? QString()
-                             : u"Stopped: %1 (%2 records listed)"_s.arg(
-                                 outcome.error.description.section(u'\n', 0, 0).trimmed(), number));
+                             : u"Stopped: %1 (%2 %3 listed)"_s.arg(
+                                 outcome.error.description.section(u'\n', 0, 0).trimmed(), number,
+                                 count == 1 ? u"record"_s : u"records"_s));
         m_context.data->reportFailure(firstLine, error);
         return;
     }
