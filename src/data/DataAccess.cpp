@@ -295,9 +295,8 @@ void DataAccess::appendLike(Command& command, const QString& column, const QStri
 {
     // An explicit escape character takes the backslash's special meaning away where the database
     // gives it one; the escape character itself is doubled so that it too stands for itself.
-    const QString collation = traits().caseCollation;
-    const QString collate = collation.isEmpty() ? QString() : u" COLLATE \""_s + collation + u'"';
-    command.text += u"UPPER("_s + column + collate + u") LIKE UPPER(?"_s + collate + u") ESCAPE '!'"_s;
+    command.text
+        += traits().caseFolded(column) + u" LIKE "_s + traits().caseFolded(u"?"_s) + u" ESCAPE '!'"_s;
     command << Param::Text(QString(pattern).replace(u'!', u"!!"_s));
 }
 
@@ -309,9 +308,8 @@ void DataAccess::appendContains(Command& command, const QString& column, const Q
             escaped += u'!';
         escaped += c;
     }
-    const QString collation = traits().caseCollation;
-    const QString collate = collation.isEmpty() ? QString() : u" COLLATE \""_s + collation + u'"';
-    command.text += u"UPPER("_s + column + collate + u") LIKE UPPER(?"_s + collate + u") ESCAPE '!'"_s;
+    command.text
+        += traits().caseFolded(column) + u" LIKE "_s + traits().caseFolded(u"?"_s) + u" ESCAPE '!'"_s;
     command << Param::Text(u'%' + escaped + u'%');
 }
 

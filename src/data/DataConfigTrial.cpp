@@ -109,8 +109,11 @@ bool DataConfigTrial::run(const QString& connectionString, const QList<Element>&
             for (const auto& [attribute, value] : element.attributes)
                 schema.setValue(element.name, attribute, value);
         }
+        QStringList forText;
         if (!IndexAdvice::missing(connection, IndexAdvice::wanted(schema), indexAdvice))
             indexAdvice->clear();
+        if (IndexAdvice::missingForText(connection, IndexAdvice::wantedForText(schema), &forText))
+            *indexAdvice += forText;
     }
     return true;
 }

@@ -23,8 +23,16 @@ DriverTraits DriverTraits::forDbms(const QString& dbmsName)
         traits.sendsStatementsTogether = true;
         traits.listReaderOptions = u"UseDeclareFetch=1;Fetch=10000"_s;
         traits.listReaderOptionKey = u"UseDeclareFetch"_s;
+        traits.indexDefinitionsQuery
+            = u"SELECT indexdef FROM pg_indexes WHERE schemaname = ? AND tablename = ?"_s;
         traits.cursorFetchRowsKey = u"Fetch"_s;
         traits.defaultCursorFetchRows = 100;
     }
     return traits;
+}
+
+QString DriverTraits::caseFolded(const QString& expression) const
+{
+    const QString collate = caseCollation.isEmpty() ? QString() : u" COLLATE \""_s + caseCollation + u'"';
+    return u"UPPER("_s + expression + collate + u')';
 }

@@ -59,6 +59,15 @@ struct DriverTraits {
     enum class RowLock { SelectForUpdate, DatabaseWriteLock };
     RowLock rowLock = RowLock::SelectForUpdate;
 
+    // The query that lists the definitions of one table's indexes, given the table's schema and
+    // name (PostgreSQL's pg_indexes): there a trigram index (pg_trgm) serves the Find box's search
+    // for a text anywhere, and its absence is advised. Empty where no index serves that search.
+    QString indexDefinitionsQuery;
+
+    // A column as searches compare it without regard to case: UPPER, under caseCollation when there
+    // is one. A trigram index must be made on exactly this expression to serve the search.
+    QString caseFolded(const QString& expression) const;
+
     // The traits of a database management system by the name the driver gives it (SQL_DBMS_NAME).
     static DriverTraits forDbms(const QString& dbmsName);
 };

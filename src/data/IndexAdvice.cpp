@@ -1,7 +1,10 @@
 #include "IndexAdvice.h"
 
+#include "ReadQueries.h"
 #include "SchemaCheck.h"
 #include "config/SchemaMap.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -77,6 +80,67 @@ bool missing(OdbcConnection& connection, const QList<Index>& wanted, QStringList
             *statements << u"CREATE INDEX %1 ON %2 (%3);"_s.arg(
                 indexName(index), index.table, index.columns.join(u", "_s));
     }
+    return true;
+}
+
+QList<Index> wantedForText(const SchemaMap& schema)
+{
+    QList<Index> result;
+    for (const ReadQueries::Columns& find : { ReadQueries::licenseKeysFindColumns(),
+             ReadQueries::ordersFindColumns(), ReadQueries::frameDetailsFindColumns() }) {
+        for (const auto& [alias, key] : find) {
+            const Index index { schema.table(alias), { schema.column(alias, key) } };
+            const bool listed = std::any_of(result.begin(), result.end(), [&index](const Index& other) {
+                return other.table == index.table && other.columns == index.columns;
+            });
+            if (!listed && !index.table.isEmpty() && !index.columns.constFirst().isEmpty())
+                result << index;
+        }
+    }
+    return result;
+}
+
+bool missingForText(
+    OdbcConnection& connection, const QList<Index>& wanted, QStringList* statements, DbError* error)
+{
+    statements->clear();
+    const DriverTraits traits = connection.traits();
+    if (traits.indexDefinitionsQuery.isEmpty())
+        return true;
+    QList<OdbcConnection::CatalogTable> listed;
+    if (!connection.tables(&listed, error))
+        return false;
+    for (const Index& index : wanted) {
+        const QList<OdbcConnection::CatalogTable> tables = SchemaCheck::find(listed, index.table);
+        if (tables.isEmpty())
+            continue;
+        ResultSet definitions = connection.query(Command(traits.indexDefinitionsQuery)
+                << Param::Text(tables.constFirst().schema) << Param::Text(tables.constFirst().name),
+            error);
+        if (!definitions.isOpen())
+            return false;
+        const QRegularExpression column(
+            u"\\b"_s + QRegularExpression::escape(index.columns.constFirst()) + u"\\b"_s,
+            QRegularExpression::CaseInsensitiveOption);
+        bool there = false;
+        while (definitions.next()) {
+            const QString definition = definitions.text(0);
+            there = there
+                || (definition.contains(u"gin_trgm_ops"_s, Qt::CaseInsensitive)
+                    && column.match(definition).hasMatch());
+        }
+        if (definitions.failed()) {
+            if (error)
+                *error = definitions.error();
+            return false;
+        }
+        if (!there)
+            *statements << u"CREATE INDEX %1 ON %2 USING gin (%3 gin_trgm_ops);"_s.arg(
+                indexName(index).replace(u"_idx"_s, u"_trgm_idx"_s), index.table,
+                traits.caseFolded(index.columns.constFirst()));
+    }
+    if (!statements->isEmpty())
+        statements->prepend(u"CREATE EXTENSION IF NOT EXISTS pg_trgm;"_s);
     return true;
 }
 

@@ -29,6 +29,16 @@ QList<Index> wanted(const SchemaMap& schema);
 bool missing(OdbcConnection& connection, const QList<Index>& wanted, QStringList* statements,
     DbError* error = nullptr);
 
+// The columns the Find box searches for a text anywhere, one index each.
+QList<Index> wantedForText(const SchemaMap& schema);
+
+// For every such column without a trigram index, where the database offers one
+// (DriverTraits::indexDefinitionsQuery), the statement that makes it on the expression the search
+// compares, after the one that installs the trigram extension. Nothing where the database offers
+// none. False when the catalog cannot be read, with error filled.
+bool missingForText(OdbcConnection& connection, const QList<Index>& wanted, QStringList* statements,
+    DbError* error = nullptr);
+
 // The statements under their heading, as the Database Configuration view shows them.
 QString report(const QStringList& statements);
 

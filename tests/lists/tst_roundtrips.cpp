@@ -93,6 +93,9 @@ void TestRoundTrips::searchSendsFullFetches()
     QString error;
     QVERIFY2(m_database.reload(&error), qPrintable(error));
     const int sample = m_database.sql(u"SELECT count(*) FROM license_keys"_s).toInt();
+    // The text search's indexes only slow the loading of the keys here.
+    m_database.sql(
+        u"DROP INDEX license_keys_license_key_trgm_idx, license_keys_disk_serial_number_trgm_idx"_s);
     m_database.sql(u"INSERT INTO license_keys (license_key_id, order_id, product_id, disk_serial_number, "
                    "license_frame_id, license_status_id) SELECT 1000 + i, 1, 1, 'DSN' || i, 1, 1 FROM "
                    "generate_series(1, %1) i; ANALYZE license_keys"_s.arg(keys - sample));

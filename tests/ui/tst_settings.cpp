@@ -246,6 +246,8 @@ void TestSettings::testNamesTheIndexesTheDatabaseLacks()
 {
     m_app.database.sql(u"DROP INDEX license_keys_disk_serial_number_idx"_s);
     m_app.database.sql(u"DROP INDEX orders_customer_id_idx"_s);
+    if (TestDatabase::isPostgres())
+        m_app.database.sql(u"DROP INDEX customers_email_trgm_idx"_s);
     DataConfigView* view = openDataConfiguration();
     QVERIFY(view);
     editValue(u"tessaly-desktop-user-table"_s, u"first-name-column-name"_s,
@@ -258,10 +260,16 @@ void TestSettings::testNamesTheIndexesTheDatabaseLacks()
     QStringList advice = texts.last().split(u'\n');
     QVERIFY2(advice.takeFirst().startsWith(u"Searches would be faster with these indexes"_s),
         qPrintable(texts.last()));
-    QCOMPARE(advice,
-        QStringList(
-            { u"CREATE INDEX license_keys_disk_serial_number_idx ON license_keys (disk_serial_number);"_s,
-                u"CREATE INDEX orders_customer_id_idx ON orders (customer_id);"_s }));
+    QStringList expected {
+        u"CREATE INDEX license_keys_disk_serial_number_idx ON license_keys (disk_serial_number);"_s,
+        u"CREATE INDEX orders_customer_id_idx ON orders (customer_id);"_s
+    };
+    // PostgreSQL's text search is served by trigram indexes, on the expression it compares.
+    if (TestDatabase::isPostgres())
+        expected << u"CREATE EXTENSION IF NOT EXISTS pg_trgm;"_s
+                 << u"CREATE INDEX customers_email_trgm_idx ON customers USING gin (UPPER(email COLLATE "
+                    "\"und-x-icu\") gin_trgm_ops);"_s;
+    QCOMPARE(advice, expected);
     QCOMPARE(read(configPath()), m_original); // advice only: nothing written, nothing made
     QFile log(m_app.context->log.path());
     QVERIFY(log.open(QIODevice::ReadOnly));
