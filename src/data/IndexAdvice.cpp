@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +38,23 @@ namespace {
         return name.left(63);
     }
 
+    // Calls check with each wanted index and the table the catalog lists under its configured name;
+    // an index of a table the catalog does not list is left to the check of missing names. False
+    // when the catalog cannot be read or check fails.
+    bool eachListed(OdbcConnection& connection, const QList<Index>& wanted, DbError* error,
+        const std::function<bool(const Index&, const OdbcConnection::CatalogTable&)>& check)
+    {
+        QList<OdbcConnection::CatalogTable> listed;
+        if (!connection.tables(&listed, error))
+            return false;
+        for (const Index& index : wanted) {
+            const QList<OdbcConnection::CatalogTable> tables = SchemaCheck::find(listed, index.table);
+            if (!tables.isEmpty() && !check(index, tables.constFirst()))
+                return false;
+        }
+        return true;
+    }
+
 } // namespace
 
 QList<Index> wanted(const SchemaMap& schema)
@@ -62,25 +80,20 @@ QList<Index> wanted(const SchemaMap& schema)
 bool missing(OdbcConnection& connection, const QList<Index>& wanted, QStringList* statements, DbError* error)
 {
     statements->clear();
-    QList<OdbcConnection::CatalogTable> listed;
-    if (!connection.tables(&listed, error))
-        return false;
-    for (const Index& index : wanted) {
-        const QList<OdbcConnection::CatalogTable> tables = SchemaCheck::find(listed, index.table);
-        if (tables.isEmpty())
-            continue;
-        QList<OdbcConnection::CatalogIndex> present;
-        if (!connection.indexes(tables.constFirst(), &present, error))
-            return false;
-        const bool there = std::any_of(
-            present.begin(), present.end(), [&index](const OdbcConnection::CatalogIndex& found) {
-                return startsWith(found.columns, index.columns);
-            });
-        if (!there)
-            *statements << u"CREATE INDEX %1 ON %2 (%3);"_s.arg(
-                indexName(index), index.table, index.columns.join(u", "_s));
-    }
-    return true;
+    return eachListed(
+        connection, wanted, error, [&](const Index& index, const OdbcConnection::CatalogTable& table) {
+            QList<OdbcConnection::CatalogIndex> present;
+            if (!connection.indexes(table, &present, error))
+                return false;
+            const bool there = std::any_of(
+                present.begin(), present.end(), [&index](const OdbcConnection::CatalogIndex& found) {
+                    return startsWith(found.columns, index.columns);
+                });
+            if (!there)
+                *statements << u"CREATE INDEX %1 ON %2 (%3);"_s.arg(
+                    indexName(index), index.table, index.columns.join(u", "_s));
+            return true;
+        });
 }
 
 QList<Index> wantedForText(const SchemaMap& schema)
@@ -107,41 +120,37 @@ bool missingForText(
     const DriverTraits traits = connection.traits();
     if (traits.indexDefinitionsQuery.isEmpty())
         return true;
-    QList<OdbcConnection::CatalogTable> listed;
-    if (!connection.tables(&listed, error))
-        return false;
-    for (const Index& index : wanted) {
-        const QList<OdbcConnection::CatalogTable> tables = SchemaCheck::find(listed, index.table);
-        if (tables.isEmpty())
-            continue;
-        ResultSet definitions = connection.query(Command(traits.indexDefinitionsQuery)
-                << Param::Text(tables.constFirst().schema) << Param::Text(tables.constFirst().name),
-            error);
-        if (!definitions.isOpen())
-            return false;
-        const QRegularExpression column(
-            u"\\b"_s + QRegularExpression::escape(index.columns.constFirst()) + u"\\b"_s,
-            QRegularExpression::CaseInsensitiveOption);
-        bool there = false;
-        while (definitions.next()) {
-            const QString definition = definitions.text(0);
-            there = there
-                || (definition.contains(u"gin_trgm_ops"_s, Qt::CaseInsensitive)
-                    && column.match(definition).hasMatch());
-        }
-        if (definitions.failed()) {
-            if (error)
-                *error = definitions.error();
-            return false;
-        }
-        if (!there)
-            *statements << u"CREATE INDEX %1 ON %2 USING gin (%3 gin_trgm_ops);"_s.arg(
-                indexName(index).replace(u"_idx"_s, u"_trgm_idx"_s), index.table,
-                traits.caseFolded(index.columns.constFirst()));
-    }
-    if (!statements->isEmpty())
+    const bool read = eachListed(
+        connection, wanted, error, [&](const Index& index, const OdbcConnection::CatalogTable& table) {
+            ResultSet definitions = connection.query(
+                Command(traits.indexDefinitionsQuery) << Param::Text(table.schema) << Param::Text(table.name),
+                error);
+            if (!definitions.isOpen())
+                return false;
+            const QRegularExpression column(
+                u"\\b"_s + QRegularExpression::escape(index.columns.constFirst()) + u"\\b"_s,
+                QRegularExpression::CaseInsensitiveOption);
+            bool there = false;
+            while (definitions.next()) {
+                const QString definition = definitions.text(0);
+                there = there
+                    || (definition.contains(u"gin_trgm_ops"_s, Qt::CaseInsensitive)
+                        && column.match(definition).hasMatch());
+            }
+            if (definitions.failed()) {
+                if (error)
+                    *error = definitions.error();
+                return false;
+            }
+            if (!there)
+                *statements << u"CREATE INDEX %1 ON %2 USING gin (%3 gin_trgm_ops);"_s.arg(
+                    indexName(index).replace(u"_idx"_s, u"_trgm_idx"_s), index.table,
+                    traits.caseFolded(index.columns.constFirst()));
+            return true;
+        });
+    if (read && !statements->isEmpty())
         statements->prepend(u"CREATE EXTENSION IF NOT EXISTS pg_trgm;"_s);
-    return true;
+    return read;
 }
 
 QString report(const QStringList& statements)
