@@ -8,7 +8,7 @@
 
 // Finds a text in a list's shown columns, as a user reads them: anywhere in a value, ignoring
 // case (of any letter), in the rows' order. Reads only the snapshot it is given, so it runs off the
-// window thread; a million rows take a fraction of a second.
+// window thread; a long list is searched on every core, a million rows in a fraction of a second.
 namespace ListFind {
 
 // Every row (index in the snapshot) holding text in one of the columns. Stops early, with the

@@ -19,6 +19,7 @@ private slots:
     void copyKeepsColumnsInPlace();
     void find_data();
     void find();
+    void findInALongListKeepsTheOrder();
     void findStops();
 
 private:
@@ -99,6 +100,29 @@ void TestRowCopyFind::find()
     const std::vector<int> shown(columns.begin(), columns.end());
     const std::vector<int> found = ListFind::rows(model.textSnapshot(), shown, text);
     QCOMPARE(QList<int>(found.begin(), found.end()), rows);
+}
+
+// A long list is searched in parts at once: every find comes once, in the rows' order, whatever part
+// of the list it lies in, the parts' edges included.
+void TestRowCopyFind::findInALongListKeepsTheOrder()
+{
+    constexpr int Rows = 250000;
+    CheckableRowModel model({ u"Id"_s, u"Serial"_s });
+    QList<QStringList> rows;
+    QList<int> expected;
+    for (int i = 0; i < Rows; ++i) {
+        // Every 997th row, and the first and last rows of any split into up to eight parts.
+        const bool edge = i == 0 || i == Rows - 1 || (i * 8) % Rows == 0 || ((i + 1) * 8) % Rows == 0;
+        const bool holds = i % 997 == 0 || edge;
+        rows << QStringList { QString::number(i), holds ? u"ab-Ünïcode-%1"_s.arg(i) : u"xy-%1"_s.arg(i) };
+        if (holds)
+            expected << i;
+    }
+    fill(model, rows);
+    for (const QString& text : { u"AB-"_s, u"üNÏ"_s }) { // the ASCII way and the other one
+        const std::vector<int> found = ListFind::rows(model.textSnapshot(), { 1 }, text);
+        QCOMPARE(QList<int>(found.begin(), found.end()), expected);
+    }
 }
 
 void TestRowCopyFind::findStops()
