@@ -1,10 +1,10 @@
 #include "ListFind.h"
 
 #include "PackedRow.h"
+#include "RowParts.h"
 
 #include <algorithm>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -69,9 +69,6 @@ std::vector<int> search(const CheckableRowModel::TextSnapshot& snapshot, const s
     return found;
 }
 
-// Below this many rows one thread finds faster than several start.
-constexpr size_t RowsPerThread = 50000;
-
 } // namespace
 
 namespace ListFind {
@@ -81,25 +78,11 @@ std::vector<int> rows(const CheckableRowModel::TextSnapshot& snapshot, const std
 {
     if (text.isEmpty() || columns.empty())
         return {};
-    const size_t count = snapshot.rows.size();
-    // A long list is split among the cores; each part is searched on a thread of its own and the
-    // finds are joined in the rows' order.
-    const size_t parts = std::clamp<size_t>(
-        std::min<size_t>(count / RowsPerThread, std::thread::hardware_concurrency()), 1, 8);
-    if (parts == 1)
-        return search(snapshot, columns, text, 0, count, stop);
-    std::vector<std::vector<int>> found(parts);
-    std::vector<std::thread> threads;
-    for (size_t part = 0; part < parts; ++part)
-        threads.emplace_back([&, part] {
-            found[part]
-                = search(snapshot, columns, text, count * part / parts, count * (part + 1) / parts, stop);
-        });
-    for (std::thread& thread : threads)
-        thread.join();
+    // A long list is searched on every core, and the finds joined in the rows' order.
     std::vector<int> joined;
-    for (const std::vector<int>& partFound : found)
-        joined.insert(joined.end(), partFound.begin(), partFound.end());
+    for (const std::vector<int>&found : RowParts::run(snapshot.rows.size(),
+             [&](size_t first, size_t end) { return search(snapshot, columns, text, first, end, stop); }))
+        joined.insert(joined.end(), found.begin(), found.end());
     return joined;
 }
 

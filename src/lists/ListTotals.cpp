@@ -1,9 +1,12 @@
 #include "ListTotals.h"
 
 #include "PackedRow.h"
+#include "RowParts.h"
 
 #include <QHash>
 #include <QLocale>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -72,15 +75,30 @@ QString DecimalSum::text() const
     return (m_units < 0 ? u"-"_s : QString()) + whole + u'.' + fraction;
 }
 
+void DecimalSum::add(const DecimalSum& other)
+{
+    m_units += other.m_units;
+    m_decimals = std::max(m_decimals, other.m_decimals);
+}
+
 QStringList sums(
     const CheckableRowModel::TextSnapshot& rows, const std::vector<int>& columns, bool checkedOnly)
 {
+    // Each part of a long list is summed on a core of its own; the parts' sums are added after.
+    const auto partSums = RowParts::run(rows.rows.size(), [&](size_t first, size_t end) {
+        std::vector<DecimalSum> totals(columns.size());
+        for (size_t row = first; row < end; ++row) {
+            if (checkedOnly && !rows.checked[row])
+                continue;
+            for (size_t c = 0; c < columns.size(); ++c)
+                totals[c].add(rows.value(row, columns[c]));
+        }
+        return totals;
+    });
     std::vector<DecimalSum> totals(columns.size());
-    for (size_t row = 0; row < rows.rows.size(); ++row) {
-        if (checkedOnly && !rows.checked[row])
-            continue;
+    for (const std::vector<DecimalSum>& part : partSums) {
         for (size_t c = 0; c < columns.size(); ++c)
-            totals[c].add(rows.value(row, columns[c]));
+            totals[c].add(part[c]);
     }
     QStringList texts;
     for (const DecimalSum& total : totals)
@@ -88,20 +106,44 @@ QStringList sums(
     return texts;
 }
 
+namespace {
+
+    // Rows per value, and the values in the order they first appear.
+    struct Counts {
+        QHash<QByteArray, qsizetype> seen;
+        QList<QByteArray> order;
+
+        void add(const QByteArray& value, qsizetype rows)
+        {
+            auto found = seen.find(value);
+            if (found == seen.end()) {
+                seen.insert(value, rows);
+                order << value;
+            } else {
+                found.value() += rows;
+            }
+        }
+    };
+
+} // namespace
+
 QString counts(const CheckableRowModel::TextSnapshot& rows, int column)
 {
-    QHash<QByteArray, qsizetype> seen;
-    QList<QByteArray> order;
-    for (const QByteArrayView packed : rows.rows) {
-        const QByteArray value = PackedRow::cell(packed, column).toByteArray();
-        auto found = seen.find(value);
-        if (found == seen.end()) {
-            seen.insert(value, 1);
-            order << value;
-        } else {
-            ++found.value();
-        }
+    // Each part of a long list is counted on a core of its own; joined in the rows' order, the
+    // values keep the order in which they first appear in the whole list.
+    const auto partCounts = RowParts::run(rows.rows.size(), [&](size_t first, size_t end) {
+        Counts part;
+        for (size_t row = first; row < end; ++row)
+            part.add(PackedRow::cell(rows.rows[row], column).toByteArray(), 1);
+        return part;
+    });
+    Counts all;
+    for (const Counts& part : partCounts) {
+        for (const QByteArray& value : part.order)
+            all.add(value, part.seen.value(value));
     }
+    const QHash<QByteArray, qsizetype>& seen = all.seen;
+    const QList<QByteArray>& order = all.order;
     QStringList parts;
     for (const QByteArray& value : std::as_const(order)) {
         const QString name = QString::fromUtf8(value).trimmed();

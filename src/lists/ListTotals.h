@@ -20,6 +20,8 @@ public:
     bool add(QByteArrayView text);
     // With as many decimals as the longest value added, at least two.
     QString text() const;
+    // Adds another sum (of other rows) to this one.
+    void add(const DecimalSum& other);
 
 private:
     __int128 m_units = 0; // of 10^-Scale

@@ -14,6 +14,7 @@ private slots:
     void decimalSums_data();
     void decimalSums();
     void sumsAndCountsOfRows();
+    void longListsAddUpInParts();
     void amountsAreReadFromTheirKeptValues();
 };
 
@@ -64,6 +65,31 @@ void TestListTotals::sumsAndCountsOfRows()
     QCOMPARE(ListTotals::sums(snapshot, { 1 }, false), QStringList { u"16.30"_s });
     QCOMPARE(ListTotals::sums(snapshot, { 1 }, true), QStringList { u"5.20"_s });
     QCOMPARE(ListTotals::counts(snapshot, 0), u"Sent 2, Revoked 1, (none) 1"_s);
+}
+
+// A long list is added up in parts on every core: the sums are exact over every part, and the
+// values are counted in the order they first appear in the whole list, wherever the parts begin.
+void TestListTotals::longListsAddUpInParts()
+{
+    constexpr int Rows = 300000;
+    CheckableRowModel model({ u"Status"_s, u"Amount"_s });
+    RowBatch rows;
+    for (int i = 0; i < Rows; ++i) {
+        // "Late" first shows in the last row; "Early" only in the first and last rows.
+        const QString status = i == Rows - 1 ? u"Late"_s
+            : i == 0                         ? u"Early"_s
+            : i % 3 == 0                     ? u"Sent"_s
+                                             : u"Revoked"_s;
+        rows.add(PackedRow::pack({ status, i % 2 == 0 ? u"0.01"_s : u"-0.005"_s }), QVariant(qint64(i)));
+    }
+    model.setRows(std::move(rows));
+    model.setChecked(Rows - 1, true);
+    const CheckableRowModel::TextSnapshot snapshot = model.textSnapshot();
+    // 150,000 times 0.01 and 150,000 times -0.005.
+    QCOMPARE(ListTotals::sums(snapshot, { 1 }, false), QStringList { u"750.000"_s });
+    QCOMPARE(ListTotals::sums(snapshot, { 1 }, true), QStringList { u"-0.005"_s });
+    QCOMPARE(ListTotals::counts(snapshot, 0),
+        u"Early 1, Revoked %1, Sent %2, Late 1"_s.arg(QLocale().toString(199999), QLocale().toString(99999)));
 }
 
 // An amount shown in a user's form ("1.234,50") keeps its value beside the text: totals and sorts read
