@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Background.h"
 #include "data/AppContext.h"
 #include "lists/CheckableRowModel.h"
 #include "lists/ListFill.h"
@@ -58,6 +59,8 @@ inline void settleReaders(QObject* root)
 {
     for (ListFill* fill : root->findChildren<ListFill*>())
         fill->waitForWorker();
+    // Readers stopped earlier, and the cancel requests sent to their statements, end too.
+    QTRY_VERIFY_WITH_TIMEOUT(Background::running() == 0, 60000);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }

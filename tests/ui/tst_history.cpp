@@ -429,14 +429,15 @@ void TestHistory::searchOnAStalledDatabaseWaitsUntilEsc()
         QByteArray answer;
         QTRY_VERIFY((answer += holder.readAllStandardOutput()).contains("locked"));
     }
-    const auto release = qScopeGuard([&] {
+    const auto releaseDatabase = [&] {
         if (TestDatabase::isPostgres()) {
             server(u"resume"_s);
         } else {
             holder.closeWriteChannel();
             holder.waitForFinished(10000);
         }
-    });
+    };
+    auto release = qScopeGuard(releaseDatabase);
 
     control<QPushButton>(&dialog, u"cmdHistoryReload"_s)->click();
     QTRY_VERIFY2(dialog.statusText().startsWith(u"Waiting for the database... "_s)
@@ -450,6 +451,12 @@ void TestHistory::searchOnAStalledDatabaseWaitsUntilEsc()
     QVERIFY(dialog.isVisible()); // Esc stopped the wait, not the window
     const QString told = m_app.messenger.texts().join(u'\n');
     QVERIFY2(!told.contains(u"No history"_s), qPrintable(told));
+
+    // The stopped read ends once the database answers again; nothing of it outlives this test (on
+    // SQLite its connection would still hold the file the next test replaces).
+    release.dismiss();
+    releaseDatabase();
+    settleReaders(&dialog);
 }
 
 void TestHistory::restrictedSessionsSeeNoPasswordValues()

@@ -473,6 +473,7 @@ void TestLists::stoppedFillIsConsistentAndSearchAgainListsAll()
     waitForLists(m_window.get());
     QTRY_VERIFY_WITH_TIMEOUT(!view->isFilling(), 20000);
     QCOMPARE(rows->rowCount(), all);
+    settleReaders(m_window.get()); // the fill stopped by the second click ends with this test
     QCOMPARE(m_window->statusText(), total(all, u"License Key"_s));
     ids = column(u"lvLicense"_s, 0);
     QCOMPARE(ids.last(), QString::number(999 + Added));
