@@ -535,6 +535,21 @@ bool ResultSet::utf8(int column, QByteArrayView* bytes) const
     return true;
 }
 
+bool ResultSet::utf16(int column, QStringView* text) const
+{
+    if (!m_impl || !m_impl->onRow || !m_impl->blockMode || column < 0 || column >= columnCount())
+        return false;
+    const Column& info = m_impl->columns[size_t(column)];
+    if (info.cType != SQL_C_WCHAR || info.kind != CellKind::Text)
+        return false;
+    const SQLLEN indicator = info.indicators[m_impl->rowInBlock];
+    if (indicator == SQL_NULL_DATA || indicator < 0)
+        return false;
+    const char* cell = info.data.data() + SQLLEN(m_impl->rowInBlock) * info.elementBytes;
+    *text = QStringView(reinterpret_cast<const char16_t*>(cell), indicator / SQLLEN(sizeof(SQLWCHAR)));
+    return true;
+}
+
 bool ResultSet::dateTime(int column, QDate* date, QTime* time) const
 {
     if (!m_impl || !m_impl->onRow || column < 0 || column >= columnCount())

@@ -44,6 +44,8 @@ public:
     // The cell's text as the UTF-8 bytes the driver delivered, valid until the next row. False when the
     // cell is not held that way (NULL, another type, another driver); value() then serves.
     bool utf8(int column, QByteArrayView* bytes) const;
+    // The same for text the driver delivered as UTF-16, read in place without a QString of it.
+    bool utf16(int column, QStringView* text) const;
     // A date or time cell's day and time of day as the database holds them, without going through a
     // time zone (a time alone sits on the zero date, as value() gives it). False when the cell is
     // NULL or holds no date; value() then serves.

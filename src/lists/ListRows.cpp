@@ -303,6 +303,11 @@ namespace {
             writer.appendUtf8(bytes);
             return;
         }
+        QStringView text;
+        if (result.utf16(column, &text)) {
+            writer.append(text);
+            return;
+        }
         QDate date;
         QTime time;
         if (result.dateTime(column, &date, &time)) {
@@ -328,6 +333,9 @@ namespace {
     // UTF-16 length of a cell's text, as a QString of it would have.
     qsizetype textLength(const ResultSet& result, int column)
     {
+        QStringView text;
+        if (result.utf16(column, &text))
+            return text.size();
         QByteArrayView bytes;
         if (!result.utf8(column, &bytes))
             return displayText(result.value(column)).size();

@@ -401,6 +401,18 @@ void TestOdbc::textComesBackWhole()
             QCOMPARE(result.isNull(1), !value.isValid());
             QCOMPARE(result.text(1).size(), value.toString().size());
             QCOMPARE(result.value(1), value);
+            // The lists pack text straight from the driver's buffer, in whichever form it came.
+            QByteArrayView bytes;
+            QStringView units;
+            const bool asUtf8 = result.utf8(1, &bytes);
+            const bool asUtf16 = result.utf16(1, &units);
+            QVERIFY(!(asUtf8 && asUtf16));
+            if (!value.isValid())
+                QVERIFY(!asUtf8 && !asUtf16);
+            if (asUtf8)
+                QCOMPARE(QString::fromUtf8(bytes), value.toString());
+            if (asUtf16)
+                QCOMPARE(units.toString(), value.toString());
         } else {
             QCOMPARE(result.text(1), (column == u"code" ? u"f%1"_s : u"body %1"_s).arg(i));
         }
