@@ -7,7 +7,11 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <QCoreApplication>
+
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -72,6 +76,59 @@ void runSqlite3(const QStringList& arguments, const QByteArray& input, const QSt
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0)
         fail(u"sqlite3 failed: "_s + QString::fromUtf8(process.readAllStandardError()));
+}
+
+namespace {
+    qint64 cpuClock(clockid_t clock)
+    {
+        timespec now {};
+        clock_gettime(clock, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+} // namespace
+
+qint64 threadCpuNanoseconds()
+{
+    return cpuClock(CLOCK_THREAD_CPUTIME_ID);
+}
+
+qint64 processCpuNanoseconds()
+{
+    return cpuClock(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+BusyLoad::BusyLoad(int processes)
+{
+    for (int i = 0; i < processes; ++i) {
+        qint64 pid = 0;
+        if (!QProcess::startDetached(u"sh"_s, { u"-c"_s, u"while :; do :; done"_s }, {}, &pid))
+            fail(u"cannot start a busy process"_s);
+        m_pids << pid;
+    }
+}
+
+BusyLoad::~BusyLoad()
+{
+    for (qint64 pid : std::as_const(m_pids))
+        ::kill(pid_t(pid), SIGKILL);
+}
+
+qint64 runOdbcReader(const QString& connection, const QString& sql, qint64 rows)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QCoreApplication::applicationDirPath() + u"/bench_odbc_reader"_s, { connection, sql });
+    if (!process.waitForStarted(10000))
+        fail(u"cannot start bench_odbc_reader: "_s + process.errorString());
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        fail(u"bench_odbc_reader failed: "_s + QString::fromUtf8(process.readAllStandardError()));
+    const qint64 elapsed = timer.nsecsElapsed();
+    const qint64 read = process.readAllStandardOutput().trimmed().toLongLong();
+    if (read != rows)
+        fail(u"bench_odbc_reader read %1 rows, not %2"_s.arg(read).arg(rows));
+    return elapsed;
 }
 
 PsqlTarget psqlTarget(const QString& odbc)

@@ -101,8 +101,30 @@ private:
     qint64 m_longest = 0;
 };
 
-// Runs the event loop until done() holds, or for at most limit ms.
-template <typename Done> void runUntil(Done done, int limit)
+// CPU time used so far, from the kernel's own counters, which load on the machine does not
+// distort: the calling thread's, and the whole process's (threads that ended included).
+qint64 threadCpuNanoseconds();
+qint64 processCpuNanoseconds();
+
+// Keeps the given number of processes spinning until destroyed, so that a measurement shares the
+// cores as it would on a loaded machine.
+class BusyLoad {
+public:
+    explicit BusyLoad(int processes);
+    ~BusyLoad();
+    BusyLoad(const BusyLoad&) = delete;
+    BusyLoad& operator=(const BusyLoad&) = delete;
+
+private:
+    QList<qint64> m_pids;
+};
+
+// Runs bench_odbc_reader (beside this program) on the SELECT; fails unless it reads rows rows.
+// Returns the elapsed time, process start and connection included.
+qint64 runOdbcReader(const QString& connection, const QString& sql, qint64 rows);
+
+// Runs the event loop until done() holds, or for at most limit ms, checking every interval ms.
+template <typename Done> void runUntil(Done done, int limit, int interval = 1)
 {
     QElapsedTimer timer;
     timer.start();
@@ -112,7 +134,7 @@ template <typename Done> void runUntil(Done done, int limit)
         if (done() || timer.elapsed() > limit)
             loop.quit();
     });
-    check.start(1);
+    check.start(interval);
     loop.exec();
 }
 

@@ -18,7 +18,12 @@
 #include "data/ChangeHistory.h"
 #include "data/DataAccess.h"
 #include "data/DataSource.h"
+#include "data/DriverTraits.h"
 #include "lists/CheckableRowModel.h"
+#include "lists/ListColumns.h"
+#include "lists/ListFind.h"
+#include "lists/ListTotals.h"
+#include "lists/RowParts.h"
 #include "ui/common/ListExport.h"
 #include "ui/common/RecordListPanel.h"
 #include "ui/licensekeys/LicenseKeysView.h"
@@ -50,6 +55,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -166,6 +172,16 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
         fail(u"cmdLicenseReload is disabled"_s);
     const double baselineRss = procStatusMiB("VmRSS");
 
+    // TESSALY_BENCH_BUSY=N keeps N processes spinning beside the window while it is idle and
+    // while it fills, so that both are measured on a loaded machine.
+    std::optional<BusyLoad> load(std::in_place, qEnvironmentVariableIntValue("TESSALY_BENCH_BUSY"));
+    pause(1000); // what the window does once after it opens is no idle time
+    LoopWatch idleWatch;
+    idleWatch.start();
+    pause(2000);
+    idleWatch.stop();
+    const qint64 idleBlock = idleWatch.longest();
+
     // The fills: the peak is read after the first, so that a later fill replacing a full list
     // does not count twice.
     qint64 bestFill = std::numeric_limits<qint64>::max();
@@ -173,6 +189,7 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
     QList<double> fillTimes;
     double peakRss = 0;
     Command select;
+    QString passes;
     LoopWatch watch;
     QList<int> serverStatements;
     qint64 totalsAfterFill = 0;
@@ -239,6 +256,67 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
         }
     }
     context->data->onStatement = nullptr;
+
+    // The window thread's share of the program's CPU time during one more fill, waited for with
+    // checks rare enough not to count.
+    double windowShare = 0;
+    {
+        const qint64 windowBefore = threadCpuNanoseconds();
+        const qint64 processBefore = processCpuNanoseconds();
+        search->click();
+        runUntil([&] { return !view->isFilling(); }, std::numeric_limits<int>::max(), 50);
+        windowShare = double(threadCpuNanoseconds() - windowBefore)
+            / double(std::max<qint64>(processCpuNanoseconds() - processBefore, 1));
+        if (list->model()->rowCount() != keys)
+            fail(u"lvLicense shows %1 rows after the third fill"_s.arg(list->model()->rowCount()));
+    }
+    load.reset();
+    if (qEnvironmentVariableIsSet("TESSALY_BENCH_FILLS_ONLY")) { // to profile the fills alone
+        std::printf(
+            "N=%d fill=%.0f ms, window thread %.1f%% of the CPU\n", keys, ms(bestFill), 100 * windowShare);
+        return 0;
+    }
+
+    // Find in list (a text no row holds, so every row is read) and the totals over the whole list,
+    // on one thread and split among the cores, side by side.
+    if (!filtered) {
+        auto* rows = static_cast<CheckableRowModel*>(list->model());
+        const CheckableRowModel::TextSnapshot snapshot = rows->textSnapshot();
+        std::vector<int> shown(size_t(rows->columnCount()));
+        for (int column = 0; column < rows->columnCount(); ++column)
+            shown[size_t(column)] = column;
+        const int countBy = ListColumns::licenseKeys().totalled(ListColumns::Total::CountBy).at(0);
+        const auto best = [](const auto& work) {
+            qint64 fastest = std::numeric_limits<qint64>::max();
+            for (int run = 0; run < Repeats; ++run) {
+                QElapsedTimer timer;
+                timer.start();
+                work();
+                fastest = std::min(fastest, timer.nsecsElapsed());
+            }
+            return fastest;
+        };
+        qint64 find[2] = {}, totals[2] = {};
+        for (int split = 0; split < 2; ++split) {
+            RowParts::maxParts = split ? 8 : 1;
+            find[split] = best([&] {
+                if (!ListFind::rows(snapshot, shown, u"zq~nowhere"_s).empty())
+                    fail(u"find in list found a text no row holds"_s);
+            });
+            totals[split] = best([&] {
+                if (ListTotals::counts(snapshot, countBy).isEmpty())
+                    fail(u"no totals"_s);
+            });
+        }
+        RowParts::maxParts = 8;
+        passes = u" | whole-list passes, one thread against split: find in list %1 / %2 ms ratio=%3, totals "
+                 u"%4 / %5 ms ratio=%6 (target <= 0.6)"_s.arg(ms(find[0]), 0, 'f', 0)
+                     .arg(ms(find[1]), 0, 'f', 0)
+                     .arg(double(find[1]) / double(std::max<qint64>(find[0], 1)), 0, 'f', 2)
+                     .arg(ms(totals[0]), 0, 'f', 0)
+                     .arg(ms(totals[1]), 0, 'f', 0)
+                     .arg(double(totals[1]) / double(std::max<qint64>(totals[0], 1)), 0, 'f', 2);
+    }
 
     // Header sorts of the full list: from the click until the rows stand in the new order.
     QStringList sorts;
@@ -310,6 +388,14 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
         fail(u"a message was shown: "_s + (messenger.texts() + modalTexts).join(u" | "_s));
 
     const QString sql = withLiterals(select);
+    // The floor: a minimal ODBC program reading the same SELECT with block fetch, on a connection
+    // with the options the program's list reader adds.
+    QString readerConnection = connection;
+    if (postgres)
+        readerConnection += u';' + DriverTraits::forDbms(u"PostgreSQL"_s).listReaderOptions;
+    qint64 bestReader = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < Repeats; ++run)
+        bestReader = std::min(bestReader, runOdbcReader(readerConnection, sql, keys));
     // The reference: the database's own client running the same SELECT to nowhere (process start
     // included), and writing it as CSV; on PostgreSQL also the first rows through a cursor.
     const QString csv = dir.path() + u"/licensekeys.csv"_s;
@@ -593,6 +679,15 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
     }
 
     const double memory = peakRss - baselineRss;
+    const QString floor
+        = u" | ODBC reader=%1 ms fill ratio=%2 (target <= 1.25) | window thread %3% of the CPU during a "
+          u"fill (target <= 12), idle longest block=%4 ms, fill's/idle's=%5 (target <= 1.5)%6"_s
+              .arg(ms(bestReader), 0, 'f', 0)
+              .arg(double(bestFill) / double(std::max<qint64>(bestReader, 1)), 0, 'f', 2)
+              .arg(100 * windowShare, 0, 'f', 1)
+              .arg(ms(idleBlock), 0, 'f', 0)
+              .arg(double(worstBlock) / double(std::max<qint64>(idleBlock, 1)), 0, 'f', 2)
+              .arg(passes);
     const char* tool = postgres ? "psql \\copy" : "sqlite3";
     std::printf(
         "N=%d %s %s: first rows=%.0f ms (target <= 100%s) longest block=%.0f ms (target <= 100) | "
@@ -608,7 +703,7 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
         serverStatements.isEmpty()
             ? ""
             : qPrintable(u" | statements the server ran per Search: "_s + counted.join(u", then "_s)),
-        qPrintable(bulk), qPrintable(listWork));
+        qPrintable(bulk + floor), qPrintable(listWork));
     std::fflush(stdout);
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <thread>
 #include <vector>
@@ -12,14 +13,18 @@ namespace RowParts {
 
 // Below this many rows per part one thread is done sooner than several start.
 inline constexpr size_t RowsPerPart = 50000;
+// The most parts a run splits into; the benchmark sets 1 to time the single-thread pass beside the
+// split one.
+inline std::atomic<size_t> maxParts { 8 };
 
 // work(first, end) for each part of the rows [0, count), in the rows' order; the results in that order.
 template <typename Work>
 auto run(size_t count, const Work& work) -> std::vector<decltype(work(size_t(), size_t()))>
 {
     using Result = decltype(work(size_t(), size_t()));
-    const size_t parts = std::clamp<size_t>(
-        std::min<size_t>(count / RowsPerPart, std::thread::hardware_concurrency()), 1, 8);
+    const size_t parts
+        = std::clamp<size_t>(std::min<size_t>(count / RowsPerPart, std::thread::hardware_concurrency()), 1,
+            std::max<size_t>(maxParts.load(), 1));
     std::vector<Result> results(parts);
     if (parts == 1) {
         results[0] = work(0, count);
