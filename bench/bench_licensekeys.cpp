@@ -24,6 +24,7 @@
 #include "lists/ListFind.h"
 #include "lists/ListTotals.h"
 #include "lists/RowParts.h"
+#include "ui/common/FlatListView.h"
 #include "ui/common/ListExport.h"
 #include "ui/common/RecordListPanel.h"
 #include "ui/licensekeys/LicenseKeysView.h"
@@ -50,7 +51,6 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -151,7 +151,7 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
     const int statementsAtStart = int(statements.size());
 
     auto* search = control<QAbstractButton>(window, u"cmdLicenseReload"_s);
-    auto* list = control<QTreeView>(window, u"lvLicense"_s);
+    auto* list = control<FlatListView>(window, u"lvLicense"_s);
     auto* view = window.licenseKeysView();
     bringToFront(list);
     selectFirst(window, u"cmbLicenseFrame"_s, u"All"_s);
@@ -648,7 +648,7 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
         auto* historyWindow = window.findChild<QWidget*>(u"frmHistory"_s);
         if (!historyWindow)
             fail(u"View > History opened no window"_s);
-        auto* historyList = control<QTreeView>(*historyWindow, u"lvHistory"_s);
+        auto* historyList = control<FlatListView>(*historyWindow, u"lvHistory"_s);
         auto* historySearch = control<QAbstractButton>(*historyWindow, u"cmdHistoryReload"_s);
         QElapsedTimer timer;
         timer.start();

@@ -4,6 +4,7 @@
 #include "data/AppContext.h"
 #include "lists/CheckableRowModel.h"
 #include "lists/ListFill.h"
+#include "ui/common/FlatListView.h"
 #include "ui/common/RecordListPanel.h"
 #include "ui/main/MainWindow.h"
 
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 #include <QUrl>
 #include <algorithm>
 #include <memory>
@@ -88,7 +88,7 @@ inline std::unique_ptr<MainWindow> showMainWindow(AppContext& context)
 // The rows of the list of that object name below root.
 inline CheckableRowModel* listRows(QObject* root, const QString& listName)
 {
-    return static_cast<CheckableRowModel*>(findControl<QTreeView>(root, listName)->model());
+    return static_cast<CheckableRowModel*>(findControl<FlatListView>(root, listName)->model());
 }
 
 // For the print preview shown as modal: prints it to that PDF file and closes it. False when

@@ -5,13 +5,13 @@
 #include "core/BusyIndicator.h"
 #include "lists/CheckableRowModel.h"
 #include "ui/common/BusyCursor.h"
+#include "ui/common/FlatListView.h"
 #include "ui/common/RecordListPanel.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QProcess>
 #include <QTest>
-#include <QTreeView>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -63,7 +63,7 @@ void TestBusyDatabase::lockedDatabaseIsNotAnEmptyList()
     m_window = showMainWindow(*m_app.context);
     auto* viewButton = m_window->findChild<QAbstractButton*>(view);
     auto* searchButton = m_window->findChild<QAbstractButton*>(search);
-    auto* listView = m_window->findChild<QTreeView*>(list);
+    auto* listView = m_window->findChild<FlatListView*>(list);
     QVERIFY(viewButton && searchButton && listView);
     QTest::mouseClick(viewButton, Qt::LeftButton);
 

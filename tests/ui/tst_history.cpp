@@ -9,6 +9,7 @@
 #include "data/ChangeHistory.h"
 #include "lists/CheckableRowModel.h"
 #include "lists/ListRows.h"
+#include "ui/common/FlatListView.h"
 #include "ui/common/RecordListPanel.h"
 #include "ui/history/HistoryDialog.h"
 #include "ui/history/HistoryView.h"
@@ -31,7 +32,6 @@
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
-#include <QTreeView>
 #include <clocale>
 
 using namespace Qt::StringLiterals;
@@ -279,7 +279,8 @@ void TestHistory::windowSavesWriteTheirEntries()
         dialog.setFrame(1, 1);
         dialog.loadOwnProducts();
         control<QPushButton>(&dialog, u"cmdProductsAllLoad"_s)->click();
-        auto* model = static_cast<CheckableRowModel*>(control<QTreeView>(&dialog, u"lvProducts"_s)->model());
+        auto* model
+            = static_cast<CheckableRowModel*>(control<FlatListView>(&dialog, u"lvProducts"_s)->model());
         for (int row = 0; row < model->rowCount(); ++row) {
             const QString id = model->row(row).text(0);
             if (id == u"1" || id == u"4")

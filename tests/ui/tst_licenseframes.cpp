@@ -4,6 +4,7 @@
 #include "WindowTest.h"
 #include "core/AppInfo.h"
 #include "lists/CheckableRowModel.h"
+#include "ui/common/FlatListView.h"
 #include "ui/common/ListExport.h"
 #include "ui/licenseframes/LicenseFrameEditor.h"
 #include "ui/licenseframes/LicenseFrameViewDialog.h"
@@ -23,7 +24,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -399,7 +399,7 @@ void TestLicenseFrames::framesWithMissingRecordsAreListedAndRepaired()
     window.setUrlOpener([](const QUrl&) { return true; });
     window.show();
     clickControl(&window, u"cmdMLicFrame"_s);
-    auto* list = findControl<QTreeView>(&window, u"lvLicFrame"_s);
+    auto* list = findControl<FlatListView>(&window, u"lvLicFrame"_s);
     auto* model = static_cast<CheckableRowModel*>(list->model());
     QCOMPARE(model->rowCount(), 4);
     const int borealis = 2;
@@ -830,7 +830,7 @@ void TestLicenseFrames::frameIsCreatedAssociatedChangedAndDeleted()
             == u"Nimbus Cloud"_s;
         clickControl(details, u"cmdLicenseFrameViewCancel"_s);
     });
-    emit findControl<QTreeView>(&window, u"lvLicFrame"_s)->doubleClicked(model->index(row, 0));
+    emit findControl<FlatListView>(&window, u"lvLicFrame"_s)->doubleClicked(model->index(row, 0));
     QVERIFY(viewed);
 
     model->setChecked(row, true);
@@ -1190,7 +1190,7 @@ void TestLicenseFrames::restrictedSessionSeesNoPassword()
     QTemporaryDir folder;
     const QString path = folder.filePath(u"frames.csv"_s);
     QCOMPARE(
-        int(ListExport::write(findControl<QTreeView>(window.get(), u"lvLicFrame"_s), path, false).outcome),
+        int(ListExport::write(findControl<FlatListView>(window.get(), u"lvLicFrame"_s), path, false).outcome),
         int(ListExport::Outcome::Written));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -6,6 +6,7 @@
 #include "data/ReadQueries.h"
 #include "lists/CheckableRowModel.h"
 #include "lists/ListColumns.h"
+#include "ui/common/FlatListView.h"
 #include "ui/common/TextInputGuard.h"
 #include "ui/licensekeys/LicenseKeyEditor.h"
 #include "ui/licensekeys/LicenseKeyRow.h"
@@ -27,7 +28,6 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -406,7 +406,7 @@ void TestLicenseKeyDialogs::saveAfterASortWritesItsOwnRow()
     const int shownAt = rowOf(u"4"_s);
     auto editor = editorFor(u"4"_s);
     // A header sort completes while the editor is open and moves the rows.
-    QHeaderView* header = child<QTreeView>(u"lvLicense"_s)->header();
+    QHeaderView* header = child<FlatListView>(u"lvLicense"_s)->header();
     header->setSortIndicator(keyColumn(LicenseKeyColumn::DiskSerialNumber), Qt::DescendingOrder);
     QTRY_VERIFY(rowOf(u"4"_s) != shownAt);
     child<QLineEdit>(u"txtLicKeyAddDsn"_s, editor.get())->setText(u"SORT-ED01"_s);
@@ -492,7 +492,7 @@ void TestLicenseKeyDialogs::keyChangedMeanwhileIsNotOverwritten()
 
 void TestLicenseKeyDialogs::viewerShowsTheRow()
 {
-    QTreeView* list = child<QTreeView>(u"lvLicense"_s);
+    FlatListView* list = child<FlatListView>(u"lvLicense"_s);
     const QModelIndex index = keys()->index(rowOf(u"3"_s), 3);
     list->scrollTo(index);
     QStringList seen;

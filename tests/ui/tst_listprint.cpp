@@ -4,6 +4,7 @@
 #include "TestApp.h"
 #include "WindowTest.h"
 #include "core/AppInfo.h"
+#include "ui/common/FlatListView.h"
 #include "ui/common/ListExport.h"
 #include "ui/main/MainWindow.h"
 
@@ -17,7 +18,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 #include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
@@ -141,7 +141,7 @@ void TestListPrint::everyColumnIsPrintedInsideThePage()
     QFETCH(bool, split);
     click(button);
     click(search);
-    auto* view = child<QTreeView>(list);
+    auto* view = child<FlatListView>(list);
     QTRY_VERIFY(view->model()->rowCount() > 0);
     for (int column = shown; shown > 0 && column < view->model()->columnCount(); ++column)
         view->header()->setSectionHidden(column, true);

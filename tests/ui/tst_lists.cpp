@@ -10,6 +10,7 @@
 #include "lists/CheckableRowModel.h"
 #include "lists/ListSort.h"
 #include "lists/PackedRow.h"
+#include "ui/common/FlatListView.h"
 #include "ui/common/ListExport.h"
 #include "ui/common/RecordListPanel.h"
 #include "ui/licenseframes/LicenseFramesView.h"
@@ -31,7 +32,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <QTreeView>
 #include <cerrno>
 #include <optional>
 
@@ -135,7 +135,7 @@ void TestLists::exportMatchesTheListAsShown()
     m_window->ShowView(MainWindow::LicenseFramesCode);
     m_window->licenseFramesView()->Search();
     waitForLists(m_window.get());
-    QTreeView* list = child<QTreeView>(u"lvLicFrame"_s);
+    FlatListView* list = child<FlatListView>(u"lvLicFrame"_s);
     QCOMPARE(list->model()->rowCount(), 4); // frame 3 too, although its parameter set is missing
     QHeaderView* header = list->header();
     for (int section = 0; section < header->count(); ++section)
@@ -197,7 +197,7 @@ void TestLists::exportOfCheckedRowsThroughTheDialogs()
 
     // The context menu of every list offers the same command.
     for (const QString& name : { u"lvLicense"_s, u"lvOrder"_s, u"lvLicFrame"_s }) {
-        QTreeView* list = child<QTreeView>(name);
+        FlatListView* list = child<FlatListView>(name);
         QCOMPARE(list->contextMenuPolicy(), Qt::ActionsContextMenu);
         QCOMPARE(list->actions().value(0)->text(), u"Export List..."_s);
     }
@@ -284,7 +284,7 @@ void TestLists::cancelledExportLeavesNoFile()
     m_window = showMainWindow(*m_app.context);
     m_window->licenseKeysView()->Search();
     waitForLists(m_window.get());
-    QTreeView* list = child<QTreeView>(u"lvLicense"_s);
+    FlatListView* list = child<FlatListView>(u"lvLicense"_s);
     QVERIFY(list->model()->rowCount() > 0);
 
     QVERIFY(QDir(m_folder.path()).mkdir(u"cancel"_s));
@@ -329,7 +329,7 @@ void TestLists::failedExportKeepsTheEarlierFile()
     m_window = showMainWindow(*m_app.context);
     m_window->licenseKeysView()->Search();
     waitForLists(m_window.get());
-    QTreeView* list = child<QTreeView>(u"lvLicense"_s);
+    FlatListView* list = child<FlatListView>(u"lvLicense"_s);
     QVERIFY(list->model()->rowCount() > 0);
     const QString path = m_folder.filePath(u"earlier.csv"_s);
     {
@@ -358,7 +358,7 @@ void TestLists::headerClickSortsInPlace()
     OrdersView* view = m_window->ordersView();
     view->Search();
     waitForLists(m_window.get());
-    QTreeView* list = child<QTreeView>(u"lvOrder"_s);
+    FlatListView* list = child<FlatListView>(u"lvOrder"_s);
     const QStringList queryOrder = column(u"lvOrder"_s, 0);
     QVERIFY(queryOrder.size() >= 10); // numbers of two digits: text order would differ
     int statements = 0;
@@ -423,7 +423,7 @@ void TestLists::textSortsInLocaleOrder()
     child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->setChecked(false);
     m_window->ordersView()->Search();
     waitForLists(m_window.get());
-    QTreeView* list = child<QTreeView>(u"lvOrder"_s);
+    FlatListView* list = child<FlatListView>(u"lvOrder"_s);
     list->header()->setSortIndicator(5, Qt::AscendingOrder); // Last Name
     QStringList expected { u"Al-Farsi 100%"_s, u"Al-Farsi 100%"_s, u"de la Cruz"_s, u"Dubois"_s, u"Dubois"_s,
         u"Dvořák"_s, u"Dvořák"_s, u"Lee_Park"_s, u"Lee_Park"_s, u"O'Brien"_s, u"O'Brien"_s, u"Schmidt"_s,
@@ -438,7 +438,7 @@ void TestLists::stoppedFillIsConsistentAndSearchAgainListsAll()
     const int all = Added + 11;
     m_window = showMainWindow(*m_app.context);
     LicenseKeysView* view = m_window->licenseKeysView();
-    QTreeView* list = child<QTreeView>(u"lvLicense"_s);
+    FlatListView* list = child<FlatListView>(u"lvLicense"_s);
     CheckableRowModel* rows = model(u"lvLicense"_s);
 
     // Search, and Escape at once: the rows read so far stay, and the status line counts them.
@@ -552,7 +552,7 @@ void TestLists::searchUnticksAllAndStartsAtTheTop()
     waitForLists(m_window.get());
     CheckableRowModel* keys = model(u"lvLicense"_s);
     QTRY_COMPARE(m_window->statusText(), total(2011, u"License Key"_s));
-    auto* list = child<QTreeView>(u"lvLicense"_s);
+    auto* list = child<FlatListView>(u"lvLicense"_s);
     QCOMPARE(list->verticalScrollBar()->value(), 0); // the first row in view, not the last
     auto* all = child<QCheckBox>(u"chkLicense"_s);
     QTest::mouseClick(all, Qt::LeftButton);

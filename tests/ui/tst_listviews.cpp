@@ -7,6 +7,7 @@
 #include "core/AppInfo.h"
 #include "lists/CheckableRowModel.h"
 #include "ui/common/DialogWidth.h"
+#include "ui/common/FlatListView.h"
 #include "ui/main/DocumentWindow.h"
 #include "ui/main/MainWindow.h"
 
@@ -38,7 +39,6 @@
 #include <QTextDocument>
 #include <QTimer>
 
-#include <QTreeView>
 #include <QUrl>
 #include <atomic>
 #include <thread>
@@ -302,7 +302,7 @@ void TestListViews::findAndCopyFromTheKeyboard()
 {
     openWindow();
     click(u"cmdLicenseReload"_s);
-    auto* list = child<QTreeView>(u"lvLicense"_s);
+    auto* list = child<FlatListView>(u"lvLicense"_s);
     CheckableRowModel* rows = model(u"lvLicense"_s);
     QVERIFY(rows->rowCount() > 3);
     m_window->activateWindow(); // shortcuts answer in the active window
@@ -452,7 +452,7 @@ void TestListViews::printedListHoldsHeadersAndRows()
     child<QRadioButton>(u"optOrderAll"_s)->setChecked(true);
     child<QCheckBox>(u"chkOrderSoftwareOnly"_s)->setChecked(false);
     click(u"cmdOrderReload"_s);
-    auto* list = child<QTreeView>(u"lvOrder"_s);
+    auto* list = child<FlatListView>(u"lvOrder"_s);
     CheckableRowModel* rows = model(u"lvOrder"_s);
     list->header()->setSectionHidden(8, true); // Payment Comments: a hidden column is not printed
     std::vector<int> all;
@@ -537,7 +537,7 @@ void TestListViews::enterOnTheListDoesNotSearch()
     openWindow();
     click(u"cmdMOrder"_s);
     click(u"cmdOrderReload"_s);
-    QTreeView* list = child<QTreeView>(u"lvOrder"_s);
+    FlatListView* list = child<FlatListView>(u"lvOrder"_s);
     list->setFocus();
     QTRY_VERIFY(list->hasFocus());
     const int before = m_statements;
@@ -657,7 +657,7 @@ void TestListViews::searchTextsLongerThanTheirColumnsAreRefused()
     openWindow();
     click(view);
     click(search);
-    const int listed = m_window->findChild<QTreeView*>(u"lvLicense"_s)->model()->rowCount();
+    const int listed = m_window->findChild<FlatListView*>(u"lvLicense"_s)->model()->rowCount();
     auto* text = child<QLineEdit>(box);
     text->setText(QString(100000, u'x'));
     // Typing a name picks its option, as a user's typing does.
@@ -673,7 +673,7 @@ void TestListViews::searchTextsLongerThanTheirColumnsAreRefused()
         qPrintable(m_app.messenger.last().text));
     QCOMPARE(m_app.messenger.last().icon, Messenger::Icon::Critical);
     QVERIFY(text->hasFocus() || !m_window->isActiveWindow());
-    QCOMPARE(m_window->findChild<QTreeView*>(u"lvLicense"_s)->model()->rowCount(), listed);
+    QCOMPARE(m_window->findChild<FlatListView*>(u"lvLicense"_s)->model()->rowCount(), listed);
 }
 
 void TestListViews::moneyAndNumbersLineUp()
@@ -737,7 +737,7 @@ void TestListViews::columnsFitTheirHeadersBeforeTheFirstSearch()
 {
     openWindow();
     for (const QString& name : { u"lvLicense"_s, u"lvOrder"_s, u"lvLicFrame"_s }) {
-        QTreeView* list = child<QTreeView>(name);
+        FlatListView* list = child<FlatListView>(name);
         const QFontMetrics metrics(list->header()->font());
         for (int column = 0; column < list->model()->columnCount(); ++column) {
             const QString header = list->model()->headerData(column, Qt::Horizontal).toString();
@@ -795,7 +795,7 @@ void TestListViews::emptyListsSayWhatToDo()
 {
     openWindow();
     click(u"cmdMLicense"_s);
-    auto* view = qobject_cast<RecordListPanel*>(child<QTreeView>(u"lvLicense"_s)->parentWidget());
+    auto* view = qobject_cast<RecordListPanel*>(child<FlatListView>(u"lvLicense"_s)->parentWidget());
     QVERIFY(view);
     if (model(u"lvLicense"_s)->rowCount() == 0)
         QCOMPARE(view->emptyHint(), u"Nothing is listed yet: press Search (or F5) to list the records."_s);

@@ -9,6 +9,7 @@
 #include "core/AppInfo.h"
 #include "lists/CheckableRowModel.h"
 #include "lists/ListRows.h"
+#include "ui/common/FlatListView.h"
 #include "ui/common/ListExport.h"
 #include "ui/common/ListPrint.h"
 #include "ui/main/MainWindow.h"
@@ -24,7 +25,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
-#include <QTreeView>
 #include <QXmlStreamReader>
 #include <clocale>
 #include <cmath>
@@ -102,9 +102,9 @@ private:
     // Lists every record of the view: All, no other filter.
     void listAll(const QString& navigation, const QString& all, const QString& search);
     // The clipboard's rows after Ctrl+C on every row of the list, by header.
-    QList<QHash<QString, QString>> copiedRows(QTreeView* list);
-    QString printedText(QTreeView* list);
-    QHash<QString, QStringList> exported(QTreeView* list);
+    QList<QHash<QString, QString>> copiedRows(FlatListView* list);
+    QString printedText(FlatListView* list);
+    QHash<QString, QStringList> exported(FlatListView* list);
 
     TestApp m_app;
     std::unique_ptr<MainWindow> m_window;
@@ -154,7 +154,7 @@ void TestLocaleAmounts::listAll(const QString& navigation, const QString& all, c
     clickControl(m_window.get(), search);
 }
 
-QList<QHash<QString, QString>> TestLocaleAmounts::copiedRows(QTreeView* list)
+QList<QHash<QString, QString>> TestLocaleAmounts::copiedRows(FlatListView* list)
 {
     auto* rows = static_cast<CheckableRowModel*>(list->model());
     list->setFocus();
@@ -176,7 +176,7 @@ QList<QHash<QString, QString>> TestLocaleAmounts::copiedRows(QTreeView* list)
     return copied;
 }
 
-QString TestLocaleAmounts::printedText(QTreeView* list)
+QString TestLocaleAmounts::printedText(FlatListView* list)
 {
     auto* rows = static_cast<CheckableRowModel*>(list->model());
     std::vector<int> all;
@@ -187,7 +187,7 @@ QString TestLocaleAmounts::printedText(QTreeView* list)
     return document->toPlainText();
 }
 
-QHash<QString, QStringList> TestLocaleAmounts::exported(QTreeView* list)
+QHash<QString, QStringList> TestLocaleAmounts::exported(FlatListView* list)
 {
     const QString path = m_dir.filePath(u"list.xlsx"_s);
     QFile::remove(path);
@@ -243,7 +243,7 @@ void TestLocaleAmounts::ordersHoldTheStoredAmounts()
     }
 
     listAll(u"cmdMOrder"_s, u"optOrderAll"_s, u"cmdOrderReload"_s);
-    auto* list = child<QTreeView>(u"lvOrder"_s);
+    auto* list = child<FlatListView>(u"lvOrder"_s);
     CheckableRowModel* rows = listRows(m_window.get(), u"lvOrder"_s);
     QCOMPARE(rows->rowCount(), int(stored.size()));
 
@@ -322,7 +322,7 @@ void TestLocaleAmounts::ordersHoldTheStoredAmounts()
 void TestLocaleAmounts::licenseKeysHoldTheStoredNumbers()
 {
     listAll(u"cmdMLicense"_s, u"optLicenseAll"_s, u"cmdLicenseReload"_s);
-    auto* list = child<QTreeView>(u"lvLicense"_s);
+    auto* list = child<FlatListView>(u"lvLicense"_s);
     CheckableRowModel* rows = listRows(m_window.get(), u"lvLicense"_s);
     QVERIFY(rows->rowCount() > 3);
     const QStringList headers = [&] {

@@ -4,6 +4,7 @@
 #include "core/AppInfo.h"
 #include "lists/CheckableRowModel.h"
 #include "lists/ListDates.h"
+#include "ui/common/FlatListView.h"
 #include "ui/main/MainWindow.h"
 
 #include <QAction>
@@ -22,7 +23,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -542,9 +542,9 @@ void TestMainWindow::exitSequence()
 void TestMainWindow::listsHaveAccessibleNames()
 {
     m_window = showMainWindow(*m_app.context);
-    QCOMPARE(child<QTreeView>(u"lvLicense"_s)->accessibleName(), u" License Key Console"_s);
-    QCOMPARE(child<QTreeView>(u"lvOrder"_s)->accessibleName(), u" Order Console"_s);
-    QCOMPARE(child<QTreeView>(u"lvLicFrame"_s)->accessibleName(), u" License Frame Console"_s);
+    QCOMPARE(child<FlatListView>(u"lvLicense"_s)->accessibleName(), u" License Key Console"_s);
+    QCOMPARE(child<FlatListView>(u"lvOrder"_s)->accessibleName(), u" Order Console"_s);
+    QCOMPARE(child<FlatListView>(u"lvLicFrame"_s)->accessibleName(), u" License Frame Console"_s);
     QCOMPARE(child<QAction>(u"mnuExit"_s)->text(), u"E&xit"_s);
 }
 
@@ -693,7 +693,7 @@ void TestMainWindow::deleteKeyOnAListAsksFirst()
     QVERIFY(rows->rowCount() > 0);
     const int before = rows->rowCount();
     rows->setChecked(0, true);
-    auto* listView = child<QTreeView>(list);
+    auto* listView = child<FlatListView>(list);
     listView->setFocus();
     listView->setCurrentIndex(rows->index(0, 1));
     m_app.messenger.clear();
@@ -724,7 +724,7 @@ void TestMainWindow::deleteKeyOnAListAsksFirst()
 void TestMainWindow::columnLayoutSurvivesARestart()
 {
     m_window = showMainWindow(*m_app.context);
-    QHeaderView* header = child<QTreeView>(u"lvLicense"_s)->header();
+    QHeaderView* header = child<FlatListView>(u"lvLicense"_s)->header();
     const QByteArray first = header->saveState();
     for (int section : { 1, 4, 7 })
         header->setSectionHidden(section, true);
@@ -735,7 +735,7 @@ void TestMainWindow::columnLayoutSurvivesARestart()
     m_window.reset();
 
     m_window = showMainWindow(*m_app.context);
-    header = child<QTreeView>(u"lvLicense"_s)->header();
+    header = child<FlatListView>(u"lvLicense"_s)->header();
     QCOMPARE(header->hiddenSectionCount(), 3);
     QVERIFY(header->isSectionHidden(1) && header->isSectionHidden(4) && header->isSectionHidden(7));
     QCOMPARE(header->visualIndex(8), orderVisual);
@@ -756,7 +756,7 @@ void TestMainWindow::columnLayoutSurvivesARestart()
 
     // The rows' context menu, which the keyboard reaches, offers the same entries.
     QMenu* columns = child<QAction>(u"lvLicenseColumns"_s)->menu();
-    QVERIFY(child<QTreeView>(u"lvLicense"_s)->actions().contains(columns->menuAction()));
+    QVERIFY(child<FlatListView>(u"lvLicense"_s)->actions().contains(columns->menuAction()));
     emit columns->aboutToShow();
     QCOMPARE(columns->actions().value(7)->text(), u"Disk Serial Number"_s);
     columns->actions().value(7)->toggle();

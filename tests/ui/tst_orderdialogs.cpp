@@ -3,6 +3,7 @@
 #include "TestApp.h"
 #include "WindowTest.h"
 #include "lists/CheckableRowModel.h"
+#include "ui/common/FlatListView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/orders/OrderDetailsDialog.h"
 
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -142,7 +142,8 @@ void TestOrderDialogs::detailsStepThroughThreeOrders()
                                                                                                  : u"-"_s);
             texts << (dialog->findChild<QPushButton*>(u"cmdOrderDetailsNext"_s)->isEnabled() ? u"next"_s
                                                                                              : u"-"_s);
-            texts << QString::number(dialog->findChild<QTreeView*>(u"lvOrderDetails"_s)->model()->rowCount());
+            texts << QString::number(
+                dialog->findChild<FlatListView*>(u"lvOrderDetails"_s)->model()->rowCount());
             return texts.join(u'|');
         };
         seen << dialog->objectName() << dialog->windowTitle() << state();
@@ -243,7 +244,7 @@ void TestOrderDialogs::lineItemValues()
     QCOMPARE(byProduct[1][6], u"9.50"_s);
     QCOMPARE(byProduct[1][9], QString()); // no keys ordered
     QCOMPARE(
-        child<QTreeView>(u"lvOrderDetails"_s, &dialog)->model()->headerData(6, Qt::Horizontal).toString(),
+        child<FlatListView>(u"lvOrderDetails"_s, &dialog)->model()->headerData(6, Qt::Horizontal).toString(),
         u"Shipping & Handling"_s);
 }
 
@@ -544,7 +545,7 @@ void TestOrderDialogs::keyboardAndNames()
     QVERIFY(dialog.load());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(child<QTreeView>(u"lvOrderDetails"_s, &dialog)->accessibleName(), u"Order Line Items"_s);
+    QCOMPARE(child<FlatListView>(u"lvOrderDetails"_s, &dialog)->accessibleName(), u"Order Line Items"_s);
     QVERIFY(child<QPushButton>(u"cmdOrderDetailsOK"_s, &dialog)->isDefault());
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QVERIFY(!dialog.isVisible());

@@ -5,6 +5,7 @@
 #include "core/AppInfo.h"
 #include "data/SignIn.h"
 #include "lists/CheckableRowModel.h"
+#include "ui/common/FlatListView.h"
 #include "ui/users/LoginDialog.h"
 #include "ui/users/UserEditor.h"
 #include "ui/users/UserManager.h"
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -418,7 +418,7 @@ void TestSignIn::dialogsAreWideEnoughForTheirTitles()
     UserManager manager(*m_app.context);
     check(manager);
     // The user list shows the administrator's name whole.
-    QTreeView* list = child<QTreeView>(&manager, u"lvUserManager"_s);
+    FlatListView* list = child<FlatListView>(&manager, u"lvUserManager"_s);
     QVERIFY(list->header()->sectionSize(0)
         > QFontMetrics(list->font()).horizontalAdvance(u"License Administrator"_s));
 }

@@ -1,11 +1,11 @@
 #include "ColumnLayout.h"
 
+#include "FlatListView.h"
 #include "config/Preferences.h"
 #include "core/AppInfo.h"
 
 #include <QHeaderView>
 #include <QMenu>
-#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -48,7 +48,7 @@ namespace {
 
 } // namespace
 
-void install(QTreeView* list)
+void install(FlatListView* list)
 {
     QHeaderView* header = list->header();
     header->setSectionsMovable(true);
@@ -75,7 +75,7 @@ void install(QTreeView* list)
     list->addAction(entry);
 }
 
-void restore(QTreeView* list, const Preferences& preferences)
+void restore(FlatListView* list, const Preferences& preferences)
 {
     const QByteArray state
         = QByteArray::fromBase64(preferences.GetValue(layoutKey(), list->objectName(), QString()).toLatin1());
@@ -91,7 +91,7 @@ void restore(QTreeView* list, const Preferences& preferences)
     header->setSortIndicator(sortSection, sortOrder);
 }
 
-void store(const QTreeView* list, const Preferences& preferences)
+void store(const FlatListView* list, const Preferences& preferences)
 {
     preferences.CreateKey(layoutKey());
     preferences.SetValue(

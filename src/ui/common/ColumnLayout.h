@@ -1,7 +1,7 @@
 #pragma once
 
 class Preferences;
-class QTreeView;
+class FlatListView;
 
 // A list's columns as the user leaves them. The header's context menu (and the Columns entry of the
 // rows' context menu, for the keyboard) hides and shows columns,
@@ -11,8 +11,8 @@ class QTreeView;
 namespace ColumnLayout {
 
 // Adds the header's context menu, and keeps the columns' first layout for "Reset columns".
-void install(QTreeView* list);
-void restore(QTreeView* list, const Preferences& preferences);
-void store(const QTreeView* list, const Preferences& preferences);
+void install(FlatListView* list);
+void restore(FlatListView* list, const Preferences& preferences);
+void store(const FlatListView* list, const Preferences& preferences);
 
 } // namespace ColumnLayout

@@ -1,5 +1,6 @@
 #include "FindBar.h"
 
+#include "FlatListView.h"
 #include "NamedButton.h"
 #include "lists/CheckableRowModel.h"
 #include "lists/ListFind.h"
@@ -10,11 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
-#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
-FindBar::FindBar(QTreeView* list, CheckableRowModel* model, QWidget* parent)
+FindBar::FindBar(FlatListView* list, CheckableRowModel* model, QWidget* parent)
     : QWidget(parent)
     , m_list(list)
     , m_model(model)

@@ -8,7 +8,7 @@
 class CheckableRowModel;
 class QLabel;
 class QLineEdit;
-class QTreeView;
+class FlatListView;
 
 // Find in the list (Ctrl+F): a bar over a list that finds a text in the shown columns of the rows
 // listed, without asking the database, and moves the selection from match to match (Enter or F3
@@ -17,7 +17,7 @@ class QTreeView;
 class FindBar : public QWidget {
     Q_OBJECT
 public:
-    FindBar(QTreeView* list, CheckableRowModel* model, QWidget* parent);
+    FindBar(FlatListView* list, CheckableRowModel* model, QWidget* parent);
 
     // Shows the bar with the focus in its box, the text there selected.
     void open();
@@ -36,7 +36,7 @@ private:
     void show(int match);
     void rowsChanged();
 
-    QTreeView* m_list;
+    FlatListView* m_list;
     CheckableRowModel* m_model;
     QLineEdit* m_text;
     QLabel* m_count;

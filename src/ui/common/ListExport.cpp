@@ -2,6 +2,7 @@
 
 #include "WindowProvided.h"
 
+#include "FlatListView.h"
 #include "config/Preferences.h"
 #include "core/AppInfo.h"
 #include "core/Background.h"
@@ -23,7 +24,6 @@
 #include <QLocale>
 #include <QProgressDialog>
 #include <QRadioButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,14 +40,14 @@ namespace {
     // Lists longer than this are written off the window thread, with a progress dialog.
     constexpr qint64 BackgroundThreshold = 20000;
 
-    const CheckableRowModel* rowsOf(const QTreeView* list)
+    const CheckableRowModel* rowsOf(const FlatListView* list)
     {
         return list ? qobject_cast<const CheckableRowModel*>(list->model()) : nullptr;
     }
 
 } // namespace
 
-std::vector<CsvWriter::Column> shownColumns(const QTreeView* list)
+std::vector<CsvWriter::Column> shownColumns(const FlatListView* list)
 {
     std::vector<CsvWriter::Column> columns;
     const QHeaderView* header = list->header();
@@ -72,7 +72,7 @@ namespace {
         return CsvWriter::write(rows, columns, path, checkedOnly, progress, privateFile, format.csv);
     }
 
-    QString listName(const QTreeView* list)
+    QString listName(const FlatListView* list)
     {
         const QString name = list->accessibleName().trimmed();
         return name.isEmpty() ? u"List"_s : name;
@@ -80,7 +80,7 @@ namespace {
 
 } // namespace
 
-Result write(const QTreeView* list, const QString& path, bool checkedOnly, const Progress& progress,
+Result write(const FlatListView* list, const QString& path, bool checkedOnly, const Progress& progress,
     bool privateFile, const FileFormat& format)
 {
     const CheckableRowModel* rows = rowsOf(list);
@@ -259,7 +259,7 @@ void provideSavePicker(QWidget* window, SavePicker picker)
     savePickers().provide(window, std::move(picker));
 }
 
-void run(QTreeView* list, Messenger& messenger, const Preferences* preferences, bool privateFile)
+void run(FlatListView* list, Messenger& messenger, const Preferences* preferences, bool privateFile)
 {
     if (!list || !list->model())
         return;
@@ -352,7 +352,7 @@ void run(QTreeView* list, Messenger& messenger, const Preferences* preferences, 
     }
 }
 
-QAction* addToContextMenu(QTreeView* list, Messenger& messenger, const Preferences* preferences,
+QAction* addToContextMenu(FlatListView* list, Messenger& messenger, const Preferences* preferences,
     std::function<bool()> ready, std::function<bool()> privateFile)
 {
     auto* action = new QAction(u"Export List..."_s, list);

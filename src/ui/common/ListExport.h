@@ -8,7 +8,7 @@
 class Messenger;
 class Preferences;
 class QAction;
-class QTreeView;
+class FlatListView;
 class QWidget;
 
 // "Export List...": writes what a list view shows (its visible columns in their order, its rows in
@@ -28,10 +28,10 @@ struct FileFormat {
 };
 
 // The list's shown columns with their headers, in the order they appear.
-std::vector<CsvWriter::Column> shownColumns(const QTreeView* list);
+std::vector<CsvWriter::Column> shownColumns(const FlatListView* list);
 
 // Writes the list to path, on this thread. A cancelled or failed write leaves any file at path as it was.
-Result write(const QTreeView* list, const QString& path, bool checkedOnly, const Progress& progress = {},
+Result write(const FlatListView* list, const QString& path, bool checkedOnly, const Progress& progress = {},
     bool privateFile = false, const FileFormat& format = {});
 
 // Asks where to save the file: the window to open over, the path offered and the file types; an
@@ -44,12 +44,12 @@ void provideSavePicker(QWidget* window, SavePicker picker);
 // preferences, when given, with the last folder), the file dialog, a long list written off the
 // window thread with a progress dialog and Cancel, and the closing message.
 // A privateFile (the list shows passwords) is created readable by its owner only.
-void run(QTreeView* list, Messenger& messenger, const Preferences* preferences, bool privateFile = false);
+void run(FlatListView* list, Messenger& messenger, const Preferences* preferences, bool privateFile = false);
 
 // Puts "Export List..." into the list's context menu. ready (when given) runs first and may refuse,
 // for a list that is still loading. Returns the action.
 // privateFile (when given) tells at each export whether the list shows passwords.
-QAction* addToContextMenu(QTreeView* list, Messenger& messenger, const Preferences* preferences,
+QAction* addToContextMenu(FlatListView* list, Messenger& messenger, const Preferences* preferences,
     std::function<bool()> ready = {}, std::function<bool()> privateFile = {});
 
 } // namespace ListExport

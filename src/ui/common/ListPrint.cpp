@@ -1,5 +1,6 @@
 #include "ListPrint.h"
 
+#include "FlatListView.h"
 #include "ListExport.h"
 #include "PageFit.h"
 #include "core/AppInfo.h"
@@ -14,7 +15,6 @@
 #include <QPrinter>
 #include <QTextDocument>
 #include <QToolBar>
-#include <QTreeView>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -157,7 +157,7 @@ PageFit::Fit fitTo(const CheckableRowModel& model, const std::vector<int>& rows,
 }
 
 std::unique_ptr<QTextDocument> recordDocument(const QString& title,
-    const QList<std::pair<QString, QString>>& fields, const QTreeView* list, const QDateTime& when)
+    const QList<std::pair<QString, QString>>& fields, const FlatListView* list, const QDateTime& when)
 {
     QString html = u"<h2>%1</h2><p>%2</p><table cellspacing=\"0\" cellpadding=\"3\">"_s.arg(
         title.trimmed().toHtmlEscaped(), QLocale().toString(when, QLocale::LongFormat).toHtmlEscaped());
@@ -208,8 +208,8 @@ void preview(const Build& build, const QString& title, QWidget* parent, bool lan
     preview.exec();
 }
 
-void run(QTreeView* list, const QString& title, const QString& filters, Messenger& messenger, QWidget* parent,
-    const QDateTime& printedAt)
+void run(FlatListView* list, const QString& title, const QString& filters, Messenger& messenger,
+    QWidget* parent, const QDateTime& printedAt)
 {
     auto* model = qobject_cast<CheckableRowModel*>(list->model());
     if (!model)

@@ -13,7 +13,7 @@
 class Messenger;
 class QPagedPaintDevice;
 class QTextDocument;
-class QTreeView;
+class FlatListView;
 class QWidget;
 
 namespace PageFit {
@@ -38,7 +38,7 @@ PageFit::Fit fitTo(const CheckableRowModel& model, const std::vector<int>& rows,
 // A record as a window shows it: a title, its fields by name, then (when given) every row of
 // the window's list in its shown columns.
 std::unique_ptr<QTextDocument> recordDocument(const QString& title,
-    const QList<std::pair<QString, QString>>& fields, const QTreeView* list, const QDateTime& when);
+    const QList<std::pair<QString, QString>>& fields, const FlatListView* list, const QDateTime& when);
 
 // The preview (dlgPrintPreview), where the printer or a PDF file is chosen.
 void preview(std::shared_ptr<QTextDocument> document, const QString& title, QWidget* parent, bool landscape);
@@ -48,7 +48,7 @@ void preview(const Build& build, const QString& title, QWidget* parent, bool lan
 
 // The command: which rows, a question before a preview of more than 10,000 rows, the preview,
 // headed with printedAt.
-void run(QTreeView* list, const QString& title, const QString& filters, Messenger& messenger, QWidget* parent,
-    const QDateTime& printedAt);
+void run(FlatListView* list, const QString& title, const QString& filters, Messenger& messenger,
+    QWidget* parent, const QDateTime& printedAt);
 
 } // namespace ListPrint

@@ -2,6 +2,7 @@
 
 #include "ColumnLayout.h"
 #include "FindBar.h"
+#include "FlatListView.h"
 #include "ListExport.h"
 #include "ListPrint.h"
 #include "NamedButton.h"
@@ -32,7 +33,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -68,18 +68,16 @@ QLabel* RecordListPanel::title(const QString& name, const QString& caption)
     return label;
 }
 
-QTreeView* RecordListPanel::createList(
+FlatListView* RecordListPanel::createList(
     const QString& name, const QString& accessibleName, const ListColumns::Table& columns)
 {
     m_model = new CheckableRowModel({}, this);
     m_model->describe(columns);
-    m_list = new QTreeView(this);
+    m_list = new FlatListView(this);
     m_list->setObjectName(name);
     m_list->setAccessibleName(accessibleName);
     if (m_title)
         m_title->setBuddy(m_list); // the view's title names its list
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true); // long lists lay out in constant time
     m_list->setAlternatingRowColors(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     // Several rows may be selected, for copying; a command still acts on the ticked rows.

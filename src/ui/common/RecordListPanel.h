@@ -17,7 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
-class QTreeView;
+class FlatListView;
 class ResultSet;
 struct RecentOptions;
 
@@ -42,7 +42,7 @@ public:
     void setRestoringChoices(bool restoring) { m_restoringChoices = restoring; }
 
     CheckableRowModel* model() const { return m_model; }
-    QTreeView* list() const { return m_list; }
+    FlatListView* list() const { return m_list; }
 
     virtual void Search() = 0;
     // How long a fill may get no rows before the status line says that it waits for the database
@@ -88,7 +88,7 @@ protected:
     virtual QString nothingToListFor(const DbError&) const { return {}; }
 
     QLabel* title(const QString& name, const QString& caption);
-    QTreeView* createList(
+    FlatListView* createList(
         const QString& name, const QString& accessibleName, const ListColumns::Table& columns);
     QCheckBox* createSelectAll(const QString& name);
     QPushButton* createClearAll(const QString& name);
@@ -171,7 +171,7 @@ private:
     void fillFinished(const CheckableRowModel::FillOutcome& outcome);
 
     CheckableRowModel* m_model = nullptr;
-    QTreeView* m_list = nullptr;
+    FlatListView* m_list = nullptr;
     FindBar* m_find = nullptr;
     QLineEdit* m_findBox = nullptr;
     QLabel* m_title = nullptr;

@@ -5,6 +5,7 @@
 #include "data/DataAccess.h"
 #include "data/ReadQueries.h"
 #include "lists/ListRows.h"
+#include "ui/common/FlatListView.h"
 #include "ui/common/LabelLinks.h"
 
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 

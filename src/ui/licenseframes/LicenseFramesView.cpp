@@ -11,6 +11,7 @@
 #include "data/DeleteStatements.h"
 #include "data/ReadQueries.h"
 #include "lists/ListRows.h"
+#include "ui/common/FlatListView.h"
 #include "ui/common/LabelLinks.h"
 #include "ui/common/ViewHelpers.h"
 
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -96,7 +96,7 @@ void LicenseFramesView::buildControls()
     connect(m_edit, &QPushButton::clicked, this, &LicenseFramesView::editFrame);
     connect(m_delete, &QPushButton::clicked, this, &LicenseFramesView::deleteFrame);
     connect(m_add, &QPushButton::clicked, this, &LicenseFramesView::addFrame);
-    connect(list(), &QTreeView::doubleClicked, this, &LicenseFramesView::showDetails);
+    connect(list(), &QAbstractItemView::doubleClicked, this, &LicenseFramesView::showDetails);
     // Enter on a row shows its details, as a double-click does.
     for (const auto key : { Qt::Key_Return, Qt::Key_Enter }) {
         auto* shortcut = new QShortcut(QKeySequence(key), list(), nullptr, nullptr, Qt::WidgetShortcut);

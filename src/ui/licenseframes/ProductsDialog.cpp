@@ -9,6 +9,7 @@
 #include "data/ReadQueries.h"
 #include "data/WriteStatements.h"
 #include "lists/CheckableRowModel.h"
+#include "ui/common/FlatListView.h"
 #include "ui/common/LabelLinks.h"
 #include "ui/common/NamedButton.h"
 
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -83,11 +83,10 @@ ProductsDialog::ProductsDialog(AppContext& context, qint16& softwareOnlyPreferen
     m_model = new CheckableRowModel({ u"Product Id"_s, u"Product Name"_s, u"License Frame Name"_s,
                                         u"Software"_s, u"Product Description"_s },
         this);
-    m_list = new QTreeView(this);
+    m_list = new FlatListView(this);
     m_list->setObjectName(u"lvProducts"_s);
     m_list->setAccessibleName(u"Products"_s);
     title->setBuddy(m_list); // the window's title names its list
-    m_list->setRootIsDecorated(false);
     m_list->setAlternatingRowColors(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setModel(m_model);

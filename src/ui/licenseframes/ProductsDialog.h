@@ -11,7 +11,7 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTreeView;
+class FlatListView;
 
 // frmProducts: which products are licensed through one License Frame. The frame's own products are
 // listed checked; other matching products can be loaded unchecked; Save writes the differences.
@@ -65,6 +65,6 @@ private:
     QLineEdit* m_description;
     QCheckBox* m_softwareOnly;
     CheckableRowModel* m_model;
-    QTreeView* m_list;
+    FlatListView* m_list;
     QPushButton* m_discard;
 };

@@ -17,6 +17,7 @@
 #include "lists/ListRows.h"
 #include "lists/ListTotals.h"
 #include "ui/common/BulkProgress.h"
+#include "ui/common/FlatListView.h"
 #include "ui/common/OrderDateListBy.h"
 #include "ui/common/ViewHelpers.h"
 
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -97,7 +97,7 @@ void LicenseKeysView::buildControls()
     connect(remove, &QPushButton::clicked, this, &LicenseKeysView::deleteKeys);
     connect(change, &QPushButton::clicked, this, &LicenseKeysView::changeStatus);
     connect(m_viewFrame, &QPushButton::clicked, this, &LicenseKeysView::viewFrameDetails);
-    connect(list(), &QTreeView::doubleClicked, this, &LicenseKeysView::viewKey);
+    connect(list(), &QAbstractItemView::doubleClicked, this, &LicenseKeysView::viewKey);
     list()->installEventFilter(this);
 }
 

@@ -11,6 +11,7 @@
 #include "data/RecordVersion.h"
 #include "lists/CheckableRowModel.h"
 #include "lists/ListRows.h"
+#include "ui/common/FlatListView.h"
 #include "ui/common/HistoryButton.h"
 #include "ui/common/ListExport.h"
 #include "ui/common/ListPrint.h"
@@ -22,7 +23,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -50,10 +50,9 @@ OrderDetailsDialog::OrderDetailsDialog(AppContext& context, Orders orders, QWidg
 
     m_model = new CheckableRowModel({}, this);
     m_model->describe(ListColumns::lineItems());
-    m_list = new QTreeView(this);
+    m_list = new FlatListView(this);
     m_list->setObjectName(u"lvOrderDetails"_s);
     m_list->setAccessibleName(u"Order Line Items"_s);
-    m_list->setRootIsDecorated(false);
     m_list->setAlternatingRowColors(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -11,7 +11,7 @@ class CheckableRowModel;
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QTreeView;
+class FlatListView;
 
 // frmOrderDetails: the line items of the orders checked in the Orders list, one order at a time,
 // with stepping between them and the deletion of checked line items of the order shown.
@@ -48,7 +48,7 @@ private:
     QLabel* m_status;
     QLabel* m_payment;
     CheckableRowModel* m_model;
-    QTreeView* m_list;
+    FlatListView* m_list;
     QCheckBox* m_selectAll;
     QPushButton* m_previous;
     QPushButton* m_next;

@@ -10,6 +10,7 @@
 #include "data/ReadQueries.h"
 #include "lists/ListRows.h"
 #include "lists/ListTotals.h"
+#include "ui/common/FlatListView.h"
 #include "ui/common/OrderDateListBy.h"
 #include "ui/common/ViewHelpers.h"
 
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;

@@ -10,6 +10,7 @@
 #include "data/SignIn.h"
 #include "lists/CheckableRowModel.h"
 #include "ui/common/DialogWidth.h"
+#include "ui/common/FlatListView.h"
 #include "ui/common/ListExport.h"
 #include "ui/common/NamedButton.h"
 
@@ -17,7 +18,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -33,10 +33,9 @@ UserManager::UserManager(AppContext& context, QWidget* parent)
     auto* title = new QLabel(u"Tessaly Desktop User Manager:"_s, this);
     title->setObjectName(u"lblUserManagerTitle"_s);
     m_model = new CheckableRowModel({ u"Username"_s, u"First Name"_s, u"Last Name"_s }, this);
-    m_list = new QTreeView(this);
+    m_list = new FlatListView(this);
     m_list->setObjectName(u"lvUserManager"_s);
     m_list->setAccessibleName(u"Tessaly Desktop User Manager"_s);
-    m_list->setRootIsDecorated(false);
     m_list->setModel(m_model);
     m_list->header()->setStretchLastSection(true);
     ListExport::addToContextMenu(m_list, m_context.messenger, &m_context.preferences);

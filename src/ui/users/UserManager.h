@@ -4,7 +4,7 @@
 
 class AppContext;
 class CheckableRowModel;
-class QTreeView;
+class FlatListView;
 
 // frmUserManager: lists the desktop users and adds, edits and deletes them.
 class UserManager : public QDialog {
@@ -23,5 +23,5 @@ private:
 
     AppContext& m_context;
     CheckableRowModel* m_model;
-    QTreeView* m_list;
+    FlatListView* m_list;
 };
