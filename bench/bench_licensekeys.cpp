@@ -594,24 +594,37 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
         context->data->onStatement = nullptr;
         if (first < 0)
             fail(u"the quick search for %1 listed nothing"_s.arg(dsn));
-        Command quick;
+        // Every statement of the Find box's parts, run by the database's client one after another.
+        QStringList quick;
         for (const Command& command : std::as_const(statements))
             if (command.text.contains(u"license_keys"_s) && !command.params.isEmpty())
-                quick = command;
+                quick << withLiterals(command);
+        if (quick.isEmpty())
+            fail(u"the quick search sent no statement with parameters"_s);
+        note(u"N=%1: the quick search's statements: %2"_s.arg(keys).arg(quick.join(u" ;; "_s)));
         QElapsedTimer reference;
         reference.start();
-        if (postgres)
-            runPsql(pg, { u"\\copy ("_s + withLiterals(quick) + u") TO '/dev/null' WITH (FORMAT csv)"_s });
-        else
-            runSqlite3({ database, u".output /dev/null"_s, withLiterals(quick) });
+        if (postgres) {
+            QStringList copies;
+            for (const QString& part : std::as_const(quick))
+                copies << u"\\copy ("_s + part + u") TO '/dev/null' WITH (FORMAT csv)"_s;
+            runPsql(pg, copies);
+        } else {
+            runSqlite3(QStringList { database, u".output /dev/null"_s } + quick);
+        }
         const qint64 referenceTime = reference.nsecsElapsed();
         listWork += u" | quick search by Disk Serial Number: first rows=%1 ms (target <= 200), whole=%2 ms, "
-                    u"%3 row(s), %4=%5 ms, longest block=%6 ms"_s.arg(ms(first), 0, 'f', 0)
+                    u"%3 row(s), %4 running its %7 statements=%5 ms, longest block=%6 ms"_s
+                        .arg(ms(first), 0, 'f', 0)
                         .arg(ms(whole), 0, 'f', 0)
                         .arg(list->model()->rowCount())
                         .arg(QString::fromLatin1(postgres ? "psql" : "sqlite3"))
                         .arg(ms(referenceTime), 0, 'f', 0)
-                        .arg(ms(watch.longest()), 0, 'f', 0);
+                        .arg(ms(watch.longest()), 0, 'f', 0)
+                        .arg(quick.size());
+        listWork += u" | whole/%1=%2 (target <= 1.5 on PostgreSQL)"_s
+                        .arg(QString::fromLatin1(postgres ? "psql" : "sqlite3"))
+                        .arg(double(whole) / double(std::max<qint64>(referenceTime, 1)), 0, 'f', 2);
         listWork += u" | totals on the status line %1 ms after the fill (target <= 500)"_s.arg(
             ms(totalsAfterFill), 0, 'f', 0);
     }
