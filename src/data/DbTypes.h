@@ -55,6 +55,10 @@ struct Command {
     // type: SQLite keeps a flag's text "True" in a column declared as an integer, which a numeric
     // read would turn into 0.
     QList<int> textColumns;
+    // Expected to match few of the rows it reads (a Find box's search for a text anywhere): a
+    // server-side cursor is then planned for its whole result rather than for its first rows, which
+    // would walk the rows in their order and test each one (DriverTraits::wholeResultPlan).
+    bool fewRows = false;
 
     Command() = default;
     explicit Command(QString statement)

@@ -27,6 +27,8 @@ DriverTraits DriverTraits::forDbms(const QString& dbmsName)
             = u"SELECT indexdef FROM pg_indexes WHERE schemaname = ? AND tablename = ?"_s;
         traits.cursorFetchRowsKey = u"Fetch"_s;
         traits.defaultCursorFetchRows = 100;
+        traits.wholeResultPlan = u"SET cursor_tuple_fraction = 1"_s;
+        traits.firstRowsPlan = u"RESET cursor_tuple_fraction"_s;
     }
     return traits;
 }

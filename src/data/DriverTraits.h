@@ -38,6 +38,12 @@ struct DriverTraits {
     // every fetch is one full round trip.
     QString cursorFetchRowsKey;
     int defaultCursorFetchRows = 0;
+    // Around a cursor's statement that matches few rows (Command::fewRows): the setting that plans
+    // it for its whole result, and the statement that restores the plan for first rows. PostgreSQL
+    // plans a cursor to bring its first tenth soon, which for a search of a million rows matching a
+    // handful is a walk of them all in their order, several times slower than the plain query.
+    QString wholeResultPlan;
+    QString firstRowsPlan;
     // The collation under which UPPER changes every letter, not ASCII alone, where the database's
     // own may not (PostgreSQL in the C locale); empty when none is needed or none is there.
     QString caseCollation;

@@ -119,6 +119,9 @@ struct OdbcSession {
     // Rows each fetch of a server-side cursor brings (DriverTraits::cursorFetchRowsKey); 0 when the
     // driver reads a whole result at once.
     int cursorFetchRows = 0;
+    // Whether the session's cursors are planned for their whole result (DriverTraits::
+    // wholeResultPlan), until the next cursor that is not restores the plan for first rows.
+    bool wholeResultPlanned = false;
     // Whether an explicit transaction is open (autocommit off), and on which thread it is used.
     bool inTransaction = false;
     // A list may go on reading its result on a worker thread while the window runs other

@@ -150,6 +150,7 @@ void ReadQueries::appendFind(Command& command, const QString& find, const Column
         }
     }
     command.text += (whereFirst ? u" WHERE ("_s : u" AND ("_s) + alternatives.join(u" OR "_s) + u')';
+    command.fewRows = true;
 }
 
 Command ReadQueries::licenseKeysFiltered(qint32 frameId, qint16 statusId, const QDateTime& from,

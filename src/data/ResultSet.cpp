@@ -45,6 +45,7 @@ struct ResultSet::Impl {
 
     void start(const std::shared_ptr<OdbcSession>& owner, const Command& command);
     bool execute(const Command& statementCommand, bool staticCursor);
+    void planCursor(bool fewRows);
     bool restartScrollable();
     bool describe();
     bool layOutBlock();
@@ -68,6 +69,7 @@ void ResultSet::Impl::start(const std::shared_ptr<OdbcSession>& owner, const Com
     if (owner->traits.inlinesParameters && !statementCommand.params.isEmpty()
         && SqlLiterals::inlineParameters(statementCommand, &inlined.text)) {
         inlined.textColumns = statementCommand.textColumns;
+        inlined.fewRows = statementCommand.fewRows;
         return start(owner, inlined);
     }
     textColumns = statementCommand.textColumns;
@@ -114,6 +116,7 @@ bool ResultSet::Impl::execute(const Command& statementCommand, bool staticCursor
             SQLSetStmtAttr(
                 handle, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_CURSOR_STATIC)), 0);
         };
+    planCursor(statementCommand.fewRows);
     if (!runStatement(session, statement, statementCommand, options, &error)) {
         statement.reset();
         return false;
@@ -123,6 +126,23 @@ bool ResultSet::Impl::execute(const Command& statementCommand, bool staticCursor
     SQLGetStmtAttr(statement.get(), SQL_ATTR_CURSOR_TYPE, &cursorType, 0, nullptr);
     scrollable = cursorType != SQL_CURSOR_FORWARD_ONLY;
     return true;
+}
+
+// Sets how the server plans the cursor about to open: for its whole result when it matches few
+// rows, else for its first rows. The driver reads a cursor in a transaction of its own, which a
+// stopped list rolls back, so the first-rows plan is restored only before the next cursor that
+// wants it, in a statement of its own, and never undone with a cursor's transaction.
+void ResultSet::Impl::planCursor(bool fewRows)
+{
+    const DriverTraits& traits = session->traits;
+    if (session->cursorFetchRows <= 0 || traits.wholeResultPlan.isEmpty()
+        || fewRows == session->wholeResultPlanned)
+        return;
+    StmtHandle setting;
+    DbError ignored; // a plan that stays as it was costs time, never a wrong result
+    if (runStatement(
+            session, setting, Command(fewRows ? traits.wholeResultPlan : traits.firstRowsPlan), {}, &ignored))
+        session->wholeResultPlanned = fewRows;
 }
 
 // Runs the statement again with a scrollable cursor and the grown buffers, positioned on the block

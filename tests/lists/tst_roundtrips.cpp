@@ -25,14 +25,17 @@ private slots:
     void cleanup();
     void searchSendsFullFetches_data();
     void searchSendsFullFetches();
+    void findPlansItsCursorForTheWholeResult();
 
 private:
-    // Lists every License Key, as Search does with an empty Find box; the rows listed.
-    int search()
+    // Lists every License Key, as Search does with an empty Find box (or the keys holding find); the
+    // rows listed.
+    int search(const QString& find = {})
     {
         CheckableRowModel model({ u"Id"_s });
         QSignalSpy finished(&model, &CheckableRowModel::fillFinished);
-        model.fill(m_access->listQuery(ReadQueries(*m_access).licenseKeysCommand(-1, -1, 0, {}, {}, {})),
+        model.fill(
+            m_access->listQuery(ReadQueries(*m_access).licenseKeysCommand(-1, -1, 0, {}, {}, {}, find)),
             [](const ResultSet& result) {
                 auto builder = std::make_shared<ListRows::LicenseKeyRows>(result);
                 return
@@ -113,6 +116,33 @@ void TestRoundTrips::searchSendsFullFetches()
     // The driver asks the catalog about each joined table once per connection, and the list's
     // reader connection is kept from one Search to the next.
     QCOMPARE(statements(u"pg_attribute"_s), 0);
+}
+
+void TestRoundTrips::findPlansItsCursorForTheWholeResult()
+{
+    // Planned for its first rows, the search for a text anywhere walks every key in its order;
+    // planned for the whole result it is several times faster. The next list wants its first rows
+    // soon again, and gets that plan back once, before its cursor.
+    QString error;
+    QVERIFY2(m_database.reload(&error), qPrintable(error));
+    m_source = std::make_unique<DataSource>(m_messenger, m_dir.path());
+    QVERIFY(m_source->Init(m_database.connectionString()));
+    m_access = std::make_unique<DataAccess>(m_schema, *m_source, m_messenger, *m_log);
+    const int all = search();
+    QVERIFY(all > 1);
+    m_database.sql(u"SELECT pg_stat_statements_reset()"_s);
+
+    const QString wholeResult = u"cursor_tuple_fraction = 1"_s;
+    const QString firstRows = u"RESET cursor_tuple_fraction"_s;
+    const int found = search(u"bore"_s);
+    QVERIFY(found > 0 && found < all);
+    QCOMPARE(statements(wholeResult), 1);
+    QCOMPARE(statements(firstRows), 0);
+    QCOMPARE(search(u"abcd"_s), search(u"abcd"_s)); // already planned so: nothing more sent
+    QCOMPARE(statements(wholeResult), 1);
+    QCOMPARE(search(), all);
+    QCOMPARE(search(), all);
+    QCOMPARE(statements(firstRows), 1);
 }
 
 QTEST_GUILESS_MAIN(TestRoundTrips)
