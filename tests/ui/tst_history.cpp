@@ -449,6 +449,9 @@ void TestHistory::searchOnAStalledDatabaseWaitsUntilEsc()
     QTest::keyClick(dialog.view(), Qt::Key_Escape);
     QVERIFY(!dialog.view()->isFilling());
     QCOMPARE(dialog.statusText(), u"Stopped after 0 records"_s);
+    // Stopped before any row came, the list cannot say that nothing matches.
+    QCOMPARE(dialog.view()->emptyHint(),
+        u"The search ended before it listed a record. Press Search (or F5) to search again."_s);
     QVERIFY(dialog.isVisible()); // Esc stopped the wait, not the window
     const QString told = m_app.messenger.texts().join(u'\n');
     QVERIFY2(!told.contains(u"No history"_s), qPrintable(told));

@@ -261,6 +261,11 @@ void RecordListPanel::showEmptyHint()
         if (!m_listedOnce)
             m_emptyHint->setText(
                 u"Nothing is listed yet: press %1 (or F5) to list the records."_s.arg(search));
+        else if (m_stoppedEmpty)
+            // Whether any record matches is not known: the search ended before it found one.
+            m_emptyHint->setText(
+                u"The search ended before it listed a record. Press %1 (or F5) to search again."_s.arg(
+                    search));
         else if (m_searchCoversEverything)
             m_emptyHint->setText(u"The database holds no records of this list yet."_s);
         else
@@ -538,12 +543,15 @@ void RecordListPanel::showTotals(const QString& text)
 void RecordListPanel::fillFinished(const CheckableRowModel::FillOutcome& outcome)
 {
     m_waiting->stop();
+    m_stoppedEmpty = m_model->rowCount() == 0 && (outcome.stopped || !outcome.error.description.isEmpty());
     showEmptyHint();
     computeTotals();
     const int count = m_model->rowCount();
     const QString number = QLocale().toString(count);
     if (!outcome.stopped && !outcome.error.description.isEmpty()) {
         if (const QString nothing = nothingToListFor(outcome.error); !nothing.isEmpty()) {
+            m_stoppedEmpty = false; // there is nothing to list, rather than a search cut short
+            showEmptyHint();
             setStatus(nothing);
             return;
         }

@@ -197,6 +197,7 @@ private:
     QLabel* m_emptyHint = nullptr;
     bool m_listedOnce = false;
     bool m_searchCoversEverything = false;
+    bool m_stoppedEmpty = false; // the last fill was stopped or failed before it listed a row
     void showEmptyHint();
     static int s_waitThresholdMs;
     bool m_showsSecrets = false;
