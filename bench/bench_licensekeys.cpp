@@ -272,8 +272,10 @@ int runSingle(int argc, char** argv, int keys, bool filtered)
     }
     load.reset();
     if (qEnvironmentVariableIsSet("TESSALY_BENCH_FILLS_ONLY")) { // to profile the fills alone
-        std::printf("N=%d fill=%.0f ms, longest block=%.0f ms, window thread %.1f%% of the CPU\n", keys,
-            ms(bestFill), ms(worstBlock), 100 * windowShare);
+        std::printf(
+            "N=%d fill=%.0f ms, longest block=%.0f ms (idle window's %.0f ms), window thread %.1f%% of "
+            "the CPU\n",
+            keys, ms(bestFill), ms(worstBlock), ms(idleBlock), 100 * windowShare);
         return 0;
     }
 
