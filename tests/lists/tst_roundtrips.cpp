@@ -46,6 +46,15 @@ private:
         const auto outcome = finished.first().first().value<CheckableRowModel::FillOutcome>();
         return outcome.stopped || !outcome.error.description.isEmpty() ? -1 : model.rowCount();
     }
+    // Opens the data layer on the test database, as the program does.
+    bool openDataLayer()
+    {
+        m_source = std::make_unique<DataSource>(m_messenger, m_dir.path());
+        if (!m_source->Init(m_database.connectionString()))
+            return false;
+        m_access = std::make_unique<DataAccess>(m_schema, *m_source, m_messenger, *m_log);
+        return true;
+    }
     // The statements the server ran in this database since the last reset (those naming the text
     // only, when given), but those of the count.
     int statements(const QString& naming = QString()) const
@@ -102,9 +111,7 @@ void TestRoundTrips::searchSendsFullFetches()
     m_database.sql(u"INSERT INTO license_keys (license_key_id, order_id, product_id, disk_serial_number, "
                    "license_frame_id, license_status_id) SELECT 1000 + i, 1, 1, 'DSN' || i, 1, 1 FROM "
                    "generate_series(1, %1) i; ANALYZE license_keys"_s.arg(keys - sample));
-    m_source = std::make_unique<DataSource>(m_messenger, m_dir.path());
-    QVERIFY(m_source->Init(m_database.connectionString()));
-    m_access = std::make_unique<DataAccess>(m_schema, *m_source, m_messenger, *m_log);
+    QVERIFY(openDataLayer());
 
     const int first = search();
     QVERIFY(first >= keys - sample); // the keys of the sample's other order lines may not be listed
@@ -125,9 +132,7 @@ void TestRoundTrips::findPlansItsCursorForTheWholeResult()
     // soon again, and gets that plan back once, before its cursor.
     QString error;
     QVERIFY2(m_database.reload(&error), qPrintable(error));
-    m_source = std::make_unique<DataSource>(m_messenger, m_dir.path());
-    QVERIFY(m_source->Init(m_database.connectionString()));
-    m_access = std::make_unique<DataAccess>(m_schema, *m_source, m_messenger, *m_log);
+    QVERIFY(openDataLayer());
     const int all = search();
     QVERIFY(all > 1);
     m_database.sql(u"SELECT pg_stat_statements_reset()"_s);
