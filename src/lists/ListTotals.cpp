@@ -142,13 +142,11 @@ QString counts(const CheckableRowModel::TextSnapshot& rows, int column)
         for (const QByteArray& value : part.order)
             all.add(value, part.seen.value(value));
     }
-    const QHash<QByteArray, qsizetype>& seen = all.seen;
-    const QList<QByteArray>& order = all.order;
     QStringList parts;
-    for (const QByteArray& value : std::as_const(order)) {
+    for (const QByteArray& value : std::as_const(all.order)) {
         const QString name = QString::fromUtf8(value).trimmed();
         parts << (name.isEmpty() ? u"(none)"_s : name) + u' '
-                + QLocale().toString(qlonglong(seen.value(value)));
+                + QLocale().toString(qlonglong(all.seen.value(value)));
     }
     return parts.join(u", "_s);
 }

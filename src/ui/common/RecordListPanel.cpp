@@ -79,7 +79,6 @@ FlatListView* RecordListPanel::createList(
     if (m_title)
         m_title->setBuddy(m_list); // the view's title names its list
     m_list->setAlternatingRowColors(true);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     // Several rows may be selected, for copying; a command still acts on the ticked rows.
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setModel(m_model);

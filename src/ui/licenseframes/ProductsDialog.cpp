@@ -88,7 +88,6 @@ ProductsDialog::ProductsDialog(AppContext& context, qint16& softwareOnlyPreferen
     m_list->setAccessibleName(u"Products"_s);
     title->setBuddy(m_list); // the window's title names its list
     m_list->setAlternatingRowColors(true);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setModel(m_model);
     m_list->setMinimumSize(640, 220);
     m_list->header()->setDefaultSectionSize(120);

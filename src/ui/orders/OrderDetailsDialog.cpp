@@ -54,7 +54,6 @@ OrderDetailsDialog::OrderDetailsDialog(AppContext& context, Orders orders, QWidg
     m_list->setObjectName(u"lvOrderDetails"_s);
     m_list->setAccessibleName(u"Order Line Items"_s);
     m_list->setAlternatingRowColors(true);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setModel(m_model);
     m_list->header()->setStretchLastSection(false);

@@ -37,7 +37,6 @@ UserManager::UserManager(AppContext& context, QWidget* parent)
     m_list->setObjectName(u"lvUserManager"_s);
     m_list->setAccessibleName(u"Tessaly Desktop User Manager"_s);
     m_list->setModel(m_model);
-    m_list->header()->setStretchLastSection(true);
     ListExport::addToContextMenu(m_list, m_context.messenger, &m_context.preferences);
     title->setBuddy(m_list);
 
